@@ -1,0 +1,119 @@
+#include "CommandBar.h"
+
+#include "IconSet.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+namespace strivela {
+
+CommandBar::CommandBar(const QString& name, const IconSet& icons, QWidget* parent)
+    : QToolBar(name, parent)
+    , m_icons(icons)
+{
+    setObjectName(name);
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+QAction* CommandBar::addButton(const QString& key, Style style, const QString& tooltip, const QString& iconKey,
+                               const QString& tag, bool pressed)
+{
+    auto* action = new QAction(m_icons.icon(iconKey), tooltip, this);
+    action->setObjectName(key);
+    action->setToolTip(tooltip);
+    if (style == Style::Check) {
+        action->setCheckable(true);
+        action->setChecked(pressed);
+    }
+    addAction(action);
+    if (style == Style::DropDown) {
+        if (QToolButton* tb = toolButton(key)) {
+            tb->setPopupMode(QToolButton::MenuButtonPopup);
+            // The arrow asks the owner to refresh and show the menu itself.
+            auto* placeholder = new QMenu(tb);
+            tb->setMenu(placeholder);
+            connect(placeholder, &QMenu::aboutToShow, this, [this, key, placeholder] {
+                placeholder->close();
+                QMetaObject::invokeMethod(this, [this, key] { Q_EMIT dropDownRequested(key); }, Qt::QueuedConnection);
+            });
+        }
+    }
+    // A click on a check button has already flipped its state when the dispatcher sees it.
+    connect(action, &QAction::triggered, this, [this, key] { Q_EMIT buttonClicked(key); });
+    m_buttons.push_back({key, style, tag, action});
+    return action;
+}
+
+QAction* CommandBar::addKeyedSeparator(const QString& key)
+{
+    QAction* action = addSeparator();
+    action->setObjectName(key);
+    m_buttons.push_back({key, Style::Separator, {}, action});
+    return action;
+}
+
+QAction* CommandBar::addSpacerWidget(QWidget* widget)
+{
+    QAction* action = addWidget(widget);
+    m_buttons.push_back({{}, Style::Spacer, {}, action});
+    return action;
+}
+
+QAction* CommandBar::button(const QString& key) const
+{
+    for (const Button& b : m_buttons) {
+        if (b.key == key)
+            return b.action;
+    }
+    return nullptr;
+}
+
+QToolButton* CommandBar::toolButton(const QString& key) const
+{
+    QAction* action = button(key);
+    return action ? qobject_cast<QToolButton*>(widgetForAction(action)) : nullptr;
+}
+
+bool CommandBar::isEnabled(const QString& key) const
+{
+    QAction* action = button(key);
+    return action && action->isEnabled();
+}
+
+bool CommandBar::isPressed(const QString& key) const
+{
+    QAction* action = button(key);
+    return action && action->isChecked();
+}
+
+void CommandBar::setPressed(const QString& key, bool pressed)
+{
+    if (QAction* action = button(key))
+        action->setChecked(pressed);
+}
+
+void CommandBar::setButtonEnabled(const QString& key, bool enabled)
+{
+    if (QAction* action = button(key))
+        action->setEnabled(enabled);
+}
+
+void CommandBar::setRangeVisible(const QString& firstKey, const QString& lastKey, bool visible)
+{
+    bool inside = false;
+    for (const Button& b : m_buttons) {
+        if (b.key == firstKey)
+            inside = true;
+        if (inside)
+            b.action->setVisible(visible);
+        if (inside && b.key == lastKey)
+            break;
+    }
+}
+
+} // namespace strivela

@@ -1,0 +1,53 @@
+#include "Enablement.h"
+
+namespace strivela {
+
+QVector<bool> mainToolbarEnabled(const QVector<ButtonRule>& buttons, bool en)
+{
+    QVector<bool> enabled;
+    enabled.reserve(buttons.size());
+    for (const ButtonRule& b : buttons) {
+        bool state = en;
+        if (b.key.isEmpty())
+            state = false;
+        if (b.tag == QLatin1String("en"))
+            state = true;
+        if (b.key == QLatin1String("slidestop"))
+            state = false;
+        enabled.push_back(state);
+    }
+    return enabled;
+}
+
+QVector<bool> pageToolbarEnabled(const QVector<ButtonRule>& buttons, bool en)
+{
+    QVector<bool> enabled;
+    enabled.reserve(buttons.size());
+    for (const ButtonRule& b : buttons)
+        enabled.push_back(b.key.isEmpty() ? false : en);
+    return enabled;
+}
+
+PageTurning CheckNextPrev(int selectedIndex, int pageCount)
+{
+    return PageTurning{selectedIndex != 0, selectedIndex < pageCount - 1};
+}
+
+int turnedPage(int selectedIndex, int pageCount, int step)
+{
+    int i = selectedIndex + step;
+    if (i < 0)
+        i = 0;
+    if (i >= pageCount)
+        i = pageCount - 1;
+    return i;
+}
+
+QVector<QString> slideshowSwitchedCommands()
+{
+    return {QStringLiteral("savepic"), QStringLiteral("saveas"), QStringLiteral("print"), QStringLiteral("copy"),
+            QStringLiteral("rotr"),    QStringLiteral("rotl"),   QStringLiteral("rot180"), QStringLiteral("fliph"),
+            QStringLiteral("flipv")};
+}
+
+} // namespace strivela

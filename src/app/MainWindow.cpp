@@ -1,0 +1,630 @@
+#include "MainWindow.h"
+
+#include "CommandBar.h"
+#include "CommandLine.h"
+#include "Enablement.h"
+#include "PagePicture.h"
+#include "PageView.h"
+#include "PathHelpers.h"
+#include "RenderMath.h"
+#include "WindowLayout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+
+namespace strivela {
+
+namespace {
+
+const QString appTitle = QStringLiteral("Halvik Strivela");
+
+QString openDialogFilters()
+{
+    const QStringList entries = {
+        QStringLiteral("Все форматы Strivela  (*.cbr;*.cbz;*.mvok;*.rar;*.zip;*.docx;*.xlsx;*.pptx;*.djvu;*.djv)"),
+        QStringLiteral("Комиксы и диафильмы (*.cbr;*.cbz)"),
+        QStringLiteral("Расширенный формат Strivela (*.mvok)"),
+        QStringLiteral("Архивы с изображениями (*.rar;*.zip)"),
+        QStringLiteral("Файлы MsOffice 2007 (*.docx;*.xlsx;*.pptx)"),
+        QStringLiteral("DjVu-формат (*.djvu;*.djv)"),
+    };
+    return entries.join(QStringLiteral(";;"));
+}
+
+QSettings openSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
+}
+
+template <typename Step>
+void runStep(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        // Shutdown and start-up steps are independent: a failing one is skipped.
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(appTitle + QLatin1Char(' ') + VersionText());
+    setAcceptDrops(false);
+
+    buildToolbars();
+    buildMenus();
+    buildClientArea();
+
+    m_zoomBox->addItems(zoomEntries());
+    m_zoomBox->setCurrentIndex(0);
+    m_intervalBox->addItems(intervalEntries());
+    m_intervalBox->setCurrentIndex(3);
+
+    AllEnabled(false);
+    m_captionButton->setText(QString());
+    m_captionBar->hide();
+    // The slideshow group follows its toggle, released at start.
+    dispatchMain(QStringLiteral("slides"));
+
+    QSettings settings = openSettings();
+    applyOptions(readOptions(settings));
+
+    m_baseCaption = windowTitle();
+    setMinimumSize(512, 384);
+    resize(679, 473);
+}
+
+MainWindow::~MainWindow()
+{
+    shutdown();
+}
+
+QString MainWindow::VersionText()
+{
+    // Major, minor and revision, a blank, then the comment (empty in this release).
+    return QStringLiteral("1.1.74 ");
+}
+
+bool MainWindow::IsOwnExeName()
+{
+    const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return base.toUpper() == QLatin1String("STRIVELA");
+}
+
+void MainWindow::buildToolbars()
+{
+    buildMainToolbar();
+    addToolBarBreak();
+    buildPageToolbar();
+}
+
+void MainWindow::buildMainToolbar()
+{
+    using S = CommandBar::Style;
+    m_mainBar = new CommandBar(QStringLiteral("Toolbar1"), m_icons, this);
+    CommandBar* b = m_mainBar;
+    b->addButton(QStringLiteral("open"), S::DropDown, QStringLiteral("Открыть комикс / диафильм (Ctrl+O)"),
+                 QStringLiteral("op"), QStringLiteral("en"));
+    b->addButton(QStringLiteral("savepic"), S::Plain, QStringLiteral("Сохранить текущую страницу (Ctrl+I)"),
+                 QStringLiteral("sp"));
+    b->addButton(QStringLiteral("saveas"), S::Plain, QStringLiteral("Сохранить как комикс (Ctrl+S)"),
+                 QStringLiteral("sa"));
+    b->addKeyedSeparator();
+    b->addButton(QStringLiteral("print"), S::Plain, QStringLiteral("Печать (Ctrl+P)"), QStringLiteral("pr"));
+    b->addKeyedSeparator();
+    b->addButton(QStringLiteral("thumbs"), S::Check, QStringLiteral("Панель эскизов"), QStringLiteral("th"),
+                 QStringLiteral("en"), true);
+    b->addKeyedSeparator();
+    b->addButton(QStringLiteral("int"), S::Check, QStringLiteral("Сглаженное масштабтрование"), QStringLiteral("in"),
+                 {}, true);
+    b->addButton(QStringLiteral("corr"), S::Check, QStringLiteral("Автоматическая цветовая коррекция"),
+                 QStringLiteral("au"));
+    b->addButton(QStringLiteral("focus"), S::Check, QStringLiteral("Автоматическое повышение четкости"),
+                 QStringLiteral("sh"));
+    b->addKeyedSeparator();
+    b->addButton(QStringLiteral("full"), S::Plain, QStringLiteral("На полный экран (Alt+Enter; Ctrl+F)"),
+                 QStringLiteral("fs"));
+    b->addButton(QStringLiteral("slides"), S::Check, QStringLiteral("Слайдшоу"), QStringLiteral("sld"),
+                 QStringLiteral("en"));
+    b->addKeyedSeparator();
+    b->addButton(QStringLiteral("sliderun"), S::Plain, QStringLiteral("Запустить слайдшоу"), QStringLiteral("run"));
+    b->addButton(QStringLiteral("slidestop"), S::Plain, QStringLiteral("Остановить слайдшоу"), QStringLiteral("st"));
+    m_intervalBox = new QComboBox;
+    m_intervalBox->setObjectName(QStringLiteral("Combo3"));
+    m_intervalBox->setEditable(true);
+    m_intervalBox->setInsertPolicy(QComboBox::NoInsert);
+    m_intervalBox->setToolTip(QStringLiteral("Интервал слайдшоу"));
+    m_intervalBox->setFixedWidth(88);
+    b->addSpacerWidget(m_intervalBox);
+    b->addKeyedSeparator(QStringLiteral("slidesep"));
+    b->addButton(QStringLiteral("copy"), S::Plain, QStringLiteral("Копировать в буфер обмена (Ctrl+C; Ctrl+Insert)"),
+                 QStringLiteral("co"));
+    b->addKeyedSeparator();
+    b->addButton(QStringLiteral("about"), S::Plain, QStringLiteral("О программе (F1)"), QStringLiteral("ab"),
+                 QStringLiteral("en"));
+    addToolBar(Qt::TopToolBarArea, b);
+    connect(b, &CommandBar::buttonClicked, this, &MainWindow::dispatchMain);
+
+    // The link button sits at the right end of the first row.
+    auto* stretch = new QWidget;
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    b->addWidget(stretch);
+    m_linkBar = new QToolBar(QStringLiteral("Toolbar4"), b);
+    m_linkBar->setIconSize(QSize(16, 16));
+    QAction* link = m_linkBar->addAction(m_icons.icon(QStringLiteral("lt")), QString());
+    link->setToolTip(QString());
+    connect(link, &QAction::triggered, this, [] {
+        QSettings settings = openSettings();
+        const QString address =
+            settings.value(settingsGroup() + QStringLiteral("/linksurl"), QStringLiteral("https://comicbookplus.com/"))
+                .toString();
+        QDesktopServices::openUrl(QUrl(address));
+    });
+    b->addWidget(m_linkBar);
+}
+
+void MainWindow::buildPageToolbar()
+{
+    using S = CommandBar::Style;
+    m_pageBar = new CommandBar(QStringLiteral("Toolbar2"), m_icons, this);
+    CommandBar* b = m_pageBar;
+    b->addButton(QStringLiteral("prev"), S::Plain, QStringLiteral("Предыдущая страница"), QStringLiteral("bk"));
+    m_pageBox = new QComboBox;
+    m_pageBox->setObjectName(QStringLiteral("Combo1"));
+    m_pageBox->setEditable(true);
+    m_pageBox->setInsertPolicy(QComboBox::NoInsert);
+    m_pageBox->setToolTip(QStringLiteral("Текущая страница"));
+    m_pageBox->setFixedWidth(96);
+    b->addSpacerWidget(m_pageBox);
+    b->addButton(QStringLiteral("next"), S::Plain, QStringLiteral("Следующая страница"), QStringLiteral("nx"));
+    b->addKeyedSeparator(QStringLiteral("sep"));
+    m_zoomBox = new QComboBox;
+    m_zoomBox->setObjectName(QStringLiteral("Combo2"));
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->setToolTip(QStringLiteral("Масштаб"));
+    m_zoomBox->setFixedWidth(96);
+    b->addSpacerWidget(m_zoomBox);
+    b->addKeyedSeparator(QStringLiteral("sep2"));
+    b->addButton(QStringLiteral("rotl"), S::Plain, QStringLiteral("Повернуть на 90° влево"), QStringLiteral("rl"));
+    b->addButton(QStringLiteral("rotr"), S::Plain, QStringLiteral("Повернуть на 90° вправо"), QStringLiteral("rr"));
+    b->addButton(QStringLiteral("rot180"), S::Plain, QStringLiteral("Повернуть на 180°"), QStringLiteral("r180"));
+    b->addButton(QStringLiteral("fliph"), S::Plain, QStringLiteral("Отразить горизонтально"), QStringLiteral("fh"));
+    b->addButton(QStringLiteral("flipv"), S::Plain, QStringLiteral("Отразить вертикально"), QStringLiteral("fv"));
+    addToolBar(Qt::TopToolBarArea, b);
+    connect(b, &CommandBar::buttonClicked, this, &MainWindow::dispatchPage);
+
+    auto* stretch = new QWidget;
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    b->addWidget(stretch);
+    m_captionBar = new QToolBar(QStringLiteral("Toolbar5"), b);
+    m_captionButton = new QToolButton(m_captionBar);
+    m_captionButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_captionButton->setAutoRaise(true);
+    m_captionBar->addWidget(m_captionButton);
+    b->addWidget(m_captionBar);
+
+    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyZoom(); });
+    connect(m_pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onPageBoxSelected);
+}
+
+void MainWindow::buildMenus()
+{
+    m_openMenu = new QMenu(this);
+    m_openMenu->addAction(m_icons.icon(QStringLiteral("op")), QStringLiteral("Открыть комикс или диафильм\tCtrl+O"),
+                          this, &MainWindow::OpenFile);
+    m_openMenu->addAction(m_icons.icon(QStringLiteral("opf")),
+                          QStringLiteral("Открыть папку с изображениями\tCtrl+B"), this, &MainWindow::OpenFolder);
+    m_openMenu->addSeparator();
+    QMenu* recent = m_openMenu->addMenu(QStringLiteral("Последние открытые"));
+    recent->addAction(QStringLiteral("<Пусто>"))->setEnabled(false);
+    connect(m_mainBar, &CommandBar::dropDownRequested, this, [this](const QString& key) {
+        if (key != QLatin1String("open"))
+            return;
+        QToolButton* button = m_mainBar->toolButton(key);
+        m_openMenu->popup(button->mapToGlobal(QPoint(-1, button->height())));
+    });
+
+    m_viewMenu = new QMenu(this);
+    m_navPanelItem = new QAction(QStringLiteral("#Панель навигации"), this);
+    m_navPanelItem->setCheckable(true);
+    m_navPanelItem->setChecked(true);
+}
+
+void MainWindow::buildClientArea()
+{
+    m_client = new QWidget(this);
+    setCentralWidget(m_client);
+    m_thumbFrame = new QFrame(m_client);
+    m_thumbFrame->setObjectName(QStringLiteral("Text1"));
+    m_thumbFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_thumbFrame->setEnabled(false);
+    m_thumbPanel = new QWidget(m_client);
+    m_thumbPanel->setObjectName(QStringLiteral("Picture7"));
+    m_thumbPanel->setAutoFillBackground(true);
+    m_viewFrame = new QFrame(m_client);
+    m_viewFrame->setObjectName(QStringLiteral("Text2"));
+    m_viewFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_view = new PageView(m_pageImage, m_viewImage, m_client);
+    m_view->setObjectName(QStringLiteral("Picture1"));
+    m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
+                       [this] { return m_mainBar->isPressed(QStringLiteral("int")); },
+                       [this] { return m_mainBar->isPressed(QStringLiteral("corr")); },
+                       [this] { return m_mainBar->isPressed(QStringLiteral("focus")); }});
+    connect(m_view, &PageView::failure, this,
+            [this](const QString& text) { showMessage(QMessageBox::Critical, text); });
+    connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
+    m_client->installEventFilter(this);
+}
+
+void MainWindow::applyOptions(const Options& o)
+{
+    m_mainBar->setPressed(QStringLiteral("thumbs"), o.thumbs);
+    dispatchMain(QStringLiteral("thumbs"));
+    m_mainBar->setPressed(QStringLiteral("int"), o.smoothScaling);
+    m_mainBar->setPressed(QStringLiteral("corr"), o.colourCorrection);
+    if (o.zoomIndex >= 0) {
+        m_zoomBox->setCurrentIndex(o.zoomIndex);
+    } else {
+        m_zoomBox->setCurrentIndex(-1);
+        m_zoomBox->setEditText(o.zoomText);
+    }
+    if (o.intervalIndex >= 0) {
+        m_intervalBox->setCurrentIndex(o.intervalIndex);
+    } else {
+        m_intervalBox->setCurrentIndex(-1);
+        m_intervalBox->setEditText(o.intervalText);
+    }
+    m_navPanelItem->setChecked(o.navPanel);
+}
+
+Options MainWindow::currentOptions() const
+{
+    Options o;
+    o.thumbs = m_mainBar->isPressed(QStringLiteral("thumbs"));
+    o.smoothScaling = m_mainBar->isPressed(QStringLiteral("int"));
+    o.colourCorrection = m_mainBar->isPressed(QStringLiteral("corr"));
+    o.zoomIndex = m_zoomBox->currentIndex();
+    o.zoomText = m_zoomBox->currentText();
+    o.intervalIndex = m_intervalBox->currentIndex();
+    o.intervalText = m_intervalBox->currentText();
+    o.navPanel = m_navPanelItem->isChecked();
+    return o;
+}
+
+void MainWindow::setCommandLine(const QStringList& arguments)
+{
+    m_commandLine = arguments;
+}
+
+void MainWindow::takeCommandLine()
+{
+    if (!m_commandLinePending)
+        return;
+    const LaunchRequest request = parseCommandLine(m_commandLine);
+    if (request.path.isEmpty())
+        return;
+    m_commandLinePending = false;
+    runStep([&] { LoadArc(request.path, request.folder); });
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        takeCommandLine();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize)
+        layoutClientArea();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::layoutClientArea()
+{
+    const WindowLayout l = computeWindowLayout(m_client->size(), m_thumbFrame->isVisibleTo(m_client));
+    m_thumbFrame->setGeometry(l.thumbFrame);
+    m_thumbPanel->setGeometry(l.thumbPanel);
+    m_thumbPanel->setVisible(m_thumbFrame->isVisibleTo(m_client));
+    m_viewFrame->setGeometry(l.viewportFrame);
+    m_view->setGeometry(l.viewport);
+}
+
+void MainWindow::dispatchMain(const QString& key)
+{
+    QAction* button = m_mainBar->button(key);
+    if (!button || !button->isEnabled())
+        return;
+    try {
+        if (key == QLatin1String("open")) {
+            OpenFile();
+        } else if (key == QLatin1String("thumbs")) {
+            m_thumbFrame->setVisible(m_mainBar->isPressed(key));
+            layoutClientArea();
+        } else if (key == QLatin1String("copy")) {
+            if (m_view->hasPage())
+                m_pageImage.CopyToClipboard();
+        } else if (key == QLatin1String("int")) {
+            m_view->RefreshPic(true, false);
+        } else if (key == QLatin1String("corr") || key == QLatin1String("focus")) {
+            if (m_view->hasPage())
+                ShowPic(m_view->currentPageFile());
+        } else if (key == QLatin1String("slides")) {
+            const bool shown = m_mainBar->isPressed(key);
+            m_mainBar->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
+        }
+    } catch (const Error& e) {
+        showError(e.number, QStringLiteral(":"), e.description);
+    }
+}
+
+void MainWindow::dispatchPage(const QString& key)
+{
+    const int count = m_pageBox->count();
+    if (count == 0)
+        return;
+    const int i = m_pageBox->currentIndex();
+    if (key == QLatin1String("prev"))
+        m_pageBox->setCurrentIndex(turnedPage(i, count, -1));
+    else if (key == QLatin1String("next"))
+        m_pageBox->setCurrentIndex(turnedPage(i, count, +1));
+}
+
+void MainWindow::onPageBoxSelected(int index)
+{
+    if (index < 0 || index >= m_comic.pages.count())
+        return;
+    showPage(index);
+    CheckNextPrev();
+}
+
+void MainWindow::CheckNextPrev()
+{
+    const PageTurning turning = strivela::CheckNextPrev(m_pageBox->currentIndex(), m_pageBox->count());
+    m_pageBar->setButtonEnabled(QStringLiteral("next"), turning.next);
+    m_pageBar->setButtonEnabled(QStringLiteral("prev"), turning.prev);
+}
+
+void MainWindow::AllEnabled(bool en)
+{
+    const auto apply = [](CommandBar* bar, const QVector<bool>& states) {
+        for (int i = 0; i < bar->buttons().size(); ++i)
+            bar->buttons().at(i).action->setEnabled(states.at(i));
+    };
+    const auto rules = [](CommandBar* bar) {
+        QVector<ButtonRule> r;
+        for (const CommandBar::Button& b : bar->buttons())
+            r.push_back({b.key, b.tag});
+        return r;
+    };
+    apply(m_mainBar, mainToolbarEnabled(rules(m_mainBar), en));
+    apply(m_pageBar, pageToolbarEnabled(rules(m_pageBar), en));
+    // The combo boxes sit where blank buttons were; they follow en themselves.
+    m_pageBox->setEnabled(en);
+    m_zoomBox->setEnabled(en);
+    m_intervalBox->setEnabled(en);
+    m_thumbPanel->setEnabled(en);
+    if (en)
+        CheckNextPrev();
+}
+
+void MainWindow::OpenFile()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть комикс / диафильм..."), QString(),
+                                                      openDialogFilters());
+    if (!file.isEmpty())
+        LoadArc(file, false);
+}
+
+void MainWindow::OpenFolder()
+{
+    QString start = QStringLiteral("/");
+    if (m_comic.sourcePath.endsWith(QLatin1Char('/')))
+        start = m_comic.sourcePath;
+    else if (m_comic.isOpen())
+        start = AddBackslash(parentOf(m_comic.sourcePath));
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Обзор папок..."), start);
+    if (!folder.isEmpty())
+        LoadArc(folder, true);
+}
+
+void MainWindow::LoadArc(const QString& fname, bool folder)
+{
+    m_comic.openingPath = fname;
+    CloseComix();
+    QString name = fname;
+    QString listFolder;
+    if (folder) {
+        m_comic.isExtendedFormat = false;
+        name = AddBackslash(fname);
+        listFolder = name;
+    } else {
+        const QString ext = GetExt(fname);
+        try {
+            m_comic.workFolder = WorkFolder::create(NewWorkFolderName());
+        } catch (const Error& e) {
+            showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
+        }
+        m_comic.isExtendedFormat = ext == QLatin1String("mvok");
+        if (m_comic.workFolder)
+            extractInto(fname, ext);
+        listFolder = m_comic.workFolderPath();
+    }
+    if (!listFolder.isEmpty())
+        LoadComix(listFolder);
+    if (!m_comic.pages.isEmpty()) {
+        m_comic.sourcePath = name;
+        setWindowTitle(GetName(name) + QStringLiteral(" - ") + m_baseCaption);
+        AllEnabled(true);
+        CheckNextPrev();
+        return;
+    }
+    if (folder)
+        showMessage(QMessageBox::Warning,
+                    QStringLiteral("Папка не содержит графических файлов, поддерживаемых Halvik Strivela."));
+    else
+        showMessage(QMessageBox::Warning, QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен "
+                                                         "неверный пароль для зашифрованного файла."));
+    CloseComix();
+}
+
+void MainWindow::extractInto(const QString& fname, const QString& ext)
+{
+    Q_UNUSED(fname);
+    Q_UNUSED(ext);
+}
+
+void MainWindow::LoadComix(const QString& folder)
+{
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->clear();
+    }
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        const int err = info.exists() ? ENOTDIR : ENOENT;
+        showError(err, QStringLiteral(" в LoadComix:"), QString::fromLocal8Bit(std::strerror(err)));
+        return;
+    }
+    const QStringList patterns = m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns();
+    m_comic.pages = findPageList(folder, patterns);
+    m_view->forgetLastFile();
+    QStringList entries;
+    entries.reserve(m_comic.pages.count());
+    for (int n = 1; n <= m_comic.pages.count(); ++n)
+        entries << QStringLiteral("Стр. ") + QString::number(n);
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->addItems(entries);
+        m_pageBox->setCurrentIndex(-1);
+    }
+    if (!m_comic.pages.isEmpty())
+        m_pageBox->setCurrentIndex(0);
+}
+
+void MainWindow::CloseComix()
+{
+    AllEnabled(false);
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->clear();
+    }
+    m_view->clearPage();
+    m_comic.pages = PageList();
+    if (m_comic.workFolder) {
+        m_comic.workFolder->remove();
+        m_comic.workFolder.reset();
+    }
+    if (!m_comic.stagingFolder.isEmpty())
+        DeleteFolderTree(m_comic.stagingFolder);
+    m_captionButton->setText(QString());
+    m_captionBar->hide();
+    m_comic.sourcePath.clear();
+    setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
+    m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
+}
+
+void MainWindow::showPage(int index)
+{
+    if (index < 0 || index >= m_comic.pages.count())
+        return;
+    try {
+        ShowPic(m_comic.pageFile(index));
+    } catch (const Error&) {
+        // The previous page stays on screen; paging goes on.
+    }
+}
+
+void MainWindow::ShowPic(const QString& path)
+{
+    m_view->ShowPic(path);
+    ApplyZoom();
+}
+
+void MainWindow::ApplyZoom()
+{
+    const QString text = m_zoomBox->currentText();
+    if (m_zoomBox->currentIndex() == -1 && !typedZoomAcceptable(text)) {
+        showMessage(QMessageBox::Warning,
+                    QStringLiteral("Недопустимое значение масштаба. Введите значение от 5% до 300%"));
+        return;
+    }
+    m_view->forgetLastSize();
+    m_view->resizeHandler();
+    if (!m_view->hasPage())
+        return;
+    updatePageCaption();
+}
+
+void MainWindow::updatePageCaption()
+{
+    m_captionButton->setText(GetName(m_view->currentPageFile()) + QStringLiteral(" (") +
+                             QString::number(m_pageImage.SourceWidth()) + QLatin1Char('x') +
+                             QString::number(m_pageImage.SourceHeight()) + QLatin1Char(')'));
+    m_captionBar->show();
+}
+
+void MainWindow::showMessage(QMessageBox::Icon icon, const QString& text)
+{
+    if (m_messages) {
+        m_messages(icon, text);
+        return;
+    }
+    QMessageBox box(icon, appTitle, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void MainWindow::showError(int number, const QString& where, const QString& description)
+{
+    showMessage(QMessageBox::Critical, QStringLiteral("Ошибка ") + QString::number(number) + where +
+                                           QLatin1Char('\n') + description);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    shutdown();
+    event->accept();
+}
+
+void MainWindow::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    runStep([this] { CloseComix(); });
+    runStep([this] {
+        m_viewImage.clear();
+        m_pageImage.clear();
+        m_thumbImage.clear();
+    });
+    runStep([this] {
+        QSettings settings = openSettings();
+        writeOptions(settings, currentOptions());
+    });
+    runStep([] { PurgeWorkFolders(); });
+}
+
+} // namespace strivela

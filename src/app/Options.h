@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+namespace strivela {
+
+// The options kept between runs, in the form the settings store holds them.
+struct Options {
+    bool thumbs = true;
+    bool smoothScaling = true;      // "int"
+    bool colourCorrection = false;  // "corr"
+    int zoomIndex = 0;              // -1: a typed value in zoomText
+    QString zoomText;
+    int intervalIndex = 3;          // -1: a typed value in intervalText
+    QString intervalText;
+    bool navPanel = true;
+};
+
+QStringList intervalEntries();
+
+// Reads the options; missing values, values that are not numbers and indexes outside the
+// lists fall back to the defaults. A typed zoom outside 5..300 or a typed interval outside
+// 3..180 falls back to the first zoom entry or the fourth interval entry.
+Options readOptions(QSettings& settings);
+void writeOptions(QSettings& settings, const Options& options);
+
+// The settings store of the program: organisation "Halvik_Programming", group "Strivela".
+QString settingsOrganization();
+QString settingsApplication();
+QString settingsGroup();
+
+} // namespace strivela

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PageList.h"
+#include "WorkFolder.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace strivela {
+
+// What describes the open comic. At most one is open; its work folder lives from its
+// opening to the next close.
+struct ComicState {
+    QString sourcePath;      // as opened; a folder ends with "/"; empty when none is open
+    std::unique_ptr<WorkFolder> workFolder;   // none while a plain folder is open
+    bool isExtendedFormat = false;
+    QString openingPath;
+    QString stagingFolder;
+    PageList pages;
+
+    bool isOpen() const { return !sourcePath.isEmpty(); }
+    QString workFolderPath() const { return workFolder ? workFolder->path() : QString(); }
+    // The file shown for page index: the full picture for the extended format.
+    QString pageFile(int index) const
+    {
+        const QString listed = pages.pathOf(index);
+        return isExtendedFormat ? Thumb2Full(listed) : listed;
+    }
+};
+
+} // namespace strivela

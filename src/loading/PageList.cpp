@@ -1,0 +1,92 @@
+#include "PageList.h"
+
+#include "PathHelpers.h"
+
+#include <QCollator>
+#include <QDir>
+
+#include <algorithm>
+
+namespace strivela {
+
+namespace {
+
+QCollator nameCollator()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    return collator;
+}
+
+void sortNames(QStringList& names)
+{
+    const QCollator collator = nameCollator();
+    std::stable_sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+}
+
+QString withoutTrailingSlash(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+QStringList splitPatterns(const QString& patterns)
+{
+    return patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+QStringList pagePatterns()
+{
+    return splitPatterns(QStringLiteral("*.bmp;*.jpg;*.jpeg;*.jpe;*.gif;*.png;*.psd;*.tif;*.tiff"));
+}
+
+QStringList extendedFormatPatterns()
+{
+    return {QStringLiteral("*.thumb.jpg")};
+}
+
+PageList listPages(const QString& folder, const QStringList& patterns)
+{
+    PageList list;
+    list.folder = withoutTrailingSlash(folder);
+    // QDir matches name filters case-insensitively unless told otherwise, and leaves hidden
+    // (dot) files out unless QDir::Hidden is given.
+    const QDir dir(list.folder);
+    QStringList names = dir.entryList(patterns, QDir::Files, QDir::NoSort);
+    sortNames(names);
+    list.files = names;
+    return list;
+}
+
+PageList findPageList(const QString& folder, const QStringList& patterns)
+{
+    PageList list = listPages(folder, patterns);
+    if (!list.isEmpty())
+        return list;
+    QDir dir(list.folder);
+    QStringList subFolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    sortNames(subFolders);
+    for (const QString& sub : subFolders) {
+        list = listPages(dir.filePath(sub), patterns);
+        if (!list.isEmpty())
+            return list;
+    }
+    return list;
+}
+
+QString Thumb2Full(const QString& thumbFileName)
+{
+    const QString ext = GetExt(thumbFileName);
+    const QString base = StripExtension(thumbFileName);
+    if (GetExt(base) != QLatin1String("thumb"))
+        return {};
+    return StripExtension(base) + QStringLiteral(".fullpic.") + ext;
+}
+
+} // namespace strivela

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace strivela {
+
+// The pages of the open comic: one folder and the matching file names in page order.
+struct PageList {
+    QString folder;       // without a trailing "/"
+    QStringList files;    // names as listed, page 1 first
+
+    int count() const { return files.size(); }
+    bool isEmpty() const { return files.isEmpty(); }
+    QString pathOf(int index) const { return folder + QLatin1Char('/') + files.at(index); }
+};
+
+// "*.bmp;*.jpg;..." as a list.
+QStringList pagePatterns();
+// The extended format lists its pages by their thumbnail members.
+QStringList extendedFormatPatterns();
+QStringList splitPatterns(const QString& patterns);
+
+// The files of one folder matching the patterns (case-insensitive), hidden files left out,
+// in case-insensitive, locale-aware name order without numeric sorting.
+PageList listPages(const QString& folder, const QStringList& patterns);
+
+// The folder itself when it holds pages, else its first direct sub-folder (same order) that
+// does; otherwise an empty list of the last candidate tried.
+PageList findPageList(const QString& folder, const QStringList& patterns);
+
+// Maps an extended-format thumbnail "NNNNN.thumb.jpg" to its full picture
+// "NNNNN.fullpic.jpg" in the same folder; empty for any other name.
+QString Thumb2Full(const QString& thumbFileName);
+
+} // namespace strivela

@@ -1,0 +1,28 @@
+#include "MainWindow.h"
+
+#include "ImageEngine.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // Archive member names come through the C library's locale.
+    std::setlocale(LC_ALL, "");
+    try {
+        strivela::initImageEngine(argv[0]);
+    } catch (const strivela::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description));
+        return 1;
+    }
+    strivela::MainWindow window;
+    window.setCommandLine(app.arguments().mid(1));
+    window.showMaximized();
+    // Without a window manager the window may never be activated; take the command line anyway.
+    QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLine);
+    return app.exec();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vips/vips8>
+
+namespace strivela {
+
+// One picture and the operations the viewer applies to it, over libvips. The main window
+// keeps three (PageImage, ViewImage, ThumbImage); saving and printing make their own.
+// Every failing operation throws Error { number, description } and leaves the picture as it was.
+class ImageEngine {
+public:
+    enum class SaveFormat { Jpeg = 1, Gif = 2, Png = 3, Tiff = 5 };
+    enum class TiffCompression { None = 0, Lzw = 2, Zip = 3 };
+
+    // Error numbers of our own.
+    static constexpr int ErrorNoPicture = 1001;     // an operation needs a picture and there is none
+    static constexpr int ErrorUnsupported = 1002;   // not a page format we read
+    static constexpr int ErrorTooLarge = 1003;      // declared size beyond the limits below
+    static constexpr int ErrorDecode = 1004;        // the decoder failed (truncated, damaged)
+    static constexpr int ErrorEncode = 1005;        // the encoder failed
+    static constexpr int ErrorArgument = 1006;      // a size or value outside what the operation takes
+
+    // Pictures whose header declares more than this are refused before pixels are decoded.
+    static constexpr int MaxSide = 30000;
+    static constexpr qint64 MaxPixels = 300'000'000;
+
+    ImageEngine();
+
+    void LoadFile(const QString& path);
+    void LoadThumbnail(const QString& path, int width, int height);
+    void NormalizeColorDepth(int a, int b, int c);   // brings any load to 8-bit sRGB (3 or 4 bands)
+    void AutoCorrectColors();
+    void Sharpen(int amount);
+    void Rotate(double angle, quint32 background);
+    void FlipHorizontal();
+    void FlipVertical();
+    void Resize(int width, int height);
+
+    int Width() const;
+    int Height() const;
+    int SourceWidth() const;
+    int SourceHeight() const;
+    bool isEmpty() const;
+
+    // An independent picture: the caller's copy stays valid when this instance changes.
+    vips::VImage GetPicture() const;
+    void SetPicture(const vips::VImage& picture);   // an empty VImage() clears
+    void clear();
+
+    // The picture as a QImage for the screen: at its own size, or scaled to width x height
+    // either by plain sampling (nearest, no smoothing) or smoothly.
+    QImage toQImage() const;
+    QImage toQImageScaled(int width, int height, bool smooth) const;
+
+    void CopyToClipboard() const;
+
+    void SetSaveFormat(SaveFormat format);
+    void SetJpegQuality(int quality);                 // 10..100
+    void SetPngCompression(int level);                // 1..7
+    void SetTiffCompression(TiffCompression compression);
+    void SaveFile(const QString& path) const;
+
+    // Page formats this engine reads, decided from the file's content.
+    static bool isSupportedImage(const QString& path);
+
+private:
+    vips::VImage m_image;
+    bool m_hasImage = false;
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    SaveFormat m_saveFormat = SaveFormat::Jpeg;
+    int m_jpegQuality = 90;
+    int m_pngCompression = 6;
+    TiffCompression m_tiffCompression = TiffCompression::None;
+};
+
+// Starts libvips once per process (idempotent); throws Error when it cannot start.
+void initImageEngine(const char* argv0);
+
+} // namespace strivela

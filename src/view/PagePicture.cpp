@@ -1,0 +1,82 @@
+#include "PagePicture.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace strivela {
+
+PagePicture::PagePicture(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PagePicture::setPicture(const QImage& picture)
+{
+    m_image = picture;
+    m_stretched = false;
+    update();
+}
+
+void PagePicture::setStretched(const QImage& source)
+{
+    m_image = source;
+    m_stretched = true;
+    update();
+}
+
+void PagePicture::clearPicture()
+{
+    m_image = QImage();
+    m_stretched = false;
+    update();
+}
+
+void PagePicture::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QColor background = palette().color(QPalette::Dark);
+    painter.fillRect(event->rect(), background);
+    if (m_image.isNull())
+        return;
+    if (!m_stretched) {
+        painter.drawImage(event->rect().topLeft(), m_image, event->rect());
+        return;
+    }
+    // Map the exposed rectangle back to the source so that only what is seen is sampled.
+    const double sx = double(m_image.width()) / qMax(1, width());
+    const double sy = double(m_image.height()) / qMax(1, height());
+    const QRect target = event->rect();
+    const QRectF source(target.x() * sx, target.y() * sy, target.width() * sx, target.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(target), m_image, source);
+}
+
+void PagePicture::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        setCursor(Qt::ClosedHandCursor);
+        Q_EMIT dragStarted(event->position().toPoint());
+    } else if (event->button() == Qt::RightButton) {
+        Q_EMIT contextMenuWanted(event->globalPosition().toPoint());
+    }
+}
+
+void PagePicture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        Q_EMIT dragMoved(event->position().toPoint());
+}
+
+void PagePicture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        unsetCursor();
+        Q_EMIT dragEnded();
+    }
+}
+
+} // namespace strivela

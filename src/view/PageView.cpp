@@ -1,0 +1,330 @@
+#include "PageView.h"
+
+#include "Error.h"
+#include "ImageEngine.h"
+#include "PagePicture.h"
+#include "cScrollBars.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace strivela {
+
+namespace {
+// No path equals it, so the next page is drawn afresh.
+const QString lastViewMarker = QStringLiteral("///\\\\\\");
+// Sizes no page can have, so the next drawing is never skipped.
+constexpr float forgottenWidth = 0.222f;
+constexpr float forgottenHeight = 0.111f;
+} // namespace
+
+PageView::PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* parent)
+    : QWidget(parent)
+    , m_pageImage(pageImage)
+    , m_viewImage(viewImage)
+    , m_lastViewFile(lastViewMarker)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
+    setPalette(pal);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::NoFocus);
+
+    m_scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_picture = new PagePicture(this);
+    m_picture->setGeometry(0, 0, 30, 30);
+    m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_vbar = new QScrollBar(Qt::Vertical, this);
+    m_corner = new QWidget(this);
+    m_corner->setAutoFillBackground(true);
+    m_hbar->hide();
+    m_vbar->hide();
+    m_corner->hide();
+
+    m_scroll = new cScrollBars(m_hbar, m_vbar, this);
+    m_scroll->Create(this);
+    m_scroll->setSmallChange(cScrollBars::Horizontal, 10);
+    m_scroll->setSmallChange(cScrollBars::Vertical, 10);
+    connect(m_scroll, &cScrollBars::Change, this, &PageView::onScrollChange);
+    connect(m_scroll, &cScrollBars::Scroll, this, &PageView::onScrollChange);
+
+    m_resizeTimer.setInterval(100);
+    m_resizeTimer.setSingleShot(true);
+    connect(&m_resizeTimer, &QTimer::timeout, this, &PageView::onResizeTimer);
+
+    connect(m_picture, &PagePicture::dragStarted, this, [this](QPoint p) {
+        m_dragStart = p;
+        m_isDragging = true;
+    });
+    connect(m_picture, &PagePicture::dragMoved, this, &PageView::dragTo);
+    connect(m_picture, &PagePicture::dragEnded, this, [this] { m_isDragging = false; });
+    connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
+}
+
+PageView::~PageView() = default;
+
+void PageView::setInputs(Inputs inputs)
+{
+    m_inputs = std::move(inputs);
+}
+
+Zoom PageView::currentZoom() const
+{
+    if (!m_inputs.zoomIndex)
+        return Zoom{};
+    return zoomFromBox(m_inputs.zoomIndex(), m_inputs.zoomText());
+}
+
+int PageView::innerWidth() const
+{
+    return width() - (m_scroll->Visible(cScrollBars::Vertical) ? m_scrollBarWidth : 0);
+}
+
+int PageView::innerHeight() const
+{
+    return height() - (m_scroll->Visible(cScrollBars::Horizontal) ? m_scrollBarWidth : 0);
+}
+
+void PageView::ShowPic(const QString& path)
+{
+    m_pageImage.LoadFile(path);
+    m_pageImage.NormalizeColorDepth(0, 0, 0);
+    m_currentPageFile = path;
+    if (m_inputs.colourCorrection && m_inputs.colourCorrection())
+        m_pageImage.AutoCorrectColors();
+    if (m_inputs.sharpening && m_inputs.sharpening())
+        m_pageImage.Sharpen(70);
+}
+
+void PageView::resizeHandler()
+{
+    m_resizeTimer.stop();
+    if (!hasPage())
+        return;
+    ResizePicture(1);
+    m_resizeTimer.start();
+}
+
+void PageView::onResizeTimer()
+{
+    m_resizeTimer.stop();
+    if (hasPage())
+        ResizePicture(2);
+}
+
+void PageView::ResizePicture(int fastresize)
+{
+    const int index = m_inputs.zoomIndex ? m_inputs.zoomIndex() : 0;
+    const int pageWidth = m_pageImage.Width();
+    const int pageHeight = m_pageImage.Height();
+    bool wholePage = index == 1;
+    if (index == 0) {
+        const QSizeF candidate = fitWidthCandidate(width(), m_scrollBarWidth, pageWidth, pageHeight);
+        if (fitsWithoutScrolling(candidate, innerWidth(), innerHeight())) {
+            wholePage = true;
+        } else {
+            m_picture->resize(roundPixels(candidate.width()), roundPixels(candidate.height()));
+            ScrollApply(true, true);
+        }
+    }
+    if (wholePage) {
+        m_scroll->setVisible(cScrollBars::Vertical, false);
+        m_scroll->setVisible(cScrollBars::Horizontal, false);
+        layoutScrollBars();
+        const QSizeF size = wholePageSize(innerWidth(), innerHeight(), pageWidth, pageHeight);
+        m_picture->resize(roundPixels(size.width()), roundPixels(size.height()));
+    } else if (index != 0) {
+        ScrollApply(true, true);
+    }
+    RefreshPic(fastresize == 2, fastresize == 1);
+    if (index > 1)
+        ScrollApply(true, true);
+    placePicture();
+}
+
+void PageView::placePicture()
+{
+    if (m_picture->height() < innerHeight()) {
+        m_picture->move(m_picture->x(), centredOffset(innerHeight(), m_picture->height()));
+    } else {
+        m_picture->move(m_picture->x(), 0);
+        m_scroll->setValue(cScrollBars::Vertical, 0);
+    }
+    if (m_picture->width() < innerWidth()) {
+        m_picture->move(centredOffset(innerWidth(), m_picture->width()), m_picture->y());
+    } else {
+        m_picture->move(0, m_picture->y());
+        m_scroll->setValue(cScrollBars::Horizontal, 0);
+    }
+}
+
+void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
+{
+    const Zoom zoom = currentZoom();
+    QSizeF target;
+    if (zoom.mode != ZoomMode::Factor) {
+        target = QSizeF(m_picture->width(), m_picture->height());
+    } else {
+        target = factorSize(m_pageImage.Width(), m_pageImage.Height(), zoom);
+        m_picture->resize(roundPixels(target.width()), roundPixels(target.height()));
+    }
+    const float targetWidth = float(target.width());
+    const float targetHeight = float(target.height());
+    if (!afterInterpolation && m_currentPageFile == m_lastViewFile && targetWidth == m_lastViewWidth
+        && targetHeight == m_lastViewHeight)
+        return;
+
+    const int w = roundPixels(targetWidth);
+    const int h = roundPixels(targetHeight);
+    const bool smooth = m_inputs.smoothScaling && m_inputs.smoothScaling();
+    try {
+        if (m_pageImage.isEmpty() || w <= 0 || h <= 0) {
+            m_picture->clearPicture();
+        } else {
+            m_lastMethod = chooseDrawMethod(zoom, fastresize, smooth);
+            switch (m_lastMethod) {
+            case DrawMethod::Unscaled:
+                m_picture->setPicture(m_pageImage.toQImage());
+                break;
+            case DrawMethod::Smooth:
+                m_viewImage.SetPicture(m_pageImage.GetPicture());
+                m_viewImage.Resize(w, h);
+                m_picture->setPicture(m_viewImage.toQImage());
+                break;
+            case DrawMethod::PlainStretch:
+                if (w <= m_pageImage.Width() && h <= m_pageImage.Height())
+                    m_picture->setPicture(m_pageImage.toQImageScaled(w, h, false));
+                else
+                    m_picture->setStretched(m_pageImage.toQImage());
+                break;
+            }
+            ++m_drawCount;
+        }
+    } catch (const Error& e) {
+        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(e.number).arg(e.description));
+        return;
+    }
+    m_lastViewHeight = targetHeight;
+    m_lastViewWidth = targetWidth;
+    m_lastViewFile = m_currentPageFile;
+}
+
+void PageView::ScrollApply(bool vertVis, bool horVis)
+{
+    const ScrollRange v = scrollRange(m_picture->height(), innerHeight(), innerHeight());
+    if (!v.visible) {
+        m_scroll->setVisible(cScrollBars::Vertical, false);
+    } else {
+        m_scroll->setLargeChange(cScrollBars::Vertical, v.largeChange);
+        m_scroll->setMax(cScrollBars::Vertical, v.max);
+        m_scroll->setVisible(cScrollBars::Vertical, vertVis);
+    }
+    // The horizontal page step is measured against the window's width in 1/1440 inch.
+    const QWidget* window = this->window();
+    const ScrollRange h = scrollRange(m_picture->width(), innerWidth(), window->width() * 15.0);
+    if (!h.visible) {
+        m_scroll->setVisible(cScrollBars::Horizontal, false);
+    } else {
+        m_scroll->setLargeChange(cScrollBars::Horizontal, h.largeChange);
+        m_scroll->setMax(cScrollBars::Horizontal, h.max);
+        m_scroll->setVisible(cScrollBars::Horizontal, horVis);
+    }
+    layoutScrollBars();
+}
+
+void PageView::layoutScrollBars()
+{
+    const bool v = m_scroll->Visible(cScrollBars::Vertical);
+    const bool h = m_scroll->Visible(cScrollBars::Horizontal);
+    const int sbw = m_scrollBarWidth;
+    m_vbar->setGeometry(width() - sbw, 0, sbw, height() - (h ? sbw : 0));
+    m_hbar->setGeometry(0, height() - sbw, width() - (v ? sbw : 0), sbw);
+    m_corner->setGeometry(width() - sbw, height() - sbw, sbw, sbw);
+    m_corner->setVisible(v && h);
+    m_vbar->raise();
+    m_hbar->raise();
+    m_corner->raise();
+}
+
+void PageView::onScrollChange(int bar)
+{
+    const auto which = cScrollBars::eBar(bar);
+    if (!m_scroll->Visible(which)) {
+        m_picture->move(0, 0);
+        return;
+    }
+    const int value = m_scroll->Value(which);
+    if (which == cScrollBars::Vertical)
+        m_picture->move(m_picture->x(), -value);
+    else
+        m_picture->move(-value, m_picture->y());
+}
+
+void PageView::dragTo(QPoint position)
+{
+    if (!m_isDragging)
+        return;
+    if (m_scroll->Visible(cScrollBars::Horizontal))
+        m_scroll->setValue(cScrollBars::Horizontal, -(position.x() - m_dragStart.x() + m_picture->x()));
+    if (m_scroll->Visible(cScrollBars::Vertical))
+        m_scroll->setValue(cScrollBars::Vertical, -(position.y() - m_dragStart.y() + m_picture->y()));
+}
+
+void PageView::forgetLastSize()
+{
+    m_lastViewWidth = forgottenWidth;
+    m_lastViewHeight = forgottenHeight;
+}
+
+void PageView::forgetLastFile()
+{
+    m_currentPageFile.clear();
+    m_lastViewFile = lastViewMarker;
+}
+
+void PageView::clearPage()
+{
+    m_resizeTimer.stop();
+    m_pageImage.clear();
+    m_viewImage.clear();
+    m_picture->clearPicture();
+    m_picture->resize(30, 30);
+    ScrollApply(true, true);
+    forgetLastFile();
+}
+
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutScrollBars();
+    resizeHandler();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        Q_EMIT contextMenuWanted(event->globalPosition().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void PageView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void PageView::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    Q_EMIT fileDropped(urls.first().toLocalFile());
+}
+
+} // namespace strivela

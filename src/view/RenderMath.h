@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+// The arithmetic of sizing and placing a page, kept apart from the widgets so it can be
+// checked without a window.
+namespace strivela {
+
+enum class ZoomMode { FitWidth, WholePage, Factor };
+
+// The zoom box's entries, in order.
+QStringList zoomEntries();
+constexpr int zoomEntryCount = 9;
+
+// Zoom factor in fixed point with four decimals (1.0 = 10000); fit modes have none.
+struct Zoom {
+    ZoomMode mode = ZoomMode::FitWidth;
+    qint64 factor4 = -10000;    // -1 for the fit modes
+    double factor() const { return factor4 / 10000.0; }
+};
+
+// The zoom the box stands for: index 0 and 1 are the fit modes, anything else (a listed
+// percentage or a typed value, index -1) is the leading number of the text / 100.
+Zoom zoomFromBox(int selectedIndex, const QString& text);
+
+// A typed zoom must be a whole number from 5 to 300.
+bool typedZoomAcceptable(const QString& text);
+
+enum class DrawMethod { Unscaled, Smooth, PlainStretch };
+// factor1: the zoom is exactly 100 %. belowOne: a fit mode or a factor below 1.
+DrawMethod chooseDrawMethod(const Zoom& zoom, bool fastResize, bool smoothScaling);
+
+// Fit width: the width the page gets (full viewport width - 2 - scroll bar width) and the
+// height that keeps its proportions.
+QSizeF fitWidthCandidate(int viewportFullWidth, int scrollBarWidth, int pageWidth, int pageHeight);
+bool fitsWithoutScrolling(const QSizeF& candidate, int innerWidth, int innerHeight);
+// Whole page: the largest size with the page's proportions inside inner width x height.
+QSizeF wholePageSize(int innerWidth, int innerHeight, int pageWidth, int pageHeight);
+// A percentage: the page size times the fixed-point factor, as single-precision reals.
+QSizeF factorSize(int pageWidth, int pageHeight, const Zoom& zoom);
+
+// Offset that centres length in space, or 0 when it does not fit.
+int centredOffset(int space, int length);
+
+// Vertical and horizontal scroll range for a page larger than the viewport.
+struct ScrollRange {
+    bool visible = false;
+    int max = 0;
+    int largeChange = 0;
+};
+// vmax = page - inner (rounded); page step = vmax div (vmax div divisor + 1).
+ScrollRange scrollRange(double pageLength, double innerLength, double divisor);
+
+// Whole pixels for a single-precision length, halves to the even neighbour.
+int roundPixels(double value);
+
+} // namespace strivela

@@ -1,0 +1,146 @@
+#include "cScrollBars.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace strivela {
+
+cScrollBars::cScrollBars(QScrollBar* horizontal, QScrollBar* vertical, QObject* parent)
+    : QObject(parent)
+    , m_bars{horizontal, vertical}
+{
+    for (int i = 0; i < 2; ++i) {
+        QScrollBar* sb = m_bars[i];
+        const eBar which = eBar(i);
+        sb->setSingleStep(1);
+        // The controller applies line steps itself so that SmallChange is honoured and every
+        // change is reported exactly once.
+        connect(sb, &QScrollBar::actionTriggered, this, [this, which](int action) { onAction(which, action); });
+        connect(sb, &QScrollBar::valueChanged, this, [this, which, sb] { notify(which, sb->isSliderDown()); });
+        m_visible[i] = !sb->isHidden();
+    }
+}
+
+void cScrollBars::Create(QWidget* window)
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+    setWheelLines(QApplication::wheelScrollLines());
+}
+
+QScrollBar* cScrollBars::bar(eBar which) const
+{
+    return m_bars[which];
+}
+
+bool cScrollBars::Visible(eBar bar) const { return m_visible[bar]; }
+
+void cScrollBars::setVisible(eBar bar, bool state)
+{
+    m_visible[bar] = state;
+    m_bars[bar]->setVisible(state);
+}
+
+int cScrollBars::SmallChange(eBar bar) const { return m_smallChange[bar]; }
+void cScrollBars::setSmallChange(eBar bar, int change) { m_smallChange[bar] = change; }
+bool cScrollBars::Enabled(eBar bar) const { return m_bars[bar]->isEnabled(); }
+void cScrollBars::setEnabled(eBar bar, bool enabled) { m_bars[bar]->setEnabled(enabled); }
+int cScrollBars::Min(eBar bar) const { return m_bars[bar]->minimum(); }
+
+void cScrollBars::setMin(eBar bar, int min)
+{
+    m_bars[bar]->setMinimum(min);
+    notify(bar, false);
+}
+
+int cScrollBars::Max(eBar bar) const { return m_bars[bar]->maximum(); }
+
+void cScrollBars::setMax(eBar bar, int max)
+{
+    m_bars[bar]->setMaximum(max);
+    notify(bar, false);
+}
+
+int cScrollBars::Value(eBar bar) const { return m_bars[bar]->value(); }
+
+void cScrollBars::setValue(eBar bar, int value)
+{
+    if (value == m_bars[bar]->value())
+        return;
+    m_bars[bar]->setValue(value);
+    notify(bar, false);
+}
+
+int cScrollBars::LargeChange(eBar bar) const { return m_bars[bar]->pageStep(); }
+void cScrollBars::setLargeChange(eBar bar, int change) { m_bars[bar]->setPageStep(change); }
+
+void cScrollBars::setOrientation(int orientation)
+{
+    m_orientation = orientation;
+    setVisible(Horizontal, orientation == 0 || orientation == 2);
+    setVisible(Vertical, orientation == 1 || orientation == 2);
+}
+
+void cScrollBars::setWheelLines(int lines)
+{
+    m_wheelLines = lines > 0 ? lines : 3;
+}
+
+int cScrollBars::wheelAmount(int delta) const
+{
+    return -(delta / 120) * m_smallChange[Vertical] * m_wheelLines;
+}
+
+void cScrollBars::notify(eBar bar, bool tracking)
+{
+    const int value = m_bars[bar]->value();
+    if (value == m_lastReported[bar])
+        return;
+    m_lastReported[bar] = value;
+    if (tracking)
+        Q_EMIT Scroll(bar);
+    else
+        Q_EMIT Change(bar);
+}
+
+void cScrollBars::onAction(eBar bar, int action)
+{
+    QScrollBar* sb = m_bars[bar];
+    // actionTriggered runs before the bar moves; set the position the controller wants.
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        sb->setSliderPosition(qMax(sb->minimum(), sb->value() - m_smallChange[bar]));
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        sb->setSliderPosition(qMin(sb->maximum(), sb->value() + m_smallChange[bar]));
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        sb->setSliderPosition(sb->minimum());
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        sb->setSliderPosition(sb->maximum());
+        break;
+    default:
+        break;
+    }
+}
+
+bool cScrollBars::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        int amount = wheelAmount(wheel->angleDelta().y());
+        Q_EMIT MouseWheel(Vertical, amount);
+        if (amount == 0)
+            return false;
+        setValue(Vertical, Value(Vertical) + amount);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace strivela

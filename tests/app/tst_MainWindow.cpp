@@ -1,0 +1,297 @@
+#include "CommandBar.h"
+#include "ImageEngine.h"
+#include "MainWindow.h"
+#include "Options.h"
+#include "PageView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace strivela;
+
+namespace {
+
+struct Message {
+    QMessageBox::Icon icon;
+    QString text;
+};
+
+const QString base = QStringLiteral("Halvik Strivela 1.1.74 ");
+
+} // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstRunDefaults();
+    void openFolderShowsFirstPage();
+    void pagingAndUndecodablePage();
+    void noPages_data();
+    void noPages();
+    void commandLineOpensFolder();
+    void thumbsToggleMovesViewport();
+    void shutdownWritesOptionsAndPurges();
+    void storedOptionsRestored();
+
+private:
+    MainWindow* makeWindow();
+    QString makeComicFolder(const QString& name, int pages);
+    QString workFolders() const;
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_temp;
+    QTemporaryDir m_data;
+    MainWindow* m_window = nullptr;
+    QVector<Message> m_messages;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+    qputenv("TMPDIR", m_temp.path().toUtf8());
+    initImageEngine("tst_MainWindow");
+}
+
+void tst_MainWindow::init()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
+    m_messages.clear();
+}
+
+void tst_MainWindow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+MainWindow* tst_MainWindow::makeWindow()
+{
+    m_window = new MainWindow;
+    m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) { m_messages.push_back({icon, text}); });
+    m_window->resize(1000, 700);
+    m_window->show();
+    return m_window;
+}
+
+QString tst_MainWindow::makeComicFolder(const QString& name, int pages)
+{
+    const QString folder = m_data.filePath(name);
+    QDir().mkpath(folder);
+    for (int i = 1; i <= pages; ++i) {
+        QImage img(800 + i, 1200, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(i * 30 % 360, 200, 200));
+        img.save(folder + QStringLiteral("/P%1.JPG").arg(i, 3, 10, QLatin1Char('0')), "JPG");
+    }
+    return folder;
+}
+
+QString tst_MainWindow::workFolders() const
+{
+    return QDir(m_temp.path()).entryList({"~rlq*"}, QDir::Dirs | QDir::NoDotAndDotDot).join(',');
+}
+
+void tst_MainWindow::firstRunDefaults()
+{
+    MainWindow* w = makeWindow();
+    QCOMPARE(w->windowTitle(), base);
+    QCOMPARE(w->baseCaption(), base);
+    QVERIFY(w->mainBar()->isPressed("thumbs"));
+    QVERIFY(w->mainBar()->isPressed("int"));
+    QVERIFY(!w->mainBar()->isPressed("corr"));
+    QVERIFY(!w->mainBar()->isPressed("focus"));
+    QCOMPARE(w->zoomBox()->currentText(), QString("По ширине"));
+    QCOMPARE(w->zoomBox()->count(), 9);
+    QCOMPARE(w->intervalBox()->currentText(), QString("10 сек."));
+    QCOMPARE(w->intervalBox()->count(), 12);
+    QVERIFY(w->minimumSize() == QSize(512, 384));
+    // Nothing open: only the "en" commands are available, the slideshow group is hidden.
+    for (const char* key : {"open", "thumbs", "slides", "about"})
+        QVERIFY2(w->mainBar()->isEnabled(key), key);
+    for (const char* key : {"savepic", "saveas", "print", "copy", "int", "corr", "focus", "full", "sliderun"})
+        QVERIFY2(!w->mainBar()->isEnabled(key), key);
+    QVERIFY(!w->pageBar()->isEnabled("next"));
+    QVERIFY(!w->pageBox()->isEnabled());
+    QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
+    QVERIFY(!w->pageCaptionBar()->isVisibleTo(w));
+}
+
+void tst_MainWindow::openFolderShowsFirstPage()
+{
+    const QString folder = makeComicFolder("My Comic", 3);
+    MainWindow* w = makeWindow();
+    w->LoadArc(folder, true);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(w->windowTitle(), "my comic - " + base);
+    QCOMPARE(w->comic().sourcePath, folder + "/");
+    QCOMPARE(w->pageBox()->count(), 3);
+    QCOMPARE(w->pageBox()->itemText(2), QString("Стр. 3"));
+    QCOMPARE(w->pageBox()->currentIndex(), 0);
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
+    QCOMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
+    QVERIFY(w->pageCaptionBar()->isVisibleTo(w));
+    QVERIFY(w->mainBar()->isEnabled("copy"));
+    QVERIFY(!w->pageBar()->isEnabled("prev"));
+    QVERIFY(w->pageBar()->isEnabled("next"));
+    QVERIFY(w->comic().workFolderPath().isEmpty());
+
+    w->CloseComix();
+    QCOMPARE(w->windowTitle(), base);
+    QCOMPARE(w->pageBox()->count(), 0);
+    QVERIFY(!w->pageView()->hasPage());
+    QVERIFY(!w->mainBar()->isEnabled("copy"));
+    QVERIFY(w->mainBar()->isEnabled("open"));
+    QVERIFY(QFileInfo::exists(folder + "/P001.JPG"));
+}
+
+void tst_MainWindow::pagingAndUndecodablePage()
+{
+    const QString folder = makeComicFolder("Paging", 3);
+    QFile bad(folder + "/P002.JPG");
+    QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("not a jpeg at all");
+    bad.close();
+    MainWindow* w = makeWindow();
+    w->LoadArc(folder, true);
+    w->pageBar()->button("next")->trigger();
+    // The selection moved; the page that cannot be decoded leaves the first one on screen.
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
+    QVERIFY(m_messages.isEmpty());
+    w->pageBar()->button("next")->trigger();
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
+    QVERIFY(!w->pageBar()->isEnabled("next"));
+    w->pageBar()->button("next")->trigger();
+    QCOMPARE(w->pageBox()->currentIndex(), 2);
+}
+
+void tst_MainWindow::noPages_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("expected");
+    const QString folderMessage = "Папка не содержит графических файлов, поддерживаемых Halvik Strivela.";
+    const QString fileMessage =
+        "Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.";
+    QTest::newRow("empty folder") << "empty" << QStringList{folderMessage};
+    QTest::newRow("missing folder") << "missing" << QStringList{"Ошибка 2 в LoadComix:\nNo such file or directory",
+                                                                 folderMessage};
+    QTest::newRow("text file") << "txt" << QStringList{fileMessage};
+    QTest::newRow("missing file") << "missingfile" << QStringList{fileMessage};
+}
+
+void tst_MainWindow::noPages()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+    MainWindow* w = makeWindow();
+    const QString folder = makeComicFolder("Opened", 2);
+    w->LoadArc(folder, true);
+    QVERIFY(w->comic().isOpen());
+    if (kind == "empty") {
+        QDir().mkpath(m_data.filePath("empty"));
+        w->LoadArc(m_data.filePath("empty"), true);
+    } else if (kind == "missing") {
+        w->LoadArc(m_data.filePath("nowhere"), true);
+    } else if (kind == "txt") {
+        QFile f(m_data.filePath("notes.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        w->LoadArc(f.fileName(), false);
+    } else {
+        w->LoadArc(m_data.filePath("nothing.cbz"), false);
+    }
+    QStringList texts;
+    for (const Message& m : m_messages)
+        texts << m.text;
+    QCOMPARE(texts, expected);
+    QCOMPARE(m_messages.last().icon, QMessageBox::Warning);
+    QVERIFY(!w->comic().isOpen());
+    QCOMPARE(w->windowTitle(), base);
+    QCOMPARE(workFolders(), QString());
+    QVERIFY(!w->mainBar()->isEnabled("copy"));
+}
+
+void tst_MainWindow::commandLineOpensFolder()
+{
+    const QString folder = makeComicFolder("FromCommandLine", 2);
+    MainWindow* w = makeWindow();
+    w->setCommandLine({"   "});
+    w->takeCommandLine();
+    QVERIFY(!w->comic().isOpen());
+    w->setCommandLine({folder});
+    w->takeCommandLine();
+    QCOMPARE(w->comic().sourcePath, folder + "/");
+    // Taken once only.
+    w->CloseComix();
+    w->takeCommandLine();
+    QVERIFY(!w->comic().isOpen());
+}
+
+void tst_MainWindow::thumbsToggleMovesViewport()
+{
+    MainWindow* w = makeWindow();
+    QCOMPARE(w->pageView()->x(), 139);
+    w->mainBar()->button("thumbs")->trigger();
+    QVERIFY(!w->mainBar()->isPressed("thumbs"));
+    QVERIFY(!w->thumbFrame()->isVisibleTo(w));
+    QVERIFY(!w->thumbPanel()->isVisibleTo(w));
+    QCOMPARE(w->pageView()->x(), 3);
+    QCOMPARE(w->viewportFrame()->geometry(), w->pageView()->geometry().adjusted(-1, -1, 1, 1));
+    w->mainBar()->button("thumbs")->trigger();
+    QCOMPARE(w->pageView()->x(), 139);
+    QVERIFY(w->thumbPanel()->isVisibleTo(w));
+}
+
+void tst_MainWindow::shutdownWritesOptionsAndPurges()
+{
+    const QString stale = m_temp.filePath("~rlq010101000000");
+    QDir().mkpath(stale + "/sub");
+    MainWindow* w = makeWindow();
+    w->mainBar()->button("thumbs")->trigger();
+    w->zoomBox()->setCurrentIndex(6);
+    w->close();
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
+    s.sync();
+    s.beginGroup(settingsGroup());
+    QCOMPARE(s.value("thumbs").toString(), QString("0"));
+    QCOMPARE(s.value("int").toString(), QString("1"));
+    QCOMPARE(s.value("corr").toString(), QString("0"));
+    QCOMPARE(s.value("zoom").toString(), QString("6"));
+    QCOMPARE(s.value("zoomvalue").toString(), QString("50 %"));
+    QCOMPARE(s.value("interval").toString(), QString("3"));
+    QCOMPARE(s.value("intervalue").toString(), QString("10 сек."));
+    QCOMPARE(s.value("navpanel").toString(), QString("True"));
+    QVERIFY(!QFileInfo::exists(stale));
+}
+
+void tst_MainWindow::storedOptionsRestored()
+{
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
+        s.setValue("Strivela/zoom", "-1");
+        s.setValue("Strivela/zoomvalue", "130 %");
+        s.setValue("Strivela/corr", "1");
+        s.setValue("Strivela/thumbs", "0");
+        s.setValue("Strivela/interval", "-1");
+        s.setValue("Strivela/intervalue", "45");
+    }
+    MainWindow* w = makeWindow();
+    QCOMPARE(w->zoomBox()->currentIndex(), -1);
+    QCOMPARE(w->zoomBox()->currentText(), QString("130 %"));
+    QCOMPARE(w->intervalBox()->currentText(), QString("45 сек."));
+    QVERIFY(w->mainBar()->isPressed("corr"));
+    QVERIFY(!w->thumbFrame()->isVisibleTo(w));
+    QCOMPARE(w->pageView()->x(), 3);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"

@@ -1,0 +1,3 @@
+strivela_add_test(loading PathHelpers LIBS strivela_loading)
+strivela_add_test(loading WorkFolder LIBS strivela_loading)
+strivela_add_test(loading PageList LIBS strivela_loading)

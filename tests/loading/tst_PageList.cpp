@@ -1,0 +1,113 @@
+#include "PageList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace strivela;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+}
+
+} // namespace
+
+class tst_PageList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nameOrderWithoutNumericSorting();
+    void patternsCaseInsensitiveHiddenSkipped();
+    void folderChoice_data();
+    void folderChoice();
+    void extendedFormat();
+    void thumb2Full_data();
+    void thumb2Full();
+};
+
+void tst_PageList::nameOrderWithoutNumericSorting()
+{
+    QTemporaryDir tmp;
+    for (const char* name : {"2.jpg", "10.jpg", "1.jpg", "b.PNG", "A.gif"})
+        touch(tmp.path() + "/" + name);
+    const PageList list = listPages(tmp.path() + "/", pagePatterns());
+    QCOMPARE(list.folder, tmp.path());
+    QCOMPARE(list.files, QStringList({"1.jpg", "10.jpg", "2.jpg", "A.gif", "b.PNG"}));
+    QCOMPARE(list.pathOf(1), tmp.path() + "/10.jpg");
+}
+
+void tst_PageList::patternsCaseInsensitiveHiddenSkipped()
+{
+    QTemporaryDir tmp;
+    for (const char* name : {"P001.JPG", "p002.Tiff", ".hidden.jpg", "notes.txt", "x.jpeg.bak", "cover.psd", "a.JPE"})
+        touch(tmp.path() + "/" + name);
+    QDir().mkpath(tmp.path() + "/folder.jpg");
+    const PageList list = listPages(tmp.path(), pagePatterns());
+    QCOMPARE(list.files, QStringList({"a.JPE", "cover.psd", "P001.JPG", "p002.Tiff"}));
+}
+
+void tst_PageList::folderChoice_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::addColumn<QStringList>("expectedPages");
+    QTest::newRow("own images win over sub-folders")
+        << QStringList{"own.jpg", "Chapter 1/a.jpg"} << "" << QStringList{"own.jpg"};
+    QTest::newRow("first image sub-folder, case-insensitive order")
+        << QStringList{"notes.txt", "chapter 2/b.jpg", "Chapter 1/a.jpg", "empty/readme.txt"}
+        << "Chapter 1" << QStringList{"a.jpg"};
+    QTest::newRow("folders without images are passed over")
+        << QStringList{"a/readme.txt", "B/x.png"} << "B" << QStringList{"x.png"};
+    QTest::newRow("deeper folders are never searched")
+        << QStringList{"a/deep/x.png"} << "" << QStringList{};
+}
+
+void tst_PageList::folderChoice()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expectedFolder);
+    QFETCH(QStringList, expectedPages);
+    QTemporaryDir tmp;
+    for (const QString& f : files)
+        touch(tmp.path() + "/" + f);
+    const PageList list = findPageList(tmp.path(), pagePatterns());
+    QCOMPARE(list.files, expectedPages);
+    if (!expectedPages.isEmpty())
+        QCOMPARE(list.folder, expectedFolder.isEmpty() ? tmp.path() : tmp.path() + "/" + expectedFolder);
+}
+
+void tst_PageList::extendedFormat()
+{
+    QTemporaryDir tmp;
+    for (const char* name : {"00002.thumb.jpg", "00001.thumb.jpg", "00001.fullpic.jpg", "00002.fullpic.jpg"})
+        touch(tmp.path() + "/" + name);
+    QCOMPARE(listPages(tmp.path(), extendedFormatPatterns()).files,
+             QStringList({"00001.thumb.jpg", "00002.thumb.jpg"}));
+    // An ordinary folder opened next lists its ordinary images.
+    QCOMPARE(listPages(tmp.path(), pagePatterns()).count(), 4);
+}
+
+void tst_PageList::thumb2Full_data()
+{
+    QTest::addColumn<QString>("thumb");
+    QTest::addColumn<QString>("full");
+    QTest::newRow("page") << "/w/00007.thumb.jpg" << "/w/00007.fullpic.jpg";
+    QTest::newRow("upper-case ending") << "/w/00007.THUMB.JPG" << "/w/00007.fullpic.jpg";
+    QTest::newRow("not a thumbnail") << "/w/00007.jpg" << "";
+    QTest::newRow("no extension") << "/w/file" << "";
+}
+
+void tst_PageList::thumb2Full()
+{
+    QFETCH(QString, thumb);
+    QFETCH(QString, full);
+    QCOMPARE(Thumb2Full(thumb), full);
+}
+
+QTEST_GUILESS_MAIN(tst_PageList)
+#include "tst_PageList.moc"

@@ -1,0 +1,156 @@
+#include "WorkFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace strivela;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& data = "x")
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(data);
+}
+
+} // namespace
+
+class tst_WorkFolder : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newNameHasDateDigits();
+    void deleteRefuses_data();
+    void deleteRefuses();
+    void deleteRemovesReadOnlyAndNested();
+    void deleteDoesNotFollowLinks();
+    void createIsPrivateAndNeverReused();
+    void purgeSparesFoldersInUseAndOthers();
+};
+
+void tst_WorkFolder::newNameHasDateDigits()
+{
+    const QDateTime when(QDate(2026, 12, 14), QTime(11, 53, 7));
+    QCOMPARE(NewWorkFolderName(when, "/tmp"), QString("/tmp/~rlq141226115307"));
+    QCOMPARE(NewWorkFolderName(when, "/tmp/"), QString("/tmp/~rlq141226115307"));
+    QVERIFY(GetTempFolder().endsWith('/'));
+}
+
+void tst_WorkFolder::deleteRefuses_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+    QTest::newRow("root") << "/";
+    QTest::newRow("double root") << "//";
+    QTest::newRow("bare name") << "tmp";
+    QTest::newRow("missing") << "/no/such/folder/here";
+}
+
+void tst_WorkFolder::deleteRefuses()
+{
+    QFETCH(QString, path);
+    QCOMPARE(DeleteFolderTree(path), -1);
+}
+
+void tst_WorkFolder::deleteRemovesReadOnlyAndNested()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/tree";
+    QVERIFY(QDir().mkpath(root + "/sub/deeper"));
+    writeFile(root + "/ro.jpg");
+    QVERIFY(QFile::setPermissions(root + "/ro.jpg", QFileDevice::ReadOwner));
+    writeFile(root + "/.hidden");
+    writeFile(root + "/sub/deeper/a.png");
+    QVERIFY(QFile::setPermissions(root + "/sub/deeper", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QCOMPARE(DeleteFolderTree(root + "/"), 0);
+    QVERIFY(!QFileInfo::exists(root));
+    // A plain file is not a folder.
+    writeFile(tmp.path() + "/file");
+    QCOMPARE(DeleteFolderTree(tmp.path() + "/file"), -1);
+    QVERIFY(QFileInfo::exists(tmp.path() + "/file"));
+}
+
+void tst_WorkFolder::deleteDoesNotFollowLinks()
+{
+    QTemporaryDir tmp;
+    const QString victim = tmp.path() + "/victim";
+    QVERIFY(QDir().mkpath(victim));
+    writeFile(victim + "/keep.txt");
+    const QString root = tmp.path() + "/work";
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QFile::link(victim, root + "/link-to-folder"));
+    QVERIFY(QFile::link(victim + "/keep.txt", root + "/link-to-file"));
+
+    QCOMPARE(DeleteFolderTree(root), 0);
+    QVERIFY(!QFileInfo::exists(root));
+    QVERIFY(QFileInfo::exists(victim + "/keep.txt"));
+
+    // A link given as the folder itself is refused, and its target stays.
+    QVERIFY(QFile::link(victim, tmp.path() + "/top-link"));
+    QCOMPARE(DeleteFolderTree(tmp.path() + "/top-link"), -1);
+    QVERIFY(QFileInfo::exists(victim + "/keep.txt"));
+}
+
+void tst_WorkFolder::createIsPrivateAndNeverReused()
+{
+    QTemporaryDir tmp;
+    const QString base = tmp.path() + "/~rlq010126000000";
+    QVERIFY(QDir().mkpath(base));
+    writeFile(base + "/foreign.jpg");
+
+    auto first = WorkFolder::create(base);
+    QCOMPARE(first->path(), base + "_2");
+    auto second = WorkFolder::create(base);
+    QCOMPARE(second->path(), base + "_3");
+
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(first->path()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+    QVERIFY(QDir(first->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+
+    QCOMPARE(first->remove(), 0);
+    QVERIFY(!QFileInfo::exists(base + "_2"));
+    QVERIFY(QFileInfo::exists(base + "/foreign.jpg"));
+}
+
+void tst_WorkFolder::purgeSparesFoldersInUseAndOthers()
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    auto inUse = WorkFolder::create(t + "/~rlq111111111111");
+    QVERIFY(QDir().mkpath(t + "/~RLQ222222222222"));
+    writeFile(t + "/~RLQ222222222222/p.jpg");
+    QVERIFY(QDir().mkpath(t + "/other"));
+    writeFile(t + "/~rlqfile");
+
+    // A lock left by a copy that has ended does not protect its folder.
+    const QString stale = t + "/~rlq333333333333";
+    QVERIFY(QDir().mkpath(stale));
+    writeFile(stale + "/" + WorkFolder::lockFileName(), "999999999\nstrivela\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+
+    // A "~rlq" link pointing elsewhere is never followed.
+    QVERIFY(QDir().mkpath(t + "/target"));
+    writeFile(t + "/target/keep");
+    QVERIFY(QFile::link(t + "/target", t + "/~rlqlink"));
+
+    PurgeWorkFolders(t + "/");
+
+    QVERIFY(QFileInfo::exists(inUse->path()));
+    QVERIFY(!QFileInfo::exists(t + "/~RLQ222222222222"));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(t + "/other"));
+    QVERIFY(QFileInfo::exists(t + "/~rlqfile"));
+    QVERIFY(QFileInfo::exists(t + "/target/keep"));
+
+    QCOMPARE(inUse->remove(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_WorkFolder)
+#include "tst_WorkFolder.moc"

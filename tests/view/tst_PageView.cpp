@@ -1,0 +1,240 @@
+#include "Error.h"
+#include "ImageEngine.h"
+#include "PagePicture.h"
+#include "PageView.h"
+#include "cScrollBars.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace strivela;
+
+class tst_PageView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fitWidthTallPage();
+    void fitWidthPageThatFitsIsShownWhole();
+    void passes_data();
+    void passes();
+    void unscaledAtHundred();
+    void smallPageCentred();
+    void undecodablePageKeepsPrevious();
+    void wheelScrollsThirtyPixels();
+    void dragKeepsGrabbedPoint();
+    void clearHidesBars();
+
+private:
+    QString makePage(const QString& name, int w, int h);
+    void show(const QString& path);
+
+    QTemporaryDir m_dir;
+    ImageEngine m_page;
+    ImageEngine m_viewImage;
+    PageView* m_view = nullptr;
+    int m_zoomIndex = 0;
+    QString m_zoomText;
+    bool m_smooth = true;
+};
+
+void tst_PageView::initTestCase()
+{
+    initImageEngine("tst_PageView");
+}
+
+QString tst_PageView::makePage(const QString& name, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.end();
+    const QString path = m_dir.filePath(name);
+    if (!QFile::exists(path))
+        img.save(path);
+    return path;
+}
+
+void tst_PageView::init()
+{
+    m_zoomIndex = 0;
+    m_zoomText = QStringLiteral("По ширине");
+    m_smooth = true;
+    m_view = new PageView(m_page, m_viewImage);
+    m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
+                       [] { return false; }, [] { return false; }});
+    m_view->resize(600, 400);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+}
+
+void tst_PageView::cleanup()
+{
+    delete m_view;
+    m_view = nullptr;
+}
+
+void tst_PageView::show(const QString& path)
+{
+    m_view->ShowPic(path);
+    m_view->forgetLastSize();
+    m_view->resizeHandler();
+}
+
+void tst_PageView::fitWidthTallPage()
+{
+    show(makePage("tall.png", 1000, 3000));
+    const int expectedWidth = 600 - 2 - m_view->scrollBarWidth();
+    QCOMPARE(m_view->picture()->width(), expectedWidth);
+    QCOMPARE(m_view->picture()->height(), qRound(expectedWidth * 3.0));
+    QCOMPARE(m_view->picture()->y(), 0);
+    QVERIFY(m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Horizontal));
+    QCOMPARE(m_view->scrollBars()->Max(cScrollBars::Vertical), m_view->picture()->height() - 400);
+}
+
+void tst_PageView::fitWidthPageThatFitsIsShownWhole()
+{
+    show(makePage("wide.png", 2000, 1000));
+    QCOMPARE(m_view->picture()->size(), QSize(600, 300));
+    QCOMPARE(m_view->picture()->pos(), QPoint(0, 50));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    m_zoomIndex = 1;
+    show(makePage("wide.png", 2000, 1000));
+    QCOMPARE(m_view->picture()->size(), QSize(600, 300));
+}
+
+void tst_PageView::passes_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<int>("quick");
+    QTest::addColumn<int>("final");
+    QTest::newRow("fit width, int") << 0 << "По ширине" << true << int(DrawMethod::PlainStretch)
+                                    << int(DrawMethod::Smooth);
+    QTest::newRow("fit width, no int") << 0 << "По ширине" << false << int(DrawMethod::PlainStretch)
+                                       << int(DrawMethod::PlainStretch);
+    QTest::newRow("200, int") << 2 << "200 %" << true << int(DrawMethod::PlainStretch)
+                              << int(DrawMethod::PlainStretch);
+    QTest::newRow("50, int") << 6 << "50 %" << true << int(DrawMethod::PlainStretch) << int(DrawMethod::Smooth);
+}
+
+void tst_PageView::passes()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QFETCH(bool, smooth);
+    QFETCH(int, quick);
+    QFETCH(int, final);
+    m_zoomIndex = index;
+    m_zoomText = text;
+    m_smooth = smooth;
+    const int before = m_view->drawCount();
+    show(makePage("page.png", 800, 1200));
+    QCOMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(int(m_view->lastDrawMethod()), quick);
+    QVERIFY(m_view->resizeTimer()->isActive());
+    QTRY_COMPARE(m_view->drawCount(), before + 2);
+    QCOMPARE(int(m_view->lastDrawMethod()), final);
+    QVERIFY(!m_view->resizeTimer()->isActive());
+    if (index >= 2) {
+        const double factor = index == 2 ? 2.0 : 0.5;
+        QCOMPARE(m_view->picture()->size(), QSize(int(800 * factor), int(1200 * factor)));
+    }
+}
+
+void tst_PageView::unscaledAtHundred()
+{
+    m_zoomIndex = 4;
+    m_zoomText = "100 %";
+    show(makePage("page.png", 800, 1200));
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
+    QCOMPARE(m_view->picture()->size(), QSize(800, 1200));
+    QCOMPARE(m_view->picture()->picture().size(), QSize(800, 1200));
+    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
+}
+
+void tst_PageView::smallPageCentred()
+{
+    m_zoomIndex = 4;
+    m_zoomText = "100 %";
+    show(makePage("small.png", 200, 100));
+    QCOMPARE(m_view->picture()->geometry(), QRect(200, 150, 200, 100));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Horizontal));
+}
+
+void tst_PageView::undecodablePageKeepsPrevious()
+{
+    const QString good = makePage("good.png", 300, 200);
+    show(good);
+    const QImage shown = m_view->picture()->picture();
+    const QString bad = m_dir.filePath("bad.jpg");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("this is not a picture");
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(Error, m_view->ShowPic(bad));
+    QCOMPARE(m_view->currentPageFile(), good);
+    QCOMPARE(m_page.Width(), 300);
+    QCOMPARE(m_view->picture()->picture(), shown);
+}
+
+void tst_PageView::wheelScrollsThirtyPixels()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setWheelLines(3);
+    const QPoint at(100, 100);
+    QWheelEvent towardsUser(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                            Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view, &towardsUser);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    QCOMPARE(m_view->picture()->y(), -30);
+    QWheelEvent away(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view, &away);
+    QApplication::sendEvent(m_view, &away);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 0);
+}
+
+void tst_PageView::dragKeepsGrabbedPoint()
+{
+    show(makePage("tall.png", 1000, 3000));
+    PagePicture* pic = m_view->picture();
+    QTest::mousePress(pic, Qt::LeftButton, {}, QPoint(100, 300));
+    QTest::mouseMove(pic, QPoint(100, 250));
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 50);
+    QCOMPARE(pic->y(), -50);
+    // The horizontal bar is hidden: sideways drags do nothing.
+    QTest::mouseMove(pic, QPoint(20, 300));
+    QCOMPARE(pic->x(), 0);
+    QTest::mouseRelease(pic, Qt::LeftButton, {}, QPoint(20, 300));
+    // Dragging far up stops at the bottom end.
+    const int max = m_view->scrollBars()->Max(cScrollBars::Vertical);
+    QTest::mousePress(pic, Qt::LeftButton, {}, QPoint(100, 300));
+    QTest::mouseMove(pic, QPoint(100, 300 - 100000));
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), max);
+}
+
+void tst_PageView::clearHidesBars()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->clearPage();
+    QVERIFY(!m_view->hasPage());
+    QCOMPARE(m_view->picture()->size(), QSize(30, 30));
+    QVERIFY(!m_view->picture()->hasPicture());
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    QVERIFY(m_page.isEmpty());
+}
+
+QTEST_MAIN(tst_PageView)
+#include "tst_PageView.moc"

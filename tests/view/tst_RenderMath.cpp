@@ -1,0 +1,118 @@
+#include "RenderMath.h"
+
+#include <QTest>
+
+using namespace strivela;
+
+class tst_RenderMath : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void zoomFactor_data();
+    void zoomFactor();
+    void drawMethod_data();
+    void drawMethod();
+    void scrollRanges_data();
+    void scrollRanges();
+    void sizes();
+};
+
+void tst_RenderMath::zoomFactor_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("factor4");
+    QTest::newRow("fit width") << 0 << "По ширине" << int(ZoomMode::FitWidth) << qint64(-10000);
+    QTest::newRow("whole page") << 1 << "Целиком" << int(ZoomMode::WholePage) << qint64(-10000);
+    QTest::newRow("200") << 2 << "200 %" << int(ZoomMode::Factor) << qint64(20000);
+    QTest::newRow("75") << 5 << "75 %" << int(ZoomMode::Factor) << qint64(7500);
+    QTest::newRow("typed") << -1 << "130 %" << int(ZoomMode::Factor) << qint64(13000);
+    QTest::newRow("text wins over index") << 2 << "13" << int(ZoomMode::Factor) << qint64(1300);
+}
+
+void tst_RenderMath::zoomFactor()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(qint64, factor4);
+    const Zoom z = zoomFromBox(index, text);
+    QCOMPARE(int(z.mode), mode);
+    QCOMPARE(z.factor4, factor4);
+}
+
+void tst_RenderMath::drawMethod_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<int>("method");
+    QTest::newRow("fit, final, int") << 0 << "" << false << true << int(DrawMethod::Smooth);
+    QTest::newRow("fit, quick pass") << 0 << "" << true << true << int(DrawMethod::PlainStretch);
+    QTest::newRow("fit, int released") << 1 << "" << false << false << int(DrawMethod::PlainStretch);
+    QTest::newRow("200, final, int") << 2 << "200 %" << false << true << int(DrawMethod::PlainStretch);
+    QTest::newRow("100 never scaled") << 4 << "100 %" << false << true << int(DrawMethod::Unscaled);
+    QTest::newRow("100 quick pass") << 4 << "100 %" << true << false << int(DrawMethod::Unscaled);
+    QTest::newRow("50, final, int") << 6 << "50 %" << false << true << int(DrawMethod::Smooth);
+}
+
+void tst_RenderMath::drawMethod()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QFETCH(bool, fast);
+    QFETCH(bool, smooth);
+    QFETCH(int, method);
+    QCOMPARE(int(chooseDrawMethod(zoomFromBox(index, text), fast, smooth)), method);
+}
+
+void tst_RenderMath::scrollRanges_data()
+{
+    QTest::addColumn<double>("page");
+    QTest::addColumn<double>("inner");
+    QTest::addColumn<double>("divisor");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("largeChange");
+    QTest::newRow("1000 over 500") << 1500.0 << 500.0 << 500.0 << true << 1000 << 333;
+    QTest::newRow("fits") << 400.0 << 500.0 << 500.0 << false << 0 << 0;
+    QTest::newRow("equal") << 500.0 << 500.0 << 500.0 << false << 0 << 0;
+    QTest::newRow("a little over") << 600.0 << 500.0 << 500.0 << true << 100 << 100;
+    QTest::newRow("twips divisor") << 2000.0 << 800.0 << 900.0 * 15 << true << 1200 << 1200;
+    QTest::newRow("no viewport height") << 500.0 << 0.0 << 0.0 << false << 0 << 0;
+}
+
+void tst_RenderMath::scrollRanges()
+{
+    QFETCH(double, page);
+    QFETCH(double, inner);
+    QFETCH(double, divisor);
+    QFETCH(bool, visible);
+    QFETCH(int, max);
+    QFETCH(int, largeChange);
+    const ScrollRange r = scrollRange(page, inner, divisor);
+    QCOMPARE(r.visible, visible);
+    QCOMPARE(r.max, max);
+    QCOMPARE(r.largeChange, largeChange);
+}
+
+void tst_RenderMath::sizes()
+{
+    // Fit width leaves room for the vertical bar and a 2-pixel margin.
+    const QSizeF fit = fitWidthCandidate(800, 17, 1000, 3000);
+    QCOMPARE(fit.width(), 781.0);
+    QCOMPARE(fit.height(), 2343.0);
+    QVERIFY(!fitsWithoutScrolling(fit, 800, 600));
+    QVERIFY(fitsWithoutScrolling(fitWidthCandidate(800, 17, 2000, 1000), 800, 600));
+    // Whole page keeps the proportions inside the viewport.
+    QCOMPARE(wholePageSize(800, 600, 1000, 3000), QSizeF(200, 600));
+    QCOMPARE(wholePageSize(800, 600, 2000, 1000), QSizeF(800, 400));
+    QCOMPARE(wholePageSize(0, 600, 2000, 1000), QSizeF(0, 0));
+    QCOMPARE(factorSize(800, 1200, zoomFromBox(-1, "130 %")), QSizeF(1040, 1560));
+    QCOMPARE(centredOffset(600, 400), 100);
+    QCOMPARE(centredOffset(600, 700), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_RenderMath)
+#include "tst_RenderMath.moc"
