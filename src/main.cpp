@@ -3,6 +3,7 @@
 #include "ImageEngine.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <clocale>
@@ -22,6 +23,11 @@ int main(int argc, char* argv[])
     strivela::MainWindow window;
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();
+    // With no window manager to honour the request, take the screen's work area directly.
+    QTimer::singleShot(0, &window, [&window] {
+        if (!window.isMaximized() && window.screen())
+            window.setGeometry(window.screen()->availableGeometry());
+    });
     // Without a window manager the window may never be activated; take the command line anyway.
     QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLine);
     return app.exec();

@@ -83,7 +83,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     AllEnabled(false);
     m_captionButton->setText(QString());
-    m_captionBar->hide();
+    setPageCaptionShown(false);
     // The slideshow group follows its toggle, released at start.
     dispatchMain(QStringLiteral("slides"));
 
@@ -223,7 +223,7 @@ void MainWindow::buildPageToolbar()
     m_captionButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_captionButton->setAutoRaise(true);
     m_captionBar->addWidget(m_captionButton);
-    b->addWidget(m_captionBar);
+    m_captionAction = b->addWidget(m_captionBar);
 
     connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyZoom(); });
     connect(m_pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onPageBoxSelected);
@@ -541,7 +541,7 @@ void MainWindow::CloseComix()
     if (!m_comic.stagingFolder.isEmpty())
         DeleteFolderTree(m_comic.stagingFolder);
     m_captionButton->setText(QString());
-    m_captionBar->hide();
+    setPageCaptionShown(false);
     m_comic.sourcePath.clear();
     setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
     m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
@@ -584,7 +584,18 @@ void MainWindow::updatePageCaption()
     m_captionButton->setText(GetName(m_view->currentPageFile()) + QStringLiteral(" (") +
                              QString::number(m_pageImage.SourceWidth()) + QLatin1Char('x') +
                              QString::number(m_pageImage.SourceHeight()) + QLatin1Char(')'));
-    m_captionBar->show();
+    setPageCaptionShown(true);
+}
+
+bool MainWindow::isPageCaptionShown() const
+{
+    return m_captionAction->isVisible();
+}
+
+void MainWindow::setPageCaptionShown(bool shown)
+{
+    // A widget on a toolbar is shown and hidden through its action.
+    m_captionAction->setVisible(shown);
 }
 
 void MainWindow::showMessage(QMessageBox::Icon icon, const QString& text)

@@ -64,6 +64,7 @@ public:
     QFrame* viewportFrame() const { return m_viewFrame; }
     QToolButton* pageCaption() const { return m_captionButton; }
     QToolBar* pageCaptionBar() const { return m_captionBar; }
+    bool isPageCaptionShown() const;
     QMenu* viewMenu() const { return m_viewMenu; }
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
@@ -89,6 +90,7 @@ private:
     void OpenFolder();
     void ShowPic(const QString& path);
     void updatePageCaption();
+    void setPageCaptionShown(bool shown);
     void showMessage(QMessageBox::Icon icon, const QString& text);
     void showError(int number, const QString& where, const QString& description);
     void extractInto(const QString& fname, const QString& ext);
@@ -109,6 +111,7 @@ private:
     QToolBar* m_linkBar = nullptr;
     QToolBar* m_captionBar = nullptr;
     QToolButton* m_captionButton = nullptr;
+    QAction* m_captionAction = nullptr;
     QComboBox* m_pageBox = nullptr;
     QComboBox* m_zoomBox = nullptr;
     QComboBox* m_intervalBox = nullptr;

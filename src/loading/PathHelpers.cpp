@@ -1,5 +1,6 @@
 #include "PathHelpers.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -73,7 +74,7 @@ bool FolderExists(const QString& path)
     const QFileInfo info(path);
     if (!info.isDir())
         return false;
-    return info.absoluteFilePath().compare(path, Qt::CaseInsensitive) == 0;
+    return QDir::cleanPath(info.absoluteFilePath()).compare(path, Qt::CaseInsensitive) == 0;
 }
 
 double leadingNumber(const QString& text)

@@ -123,7 +123,7 @@ void tst_MainWindow::firstRunDefaults()
     QVERIFY(!w->pageBar()->isEnabled("next"));
     QVERIFY(!w->pageBox()->isEnabled());
     QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
-    QVERIFY(!w->pageCaptionBar()->isVisibleTo(w));
+    QVERIFY(!w->isPageCaptionShown());
 }
 
 void tst_MainWindow::openFolderShowsFirstPage()
@@ -139,7 +139,7 @@ void tst_MainWindow::openFolderShowsFirstPage()
     QCOMPARE(w->pageBox()->currentIndex(), 0);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
     QCOMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
-    QVERIFY(w->pageCaptionBar()->isVisibleTo(w));
+    QVERIFY(w->isPageCaptionShown());
     QVERIFY(w->mainBar()->isEnabled("copy"));
     QVERIFY(!w->pageBar()->isEnabled("prev"));
     QVERIFY(w->pageBar()->isEnabled("next"));

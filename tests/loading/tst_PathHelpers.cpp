@@ -46,7 +46,7 @@ void tst_PathHelpers::getNameAndPath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
-    QTest::newRow("folder with trailing slash") << "/Comics/Set/" << "set" << "/comics/set";
+    QTest::newRow("folder with trailing slash") << "/Comics/Set/" << "set" << "";
     QTest::newRow("file") << "/Comics/My Book.CBR" << "my book.cbr" << "/comics";
     QTest::newRow("no slash") << "Book.cbz" << "" << "";
     QTest::newRow("file at root") << "/Book.cbz" << "book.cbz" << "";

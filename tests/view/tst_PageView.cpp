@@ -210,13 +210,14 @@ void tst_PageView::dragKeepsGrabbedPoint()
 {
     show(makePage("tall.png", 1000, 3000));
     PagePicture* pic = m_view->picture();
+    const int left = pic->x();
     QTest::mousePress(pic, Qt::LeftButton, {}, QPoint(100, 300));
     QTest::mouseMove(pic, QPoint(100, 250));
     QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 50);
     QCOMPARE(pic->y(), -50);
     // The horizontal bar is hidden: sideways drags do nothing.
     QTest::mouseMove(pic, QPoint(20, 300));
-    QCOMPARE(pic->x(), 0);
+    QCOMPARE(pic->x(), left);
     QTest::mouseRelease(pic, Qt::LeftButton, {}, QPoint(20, 300));
     // Dragging far up stops at the bottom end.
     const int max = m_view->scrollBars()->Max(cScrollBars::Vertical);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DiskSpaceGuard.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace strivela {
+
+class CTKUnrar;
+
+// What extraction needs of the window that opens the comic.
+class ExtractionUi {
+public:
+    virtual ~ExtractionUi() = default;
+    // The password window in open mode; "" when cancelled.
+    virtual QString askPassword(const QString& openingPath) = 0;
+    // A plain message box (no icon, OK only): the RAR reader's error texts.
+    virtual void showPlainMessage(const QString& text) = 0;
+    // A warning box for our own messages: disk full, RAR decryption unavailable, damage.
+    virtual void showWarning(const QString& text) = 0;
+};
+
+enum class ArchiveFamily { None, Rar, Zip };
+
+// "cbr", "rar" → Rar; "cbz", "zip", "docx", "xlsx", "pptx", "mvok" → Zip; compared with
+// the lower-case extension GetExt gives.
+ArchiveFamily archiveFamilyOf(const QString& ext);
+
+// The extensions of the members that are looked for in an archive. Narrower than the page
+// patterns: TIFF and PSD pages are found only when a whole archive is unpacked.
+bool isImageMemberName(const QString& name);
+
+// The slots of the RAR name list, filled from the first.
+constexpr int kRarNameSlots = 3001;
+// How many of the listed names count as images: counting stops at the first empty slot.
+int countImageNames(const QStringList& names);
+
+// Unpacks the comic at path flat into workFolder: for RAR every member once at least one
+// image member is listed, for the ZIP family only the image members (or all of them when
+// none is an image). Passwords are asked through ui and forgotten when the call returns.
+void extractComic(const QString& path, const QString& workFolder, CTKUnrar& unrar, ExtractionUi& ui,
+                  const DiskSpaceGuard& guard = DiskSpaceGuard::system());
+
+} // namespace strivela

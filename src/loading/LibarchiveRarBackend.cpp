@@ -1,0 +1,549 @@
+#include "LibarchiveRarBackend.h"
+
+#include "UnpackTarget.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace strivela {
+
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr int kMaxVolumes = 10000;
+// libarchive reports "not this format" with this errno on Linux (its headers leave the
+// ARCHIVE_ERRNO_FILE_FORMAT name private).
+constexpr int kFileFormatErrno = EILSEQ;
+
+struct ArchiveReadFree {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveReadFree>;
+
+// What libarchive 3.6 does not say about RAR5 encryption: it flags neither encrypted
+// headers nor encrypted members, and then fails on the data with misleading errors. The
+// block headers of the first volume are read here just far enough to tell.
+struct Rar5Encryption {
+    bool headersEncrypted = false;
+    QSet<QString> encryptedFiles;
+};
+
+bool readVint(const QByteArray& bytes, qint64& at, quint64& value)
+{
+    value = 0;
+    for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
+        const auto byte = static_cast<quint8>(bytes[at++]);
+        value |= static_cast<quint64>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+bool hasEncryptionRecord(const QByteArray& extra)
+{
+    qint64 at = 0;
+    quint64 size = 0;
+    while (at < extra.size() && readVint(extra, at, size)) {
+        const qint64 next = at + static_cast<qint64>(size);
+        quint64 type = 0;
+        if (size == 0 || next > extra.size() || !readVint(extra, at, type))
+            return false;
+        if (type == 0x01)
+            return true;
+        at = next;
+    }
+    return false;
+}
+
+void noteFileHeader(const QByteArray& header, qint64 at, quint64 extraSize, Rar5Encryption& result)
+{
+    quint64 fileFlags = 0, unpackedSize = 0, attributes = 0, compression = 0, hostOs = 0, nameLength = 0;
+    if (!readVint(header, at, fileFlags) || !readVint(header, at, unpackedSize) || !readVint(header, at, attributes))
+        return;
+    at += (fileFlags & 0x0002) ? 4 : 0; // modification time
+    at += (fileFlags & 0x0004) ? 4 : 0; // CRC32
+    if (!readVint(header, at, compression) || !readVint(header, at, hostOs) || !readVint(header, at, nameLength))
+        return;
+    if (at + static_cast<qint64>(nameLength) > header.size() || extraSize > static_cast<quint64>(header.size()))
+        return;
+    if (hasEncryptionRecord(header.right(static_cast<qint64>(extraSize))))
+        result.encryptedFiles.insert(QString::fromUtf8(header.mid(at, static_cast<qint64>(nameLength))));
+}
+
+Rar5Encryption scanRar5Encryption(const QString& path)
+{
+    Rar5Encryption result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("Rar!\x1a\x07\x01\x00", 8))
+        return result;
+    qint64 position = 8;
+    for (int block = 0; block < 1000000 && file.seek(position); ++block) {
+        const QByteArray start = file.read(4 + 3);
+        qint64 at = 4;
+        quint64 headerSize = 0;
+        if (!readVint(start, at, headerSize) || headerSize == 0 || headerSize > 2 * 1024 * 1024 || !file.seek(position + at))
+            break;
+        const QByteArray header = file.read(static_cast<qint64>(headerSize));
+        qint64 h = 0;
+        quint64 type = 0, flags = 0, extraSize = 0, dataSize = 0;
+        if (header.size() != static_cast<qint64>(headerSize) || !readVint(header, h, type) || !readVint(header, h, flags)
+            || ((flags & 0x0001) && !readVint(header, h, extraSize)) || ((flags & 0x0002) && !readVint(header, h, dataSize)))
+            break;
+        if (type == 4) {
+            result.headersEncrypted = true;
+            break;
+        }
+        if (type == 5)
+            break;
+        if (type == 2)
+            noteFileHeader(header, h, extraSize, result);
+        position += at + static_cast<qint64>(headerSize) + static_cast<qint64>(dataSize);
+    }
+    return result;
+}
+
+// unrar hands volume names over in a buffer of fixed size, zero-terminated.
+QByteArray volumeNameBuffer(const QString& path)
+{
+    QByteArray name = QFile::encodeName(path).left(RarMessage::kVolumeNameBufferSize - 1);
+    name.append(QByteArray(RarMessage::kVolumeNameBufferSize - name.size(), '\0'));
+    return name;
+}
+
+bool soundsUnsupported(const char* error)
+{
+    const QString text = QString::fromLocal8Bit(error ? error : "").toLower();
+    return text.contains(QLatin1String("unsupported")) || text.contains(QLatin1String("support unavailable"))
+        || text.contains(QLatin1String("not supported"));
+}
+
+class LibarchiveRarArchive;
+
+// One file of the volume set as libarchive reads it through our callbacks, so that the
+// move to the next volume can be announced (and refused) the way unrar does.
+struct VolumeNode {
+    LibarchiveRarArchive* owner = nullptr;
+    int index = 0;
+    QString path;
+    int fd = -1;
+    qint64 size = 0;
+    QByteArray buffer;
+};
+
+class LibarchiveRarArchive : public RarArchive {
+public:
+    LibarchiveRarArchive(const QString& arcName, RarCallback callback);
+    ~LibarchiveRarArchive() override;
+
+    int openResult() const { return m_openResult; }
+    void setCallback(RarCallback callback) override { m_callback = std::move(callback); }
+    void setPassword(const QByteArray&) override {}
+    int readHeader(RarHeader& header) override;
+    int processFile(RarOperation operation, const QString& destPath, const QString& destName) override;
+
+    int openNode(VolumeNode& node);
+    void closeNode(VolumeNode& node);
+    int switchNode(VolumeNode* from, VolumeNode* to);
+
+private:
+    bool openVolumes();
+    bool reopenAt(int headers);
+    bool recoverMissingVolume();
+    void fillHeader(RarHeader& header) const;
+    bool entryEncrypted() const;
+    int copyMember(RarOperation operation, const QString& destName);
+    int readIntoTarget(UnpackTarget* target);
+    int dataError() const;
+
+    RarCallback m_callback;
+    QStringList m_volumes;
+    std::vector<std::unique_ptr<VolumeNode>> m_nodes;
+    ArchivePtr m_archive;
+    archive_entry* m_entry = nullptr;
+    int m_headersRead = 0;
+    int m_currentVolume = 0;
+    int m_announcedVolume = 0;
+    bool m_volumeRefused = false;
+    bool m_truncated = false;
+    int m_openResult = RarCode::Success;
+    Rar5Encryption m_rar5;
+};
+
+int openCallback(archive*, void* data)
+{
+    auto* node = static_cast<VolumeNode*>(data);
+    return node->owner->openNode(*node);
+}
+
+la_ssize_t readCallback(archive* a, void* data, const void** buffer)
+{
+    auto* node = static_cast<VolumeNode*>(data);
+    for (;;) {
+        const ssize_t n = ::read(node->fd, node->buffer.data(), static_cast<size_t>(node->buffer.size()));
+        if (n >= 0) {
+            *buffer = node->buffer.constData();
+            return n;
+        }
+        if (errno != EINTR) {
+            archive_set_error(a, errno, "Read error on %s", QFile::encodeName(node->path).constData());
+            return -1;
+        }
+    }
+}
+
+la_int64_t seekCallback(archive*, void* data, la_int64_t offset, int whence)
+{
+    auto* node = static_cast<VolumeNode*>(data);
+    const off_t result = ::lseek(node->fd, static_cast<off_t>(offset), whence);
+    return result < 0 ? ARCHIVE_FATAL : static_cast<la_int64_t>(result);
+}
+
+la_int64_t skipCallback(archive*, void* data, la_int64_t request)
+{
+    auto* node = static_cast<VolumeNode*>(data);
+    const off_t here = ::lseek(node->fd, 0, SEEK_CUR);
+    if (here < 0 || request <= 0)
+        return 0;
+    const la_int64_t step = std::min<la_int64_t>(request, node->size - here);
+    return step > 0 && ::lseek(node->fd, static_cast<off_t>(step), SEEK_CUR) >= 0 ? step : 0;
+}
+
+int closeCallback(archive*, void* data)
+{
+    auto* node = static_cast<VolumeNode*>(data);
+    node->owner->closeNode(*node);
+    return ARCHIVE_OK;
+}
+
+int switchCallback(archive*, void* from, void* to)
+{
+    auto* target = static_cast<VolumeNode*>(to);
+    return target->owner->switchNode(static_cast<VolumeNode*>(from), target);
+}
+
+LibarchiveRarArchive::LibarchiveRarArchive(const QString& arcName, RarCallback callback)
+    : m_callback(std::move(callback))
+    , m_volumes(LibarchiveRarBackend::volumeSet(arcName))
+    , m_rar5(scanRar5Encryption(arcName))
+{
+    const QFileInfo info(arcName);
+    if (!info.isFile() || !info.isReadable()) {
+        m_openResult = RarCode::OpenError;
+        return;
+    }
+    if (!openVolumes())
+        m_openResult = m_archive && archive_errno(m_archive.get()) == kFileFormatErrno ? RarCode::BadArchive
+                                                                                               : RarCode::OpenError;
+}
+
+LibarchiveRarArchive::~LibarchiveRarArchive()
+{
+    m_archive.reset();
+}
+
+bool LibarchiveRarArchive::openVolumes()
+{
+    m_archive.reset(archive_read_new());
+    m_nodes.clear();
+    m_entry = nullptr;
+    m_headersRead = 0;
+    m_currentVolume = 0;
+    if (!m_archive)
+        return false;
+    archive* a = m_archive.get();
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_set_open_callback(a, openCallback);
+    archive_read_set_read_callback(a, readCallback);
+    archive_read_set_seek_callback(a, seekCallback);
+    archive_read_set_skip_callback(a, skipCallback);
+    archive_read_set_close_callback(a, closeCallback);
+    archive_read_set_switch_callback(a, switchCallback);
+    for (int i = 0; i < m_volumes.size(); ++i) {
+        auto node = std::make_unique<VolumeNode>();
+        node->owner = this;
+        node->index = i;
+        node->path = m_volumes[i];
+        node->buffer.resize(static_cast<int>(kBlockSize));
+        if (archive_read_append_callback_data(a, node.get()) != ARCHIVE_OK)
+            return false;
+        m_nodes.push_back(std::move(node));
+    }
+    return archive_read_open1(a) == ARCHIVE_OK;
+}
+
+int LibarchiveRarArchive::openNode(VolumeNode& node)
+{
+    node.fd = ::open(QFile::encodeName(node.path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (node.fd < 0 || ::fstat(node.fd, &info) != 0) {
+        archive_set_error(m_archive.get(), errno, "Cannot open %s", QFile::encodeName(node.path).constData());
+        return ARCHIVE_FATAL;
+    }
+    node.size = info.st_size;
+    m_currentVolume = node.index;
+    return ARCHIVE_OK;
+}
+
+void LibarchiveRarArchive::closeNode(VolumeNode& node)
+{
+    if (node.fd >= 0)
+        ::close(node.fd);
+    node.fd = -1;
+}
+
+int LibarchiveRarArchive::switchNode(VolumeNode* from, VolumeNode* to)
+{
+    if (from)
+        closeNode(*from);
+    if (to->index > m_announcedVolume) {
+        m_announcedVolume = to->index;
+        QByteArray name = volumeNameBuffer(to->path);
+        if (m_callback
+            && m_callback(RarMessage::ChangeVolume, reinterpret_cast<std::intptr_t>(name.data()), RarMessage::VolumeNotify) == -1) {
+            m_volumeRefused = true;
+            archive_set_error(m_archive.get(), ECANCELED, "Volume refused");
+            return ARCHIVE_FATAL;
+        }
+    }
+    return openNode(*to);
+}
+
+bool LibarchiveRarArchive::reopenAt(int headers)
+{
+    if (!openVolumes())
+        return false;
+    for (int i = 0; i < headers; ++i) {
+        const int r = archive_read_next_header(m_archive.get(), &m_entry);
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
+            return false;
+    }
+    m_headersRead = headers;
+    return true;
+}
+
+// A set whose next volume is missing: ask for it as unrar does, and on an answer start over
+// with the longer set, back at the member that ran short.
+bool LibarchiveRarArchive::recoverMissingVolume()
+{
+    const QString last = m_volumes.last();
+    const QString expected = LibarchiveRarBackend::nextVolumeName(last);
+    const bool isVolumeSet = m_volumes.size() > 1 || last.contains(QRegularExpression(
+        QStringLiteral("\\.part\\d+\\.rar$"), QRegularExpression::CaseInsensitiveOption));
+    if (m_volumeRefused || expected.isEmpty() || !isVolumeSet || m_volumes.size() >= kMaxVolumes)
+        return false;
+    QByteArray name = volumeNameBuffer(expected);
+    if (!m_callback
+        || m_callback(RarMessage::ChangeVolume, reinterpret_cast<std::intptr_t>(name.data()), RarMessage::VolumeAsk) != 1) {
+        m_volumeRefused = true;
+        return false;
+    }
+    const QString answered = QFile::decodeName(name.constData());
+    if (!QFileInfo(answered).isFile() || m_volumes.contains(answered)) {
+        m_volumeRefused = true;
+        return false;
+    }
+    m_volumes += LibarchiveRarBackend::volumeSet(answered);
+    return reopenAt(m_headersRead);
+}
+
+int LibarchiveRarArchive::readHeader(RarHeader& header)
+{
+    header = RarHeader();
+    header.arcName = m_volumes.value(m_currentVolume);
+    if (!m_archive)
+        return RarCode::BadArchive;
+    const int r = archive_read_next_header(m_archive.get(), &m_entry);
+    if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
+        ++m_headersRead;
+        fillHeader(header);
+        return RarCode::Success;
+    }
+    m_entry = nullptr;
+    if (r == ARCHIVE_EOF)
+        return RarCode::EndArchive;
+    // libarchive 3.6 refuses RAR4 encrypted headers at the first header and flags it;
+    // RAR5 encrypted headers are known from our own scan.
+    if (m_rar5.headersEncrypted || (m_headersRead == 0 && archive_read_has_encrypted_entries(m_archive.get()) > 0))
+        return RarCode::CannotDecrypt;
+    if (soundsUnsupported(archive_error_string(m_archive.get())))
+        return RarCode::Unsupported;
+    if (recoverMissingVolume())
+        return readHeader(header);
+    return m_volumeRefused ? RarCode::OpenError : RarCode::BadData;
+}
+
+void LibarchiveRarArchive::fillHeader(RarHeader& header) const
+{
+    const char* utf8 = archive_entry_pathname_utf8(m_entry);
+    const char* raw = archive_entry_pathname(m_entry);
+    header.fileName = utf8 ? QString::fromUtf8(utf8) : QFile::decodeName(raw ? raw : "");
+    const quint64 size = archive_entry_size_is_set(m_entry) ? static_cast<quint64>(archive_entry_size(m_entry)) : 0;
+    header.unpSize = static_cast<quint32>(size & 0xFFFFFFFFu);
+    header.unpSizeHigh = static_cast<quint32>(size >> 32);
+    // libarchive does not pass the unpacker version on; these are the versions the two
+    // formats are written with.
+    header.unpVer = archive_format(m_archive.get()) == ARCHIVE_FORMAT_RAR_V5 ? 50 : 29;
+    header.fileAttr = static_cast<unsigned>(archive_entry_mode(m_entry));
+    const auto type = archive_entry_filetype(m_entry);
+    if (archive_entry_hardlink(m_entry) || type == AE_IFLNK)
+        header.kind = RarEntryKind::Link;
+    else if (type == AE_IFDIR)
+        header.kind = RarEntryKind::Directory;
+    else if (type == AE_IFREG)
+        header.kind = RarEntryKind::File;
+    else
+        header.kind = RarEntryKind::Other;
+    header.flags = (header.kind == RarEntryKind::Directory ? 0x20u : 0u) | (entryEncrypted() ? 0x04u : 0u);
+}
+
+bool LibarchiveRarArchive::entryEncrypted() const
+{
+    if (!m_entry)
+        return false;
+    if (archive_entry_is_data_encrypted(m_entry))
+        return true;
+    const char* utf8 = archive_entry_pathname_utf8(m_entry);
+    return utf8 && m_rar5.encryptedFiles.contains(QString::fromUtf8(utf8));
+}
+
+int LibarchiveRarArchive::dataError() const
+{
+    const int error = archive_errno(m_archive.get());
+    if (m_volumeRefused)
+        return RarCode::OpenError;
+    if (soundsUnsupported(archive_error_string(m_archive.get())))
+        return RarCode::Unsupported;
+    return error == EIO ? RarCode::ReadError : RarCode::BadData;
+}
+
+int LibarchiveRarArchive::processFile(RarOperation operation, const QString&, const QString& destName)
+{
+    if (!m_entry)
+        return RarCode::Unknown;
+    if (operation == RarOperation::Skip) {
+        if (archive_read_data_skip(m_archive.get()) == ARCHIVE_OK)
+            return RarCode::Success;
+        return entryEncrypted() ? RarCode::CannotDecrypt : dataError();
+    }
+    // Asking for a password would be pointless: whatever the answer, libarchive cannot use it.
+    if (entryEncrypted())
+        return RarCode::CannotDecrypt;
+    if (operation == RarOperation::Extract && archive_entry_filetype(m_entry) != AE_IFREG)
+        return archive_read_data_skip(m_archive.get()) == ARCHIVE_OK ? RarCode::Success : dataError();
+    int result = copyMember(operation, destName);
+    while (m_truncated && recoverMissingVolume())
+        result = copyMember(operation, destName);
+    return result;
+}
+
+int LibarchiveRarArchive::copyMember(RarOperation operation, const QString& destName)
+{
+    m_truncated = false;
+    if (operation != RarOperation::Extract)
+        return readIntoTarget(nullptr);
+    const QString name = UnpackTarget::lastComponent(destName);
+    UnpackTarget target(destName.left(destName.size() - name.size()));
+    const UnpackTarget::Result begun = target.begin(name, true);
+    if (begun != UnpackTarget::Result::Ok)
+        return RarCode::CreateError;
+    const int result = readIntoTarget(&target);
+    if (result != RarCode::Success)
+        return result;
+    if (target.finish() != UnpackTarget::Result::Ok)
+        return target.errorNumber() == ENOSPC ? RarCode::WriteError : RarCode::CloseError;
+    return RarCode::Success;
+}
+
+int LibarchiveRarArchive::readIntoTarget(UnpackTarget* target)
+{
+    QByteArray buffer(static_cast<int>(kBlockSize), Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const la_ssize_t n = archive_read_data(m_archive.get(), buffer.data(), kBlockSize);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            m_truncated = true;
+            return dataError();
+        }
+        // Like unrar, announce the data before writing it, so that the answer can stop it.
+        if (m_callback
+            && m_callback(RarMessage::ProcessData, reinterpret_cast<std::intptr_t>(buffer.constData()), n) == -1)
+            return RarCode::Unknown;
+        if (target && target->write(buffer.constData(), n) != UnpackTarget::Result::Ok)
+            return RarCode::WriteError;
+        total += n;
+    }
+    // A member cut short by a missing volume can end without an error from libarchive.
+    if (archive_entry_size_is_set(m_entry) && total != archive_entry_size(m_entry)) {
+        m_truncated = true;
+        return RarCode::BadData;
+    }
+    return RarCode::Success;
+}
+
+} // namespace
+
+std::unique_ptr<RarArchive> LibarchiveRarBackend::open(RarOpenData& data)
+{
+    data.commentState = 0;
+    auto archive = std::make_unique<LibarchiveRarArchive>(data.arcName, data.callback);
+    data.openResult = archive->openResult();
+    if (data.openResult != RarCode::Success)
+        return nullptr;
+    return archive;
+}
+
+QString LibarchiveRarBackend::name() const
+{
+    return QStringLiteral("libarchive");
+}
+
+QString LibarchiveRarBackend::nextVolumeName(const QString& volume)
+{
+    static const QRegularExpression part(QStringLiteral("^(.*\\.part)(\\d+)(\\.rar)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = part.match(volume);
+    if (m.hasMatch()) {
+        const QString digits = m.captured(2);
+        const QString next = QString::number(digits.toLongLong() + 1).rightJustified(digits.size(), QLatin1Char('0'));
+        return m.captured(1) + next + m.captured(3);
+    }
+    static const QRegularExpression oldStyle(QStringLiteral("^(.*\\.)([a-z])(\\d\\d)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch o = oldStyle.match(volume);
+    if (o.hasMatch()) {
+        const int number = o.captured(3).toInt() + 1;
+        const QChar letter = number > 99 ? QChar(o.captured(2)[0].unicode() + 1) : o.captured(2)[0];
+        return o.captured(1) + letter + QString::number(number % 100).rightJustified(2, QLatin1Char('0'));
+    }
+    if (volume.endsWith(QLatin1String(".rar"), Qt::CaseInsensitive))
+        return volume.left(volume.size() - 3) + (volume.endsWith(QLatin1String(".RAR")) ? "R00" : "r00");
+    return {};
+}
+
+QStringList LibarchiveRarBackend::volumeSet(const QString& firstVolume)
+{
+    QStringList volumes{firstVolume};
+    for (QString next = nextVolumeName(firstVolume);
+         !next.isEmpty() && QFileInfo(next).isFile() && volumes.size() < kMaxVolumes;
+         next = nextVolumeName(next))
+        volumes.append(next);
+    return volumes;
+}
+
+} // namespace strivela

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "RarLibrary.h"
+
+#include <QStringList>
+
+namespace strivela {
+
+// The built-in RAR library: libarchive reads RAR4 and RAR5, volume sets included, but
+// decrypts neither. Its failures are reported with the unrar library's codes; an encrypted
+// member or encrypted headers give RarCode::CannotDecrypt, a part of the format libarchive
+// lacks (solid RAR4, RAR4 filters) RarCode::Unsupported.
+class LibarchiveRarBackend : public RarLibrary {
+public:
+    std::unique_ptr<RarArchive> open(RarOpenData& data) override;
+    QString name() const override;
+
+    // The volume that follows this one by its name ("x.part1.rar" → "x.part2.rar",
+    // "x.rar" → "x.r00", "x.r00" → "x.r01"); empty when the name is no volume name.
+    static QString nextVolumeName(const QString& volume);
+    // This volume and the ones that follow it on disk, in order.
+    static QStringList volumeSet(const QString& firstVolume);
+};
+
+} // namespace strivela

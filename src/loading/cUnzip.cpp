@@ -1,0 +1,520 @@
+#include "cUnzip.h"
+
+#include "UnpackTarget.h"
+#include "WipeSecret.h"
+
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace strivela {
+
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+// libarchive reports "not this format" with this errno on Linux (its headers leave the
+// ARCHIVE_ERRNO_FILE_FORMAT name private).
+constexpr int kFileFormatErrno = EILSEQ;
+
+// What libarchive does not tell about a member (packed size, CRC, method) comes from the
+// archive's central directory. A damaged directory only leaves these values empty.
+struct CentralRecord {
+    qint64 packedSize = 0;
+    quint32 crc = 0;
+    int method = -1;
+    bool encrypted = false;
+};
+using CentralDirectory = QHash<QString, CentralRecord>;
+
+quint16 le16(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+quint32 le32(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+quint64 le64(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint64>(b.constData() + at);
+}
+
+QString methodText(int method)
+{
+    switch (method) {
+    case 0: return QStringLiteral("Stored");
+    case 1: return QStringLiteral("Shrunk");
+    case 6: return QStringLiteral("Implode");
+    case 8: return QStringLiteral("Defl:N");
+    case 9: return QStringLiteral("Def64");
+    case 12: return QStringLiteral("BZip2");
+    case 14: return QStringLiteral("LZMA");
+    case 93: return QStringLiteral("Zstd");
+    case 95: return QStringLiteral("XZ");
+    case 98: return QStringLiteral("PPMd");
+    default: return QStringLiteral("Unk:%1").arg(method, 3, 10, QLatin1Char('0'));
+    }
+}
+
+// Reads the extra fields of one central record: ZIP64 sizes and the real method of an AES
+// member (whose method field says 99).
+void readExtraFields(const QByteArray& extra, quint32 packed32, CentralRecord& record)
+{
+    qint64 at = 0;
+    while (at + 4 <= extra.size()) {
+        const quint16 id = le16(extra, at);
+        const quint16 size = le16(extra, at + 2);
+        const qint64 data = at + 4;
+        if (data + size > extra.size())
+            return;
+        if (id == 0x0001 && packed32 == 0xFFFFFFFFu) {
+            // The ZIP64 field lists the unpacked size first when that one overflowed too;
+            // the packed size is then the second value, else the first.
+            const qint64 offset = size >= 16 ? 8 : 0;
+            if (offset + 8 <= size)
+                record.packedSize = static_cast<qint64>(le64(extra, data + offset));
+        } else if (id == 0x9901 && size >= 7) {
+            record.method = le16(extra, data + 5);
+        }
+        at = data + size;
+    }
+}
+
+bool locateCentralDirectory(QFile& file, qint64& offset, qint64& size)
+{
+    const qint64 fileSize = file.size();
+    const qint64 tailSize = std::min<qint64>(fileSize, 22 + 65535 + 20);
+    if (tailSize < 22 || !file.seek(fileSize - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    const qint64 eocd = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (eocd < 0 || eocd + 22 > tail.size())
+        return false;
+    size = le32(tail, eocd + 12);
+    offset = le32(tail, eocd + 16);
+    const qint64 locator = eocd - 20;
+    const bool zip64 = (size == 0xFFFFFFFFu || offset == 0xFFFFFFFFu) && locator >= 0
+        && tail.mid(locator, 4) == QByteArrayLiteral("PK\x06\x07");
+    if (zip64) {
+        const qint64 zip64At = static_cast<qint64>(le64(tail, locator + 8));
+        if (!file.seek(zip64At))
+            return false;
+        const QByteArray record = file.read(56);
+        if (record.size() < 56 || !record.startsWith(QByteArrayLiteral("PK\x06\x06")))
+            return false;
+        size = static_cast<qint64>(le64(record, 40));
+        offset = static_cast<qint64>(le64(record, 48));
+    } else {
+        // Data placed before the archive (a self-extractor stub) shifts every offset; the
+        // directory then ends right where its end record starts.
+        offset = fileSize - tailSize + eocd - size;
+    }
+    return size >= 0 && size <= 64 * 1024 * 1024 && offset >= 0 && offset + size <= fileSize;
+}
+
+CentralDirectory readCentralDirectory(const QString& path)
+{
+    CentralDirectory directory;
+    QFile file(path);
+    qint64 offset = 0;
+    qint64 size = 0;
+    if (!file.open(QIODevice::ReadOnly) || !locateCentralDirectory(file, offset, size) || !file.seek(offset))
+        return directory;
+    const QByteArray cd = file.read(size);
+    qint64 at = 0;
+    while (at + 46 <= cd.size() && le32(cd, at) == 0x02014b50u) {
+        const qint64 nameLength = le16(cd, at + 28);
+        const qint64 extraLength = le16(cd, at + 30);
+        const qint64 next = at + 46 + nameLength + extraLength + le16(cd, at + 32);
+        if (next > cd.size())
+            break;
+        CentralRecord record;
+        record.encrypted = le16(cd, at + 8) & 0x0001;
+        record.method = le16(cd, at + 10);
+        record.crc = le32(cd, at + 16);
+        record.packedSize = le32(cd, at + 20);
+        readExtraFields(cd.mid(at + 46 + nameLength, extraLength), le32(cd, at + 20), record);
+        directory.insert(QString::fromUtf8(cd.mid(at + 46, nameLength)), record);
+        at = next;
+    }
+    return directory;
+}
+
+QString memberPath(archive_entry* e)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(e))
+        return QString::fromUtf8(utf8);
+    if (const char* raw = archive_entry_pathname(e))
+        return QFile::decodeName(raw);
+    return {};
+}
+
+QString folderOf(const QString& path)
+{
+    QString normalised = path;
+    normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int cut = normalised.lastIndexOf(QLatin1Char('/'));
+    return cut < 0 ? QString() : normalised.left(cut);
+}
+
+cUnzip::Entry entryFrom(archive* a, archive_entry* e, const CentralDirectory& directory)
+{
+    cUnzip::Entry entry;
+    entry.path = memberPath(e);
+    entry.fileName = UnpackTarget::lastComponent(entry.path);
+    entry.directory = folderOf(entry.path);
+    entry.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+    entry.date = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
+    entry.encrypted = archive_entry_is_encrypted(e) != 0;
+    const auto found = directory.constFind(entry.path);
+    if (found != directory.constEnd()) {
+        entry.packedSize = found->packedSize;
+        entry.crc = found->crc;
+        entry.method = methodText(found->method);
+        entry.encrypted = entry.encrypted || found->encrypted;
+    } else {
+        entry.method = QString::fromUtf8(archive_format_name(a));
+    }
+    return entry;
+}
+
+} // namespace
+
+void cUnzip::ArchiveReadFree::operator()(archive* a) const
+{
+    archive_read_free(a);
+}
+
+cUnzip::cUnzip() = default;
+
+cUnzip::~cUnzip()
+{
+    wipeSecret(m_passphrase);
+}
+
+void cUnzip::setZipFile(const QString& path)
+{
+    m_zipFile = path;
+    m_entries.clear();
+}
+
+const cUnzip::Entry* cUnzip::entryAt(int i) const
+{
+    return i >= 1 && i <= m_entries.size() ? &m_entries[i - 1] : nullptr;
+}
+
+QString cUnzip::Filename(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e ? e->fileName : QString();
+}
+
+QString cUnzip::FileDirectory(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e ? e->directory : QString();
+}
+
+bool cUnzip::FileSelected(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e && e->selected;
+}
+
+void cUnzip::setFileSelected(int i, bool selected)
+{
+    if (i >= 1 && i <= m_entries.size())
+        m_entries[i - 1].selected = selected;
+}
+
+qint64 cUnzip::FileSize(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e ? e->size : 0;
+}
+
+qint64 cUnzip::FilePackedSize(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e ? e->packedSize : 0;
+}
+
+int cUnzip::FileCompressionRatio(int i) const
+{
+    const Entry* e = entryAt(i);
+    if (!e || e->size <= 0)
+        return 0;
+    return static_cast<int>(100 - (e->packedSize * 100 + e->size / 2) / e->size);
+}
+
+QDateTime cUnzip::FileDate(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e ? e->date : QDateTime();
+}
+
+quint32 cUnzip::FileCRC(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e ? e->crc : 0;
+}
+
+QString cUnzip::FileCompressionMethod(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e ? e->method : QString();
+}
+
+bool cUnzip::FileEncrypted(int i) const
+{
+    const Entry* e = entryAt(i);
+    return e && e->encrypted;
+}
+
+QString cUnzip::GetVersion() const
+{
+    return QString::fromUtf8(archive_version_string());
+}
+
+void cUnzip::noteProblem(Problem problem, const QString& detail)
+{
+    // The first problem is the one the user is told about; later ones are its consequences.
+    if (m_problem != Problem::None)
+        return;
+    m_problem = problem;
+    m_problemDetail = detail;
+}
+
+void cUnzip::report(const QString& message)
+{
+    if (Progress)
+        Progress(1, message);
+}
+
+cUnzip::ArchivePtr cUnzip::openArchive(bool withPasswords)
+{
+    ArchivePtr a(archive_read_new());
+    if (!a) {
+        noteProblem(Problem::CannotOpen, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+        return {};
+    }
+    archive_read_support_format_zip(a.get());
+    if (withPasswords)
+        archive_read_set_passphrase_callback(a.get(), this, &cUnzip::passphraseCallback);
+    if (archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), kBlockSize) != ARCHIVE_OK) {
+        const bool wrongFormat = archive_errno(a.get()) == kFileFormatErrno;
+        noteProblem(wrongFormat ? Problem::NotAnArchive : Problem::CannotOpen,
+                    QString::fromLocal8Bit(archive_error_string(a.get())));
+        return {};
+    }
+    return a;
+}
+
+bool cUnzip::Directory()
+{
+    m_entries.clear();
+    m_problem = Problem::None;
+    m_problemDetail.clear();
+    if (m_zipFile.isEmpty())
+        return false;
+    ArchivePtr a = openArchive(false);
+    if (!a)
+        return false;
+    const CentralDirectory directory = readCentralDirectory(m_zipFile);
+    archive_entry* e = nullptr;
+    int r = ARCHIVE_OK;
+    while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN)
+        m_entries.append(entryFrom(a.get(), e, directory));
+    if (r != ARCHIVE_EOF) {
+        noteProblem(Problem::Damaged, QString::fromLocal8Bit(archive_error_string(a.get())));
+        return false;
+    }
+    return true;
+}
+
+// One flag per listed member; an empty vector when every member is to be unpacked.
+QVector<bool> cUnzip::wantedMembers(int& selectedCount) const
+{
+    QVector<bool> wanted;
+    selectedCount = 0;
+    for (const Entry& entry : m_entries) {
+        wanted.append(entry.selected);
+        selectedCount += entry.selected ? 1 : 0;
+    }
+    if (selectedCount == 0 || selectedCount == m_entries.size())
+        wanted.clear();
+    return wanted;
+}
+
+bool cUnzip::Unzip()
+{
+    m_problem = Problem::None;
+    m_problemDetail.clear();
+    if (m_zipFile.isEmpty())
+        return false;
+    int selectedCount = 0;
+    const QVector<bool> wanted = wantedMembers(selectedCount);
+    if (!wanted.isEmpty() && selectedCount > kMaxSelectedNames) {
+        noteProblem(Problem::TooManyNames, QString::number(selectedCount));
+        return true;
+    }
+    m_passwordRefused = false;
+    m_replaceAll = false;
+    m_replaceNone = false;
+    ArchivePtr a = openArchive(true);
+    if (!a)
+        return true;
+    UnpackTarget target(m_unzipFolder, m_guard);
+    if (!target.isOpen()) {
+        noteProblem(Problem::CannotCreate, QString::fromLocal8Bit(std::strerror(target.errorNumber())));
+        return true;
+    }
+    bool failed = false;
+    archive_entry* e = nullptr;
+    int r = ARCHIVE_OK;
+    for (int index = 0; (r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN; ++index) {
+        const QString path = memberPath(e);
+        // The list was made by the same reader, so the n-th header is the n-th entry; a name
+        // check guards against a file changed in between.
+        const bool listed = index < m_entries.size() && m_entries[index].path == path;
+        if (!wanted.isEmpty() && !(listed && wanted[index]))
+            continue;
+        const Outcome outcome = unpackMember(a.get(), e, path, target);
+        failed = failed || outcome == Outcome::Failed || outcome == Outcome::Stop;
+        if (outcome == Outcome::Stop)
+            break;
+    }
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN && r != ARCHIVE_EOF) {
+        noteProblem(Problem::Damaged, QString::fromLocal8Bit(archive_error_string(a.get())));
+        failed = true;
+    }
+    wipeSecret(m_passphrase);
+    return failed;
+}
+
+cUnzip::Outcome cUnzip::unpackMember(archive* a, archive_entry* e, const QString& path, UnpackTarget& target)
+{
+    m_memberAsked = false;
+    bool cancel = false;
+    if (Cancel)
+        Cancel(path, cancel);
+    if (cancel) {
+        noteProblem(Problem::Cancelled, path);
+        return Outcome::Stop;
+    }
+    if (archive_entry_filetype(e) != AE_IFREG) {
+        if (archive_entry_filetype(e) != AE_IFDIR)
+            report(QStringLiteral("skipping: %1 (not a regular file)").arg(path));
+        return Outcome::Skipped;
+    }
+    const QString name = UnpackTarget::lastComponent(path);
+    if (!UnpackTarget::isPlainName(name)) {
+        report(QStringLiteral("skipping: %1 (no usable file name)").arg(path));
+        return Outcome::Skipped;
+    }
+    const UnpackTarget::Result begun = target.begin(name, shouldReplace(target, name));
+    if (begun == UnpackTarget::Result::Kept) {
+        report(QStringLiteral("skipping: %1 (already exists)").arg(name));
+        return Outcome::Skipped;
+    }
+    if (begun != UnpackTarget::Result::Ok) {
+        noteProblem(Problem::CannotCreate, QString::fromLocal8Bit(std::strerror(target.errorNumber())));
+        report(QStringLiteral("error: cannot create %1").arg(name));
+        return Outcome::Failed;
+    }
+    report(QStringLiteral("  inflating: %1").arg(name));
+    return copyData(a, archive_entry_is_data_encrypted(e) != 0, path, target);
+}
+
+cUnzip::Outcome cUnzip::copyData(archive* a, bool encrypted, const QString& path, UnpackTarget& target)
+{
+    QByteArray buffer(static_cast<int>(kBlockSize), Qt::Uninitialized);
+    bool gotData = false;
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, buffer.data(), kBlockSize);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            target.abandon();
+            // A member that yields nothing at all was refused its key; anything later is
+            // damage (a bad CRC, a truncated stream).
+            if (encrypted && !gotData) {
+                report(QStringLiteral("skipping: %1  incorrect password").arg(path));
+                return n == ARCHIVE_FATAL ? Outcome::Stop : Outcome::Failed;
+            }
+            noteProblem(Problem::Damaged, QString::fromLocal8Bit(archive_error_string(a)));
+            report(QStringLiteral("error: %1 %2").arg(path, QString::fromLocal8Bit(archive_error_string(a))));
+            return n == ARCHIVE_FATAL ? Outcome::Stop : Outcome::Failed;
+        }
+        gotData = true;
+        const UnpackTarget::Result written = target.write(buffer.constData(), n);
+        if (written != UnpackTarget::Result::Ok) {
+            const int error = target.errorNumber();
+            target.abandon();
+            if (written == UnpackTarget::Result::NoSpace)
+                noteProblem(Problem::DiskSpace, path);
+            else
+                noteProblem(error == ENOSPC || error == EDQUOT ? Problem::DiskFull : Problem::CannotCreate,
+                            QString::fromLocal8Bit(std::strerror(error)));
+            return Outcome::Stop;
+        }
+    }
+    if (target.finish() != UnpackTarget::Result::Ok) {
+        const int error = target.errorNumber();
+        noteProblem(error == ENOSPC || error == EDQUOT ? Problem::DiskFull : Problem::CannotCreate,
+                    QString::fromLocal8Bit(std::strerror(error)));
+        return Outcome::Stop;
+    }
+    return Outcome::Unpacked;
+}
+
+bool cUnzip::shouldReplace(const UnpackTarget& target, const QString& name)
+{
+    if (m_options.OverwriteExisting || m_replaceAll || !target.exists(name))
+        return true;
+    if (m_replaceNone || !m_options.PromptToOverwrite)
+        return false;
+    int answer = ReplaceNo;
+    if (OverWritePrompt)
+        OverWritePrompt(target.folder() + QLatin1Char('/') + name, answer);
+    m_replaceAll = answer == ReplaceAll;
+    m_replaceNone = answer == ReplaceNone;
+    return answer == ReplaceYes || answer == ReplaceAll;
+}
+
+const char* cUnzip::passphraseCallback(archive*, void* self)
+{
+    return static_cast<cUnzip*>(self)->nextPassphrase();
+}
+
+const char* cUnzip::nextPassphrase()
+{
+    // libarchive keeps asking for as long as answers come and fail (thousands of times), so
+    // each member gets one answer; after a refusal nobody is asked again during this call.
+    if (m_passwordRefused || m_memberAsked)
+        return nullptr;
+    m_memberAsked = true;
+    QString password;
+    bool cancel = false;
+    if (PasswordRequest)
+        PasswordRequest(password, cancel);
+    if (cancel || password.isEmpty()) {
+        m_passwordRefused = true;
+        wipeSecret(password);
+        return nullptr;
+    }
+    wipeSecret(m_passphrase);
+    m_passphrase = password.toUtf8();
+    wipeSecret(password);
+    return m_passphrase.constData();
+}
+
+} // namespace strivela

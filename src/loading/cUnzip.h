@@ -1,0 +1,144 @@
+#pragma once
+
+#include "DiskSpaceGuard.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+struct archive;
+struct archive_entry;
+
+namespace strivela {
+
+class UnpackTarget;
+
+// Lists and unpacks the ZIP family (CBZ, ZIP, the Office packages, the extended format)
+// through libarchive. The opening code makes one instance per open: it sets ZipFile, reads
+// the member list with Directory(), selects members and calls Unzip(). Members are always
+// unpacked flat into UnzipFolder as regular files; folders, links and devices inside the
+// archive are never created. The events are answered through their by-reference arguments
+// while the library waits.
+class cUnzip {
+public:
+    // Answers of OverWritePrompt, numbered as the Info-ZIP library numbers them.
+    enum OverwriteAnswer { ReplaceNo = 100, ReplaceYes = 102, ReplaceAll = 103, ReplaceNone = 104 };
+    // The longest list of selected names one Unzip() accepts.
+    static constexpr int kMaxSelectedNames = 1023;
+
+    // Why the last Directory() or Unzip() fell short, for a message to the user. Wrong or
+    // refused passwords are not a problem here: those members are simply not unpacked.
+    enum class Problem { None, CannotOpen, NotAnArchive, Damaged, TooManyNames, CannotCreate, DiskSpace, DiskFull, Cancelled };
+
+    struct Options {
+        bool ExtractOnlyNewer = false;
+        bool SpaceToUnderScore = false;
+        bool PromptToOverwrite = false;
+        int MessageLevel = 0;
+        bool TestZip = false;
+        // Kept for callers that set it; members are unpacked flat whatever it says, because
+        // folder names from an archive are not trusted to stay inside UnzipFolder.
+        bool UseFolderNames = false;
+        bool OverwriteExisting = false;
+        bool ConvertCRToCRLF = false;
+        bool CaseSensitiveFileNames = false;
+    };
+
+    struct Entry {
+        QString fileName;  // without its folder
+        QString directory; // folder inside the archive, "/" separated, empty at the top
+        qint64 size = 0;
+        qint64 packedSize = 0;
+        QDateTime date;
+        quint32 crc = 0;
+        QString method;
+        bool encrypted = false;
+        bool selected = true;
+        QString path; // the name exactly as the archive gives it
+    };
+
+    cUnzip();
+    ~cUnzip();
+    cUnzip(const cUnzip&) = delete;
+    cUnzip& operator=(const cUnzip&) = delete;
+
+    QString ZipFile() const { return m_zipFile; }
+    void setZipFile(const QString& path);
+    QString UnzipFolder() const { return m_unzipFolder; }
+    void setUnzipFolder(const QString& folder) { m_unzipFolder = folder; }
+    Options& options() { return m_options; }
+    const Options& options() const { return m_options; }
+    void setDiskSpaceGuard(DiskSpaceGuard guard) { m_guard = std::move(guard); }
+
+    // Reads the member list; false when it could not be read completely (the members read
+    // before the failure stay listed).
+    bool Directory();
+
+    // Members are numbered from 1.
+    int FileCount() const { return m_entries.size(); }
+    QString Filename(int i) const;
+    QString FileDirectory(int i) const;
+    bool FileSelected(int i) const;
+    void setFileSelected(int i, bool selected);
+    qint64 FileSize(int i) const;
+    qint64 FilePackedSize(int i) const;
+    int FileCompressionRatio(int i) const;
+    QDateTime FileDate(int i) const;
+    quint32 FileCRC(int i) const;
+    QString FileCompressionMethod(int i) const;
+    bool FileEncrypted(int i) const;
+
+    // Unpacks the selected members, or every member when all or none are selected. True when
+    // anything went wrong (a member skipped for its password included); false on success and
+    // when ZipFile is empty.
+    bool Unzip();
+    QString GetVersion() const;
+
+    Problem problem() const { return m_problem; }
+    // The library's or the system's own text for the problem, for the message's second line.
+    QString problemDetail() const { return m_problemDetail; }
+
+    std::function<void(const QString& name, bool& bCancel)> Cancel;
+    std::function<void(const QString& fileName, int& answer)> OverWritePrompt;
+    std::function<void(QString& sPassword, bool& bCancel)> PasswordRequest;
+    std::function<void(int count, const QString& message)> Progress;
+
+private:
+    struct ArchiveReadFree {
+        void operator()(archive* a) const;
+    };
+    using ArchivePtr = std::unique_ptr<archive, ArchiveReadFree>;
+    enum class Outcome { Unpacked, Skipped, Failed, Stop };
+
+    ArchivePtr openArchive(bool withPasswords);
+    const Entry* entryAt(int i) const;
+    QVector<bool> wantedMembers(int& selectedCount) const;
+    Outcome unpackMember(archive* a, archive_entry* e, const QString& path, UnpackTarget& target);
+    Outcome copyData(archive* a, bool encrypted, const QString& path, UnpackTarget& target);
+    bool shouldReplace(const UnpackTarget& target, const QString& name);
+    const char* nextPassphrase();
+    static const char* passphraseCallback(archive* a, void* self);
+    void noteProblem(Problem problem, const QString& detail);
+    void report(const QString& message);
+
+    QString m_zipFile;
+    QString m_unzipFolder;
+    Options m_options;
+    DiskSpaceGuard m_guard = DiskSpaceGuard::system();
+    QVector<Entry> m_entries;
+    Problem m_problem = Problem::None;
+    QString m_problemDetail;
+
+    // State of one Unzip() call.
+    bool m_passwordRefused = false;
+    bool m_memberAsked = false;
+    bool m_replaceAll = false;
+    bool m_replaceNone = false;
+    QByteArray m_passphrase;
+};
+
+} // namespace strivela

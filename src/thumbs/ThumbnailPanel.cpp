@@ -1,0 +1,467 @@
+#include "ThumbnailPanel.h"
+
+#include "ImageEngine.h"
+#include "PageList.h"
+#include "ThumbnailHost.h"
+#include "cScrollBars.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <exception>
+
+namespace strivela {
+
+namespace {
+const QColor unselectedGrey(128, 128, 128);
+} // namespace
+
+ThumbnailPanel::ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWidget* parent)
+    : QWidget(parent)
+    , m_thumbImage(thumbImage)
+    , m_host(host)
+{
+    setObjectName(QStringLiteral("Picture7"));
+    // Click focus so that Up and Down reach the panel after a slot was clicked; the slots
+    // themselves never take the focus.
+    setFocusPolicy(Qt::ClickFocus);
+
+    m_captionFont = QFont(QStringLiteral("Tahoma"));
+    m_captionFont.setPointSizeF(8.25);
+    m_captionHeight = QFontMetrics(m_captionFont).height();
+    m_pitch = m_captionHeight + FrameHeight + CaptionGap + SlotGap;
+
+    m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_vbar = new QScrollBar(Qt::Vertical, this);
+    m_hbar->setFocusPolicy(Qt::NoFocus);
+    m_vbar->setFocusPolicy(Qt::NoFocus);
+    m_scroll = new cScrollBars(m_hbar, m_vbar, this);
+    m_scroll->Create(this);
+    m_scroll->setOrientation(1);
+    m_scroll->setSmallChange(cScrollBars::Vertical, 1);
+    // A page step of 0 keeps clicks in the track from moving the strip.
+    m_scroll->setLargeChange(cScrollBars::Vertical, 0);
+    m_scroll->setMin(cScrollBars::Vertical, 0);
+    m_scroll->setMax(cScrollBars::Vertical, 0);
+    connect(m_scroll, &cScrollBars::Change, this, &ThumbnailPanel::onScrollChange);
+    // Dragging the thumb reports Scroll and no final Change, so it must refill too.
+    connect(m_scroll, &cScrollBars::Scroll, this, &ThumbnailPanel::onScrollChange);
+
+    m_thumbTimer.setInterval(ThumbTimerMs);
+    m_thumbTimer.setSingleShot(true);
+    connect(&m_thumbTimer, &QTimer::timeout, this, &ThumbnailPanel::onThumbTimer);
+
+    createSlot(SlotLook::Selected);
+    layoutScrollBar();
+}
+
+ThumbnailPanel::~ThumbnailPanel() = default;
+
+void ThumbnailPanel::ThumbInit()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ThumbInit(screen ? screen->size().height() : 0);
+}
+
+void ThumbnailPanel::ThumbInit(int screenHeight)
+{
+    const int lastIndex = screenHeight / m_pitch;
+    while (slotCount() <= lastIndex)
+        createSlot(SlotLook::Fresh);
+}
+
+void ThumbnailPanel::createSlot(SlotLook look)
+{
+    const int index = slotCount();
+    ThumbSlot slot;
+    const int frameTop = FirstFrameTop + index * m_pitch;
+    slot.frame = QRect(FrameLeft, frameTop, FrameWidth, FrameHeight);
+
+    slot.picture = new QLabel(this);
+    slot.picture->setGeometry(FrameLeft + 2, frameTop + 2, PictureWidth, PictureHeight);
+    slot.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    slot.caption = new QLabel(this);
+    slot.caption->setFont(m_captionFont);
+    slot.caption->setAlignment(Qt::AlignCenter);
+    slot.caption->setAutoFillBackground(true);
+    slot.caption->move(CaptionCentre, frameTop + FrameHeight + CaptionGap);
+    slot.caption->setFixedHeight(m_captionHeight);
+
+    for (QLabel* label : {slot.picture, slot.caption}) {
+        label->setFocusPolicy(Qt::NoFocus);
+        label->installEventFilter(this);
+        label->hide();
+    }
+    applyLook(slot, look);
+    m_slots.push_back(slot);
+}
+
+void ThumbnailPanel::applyLook(ThumbSlot& slot, SlotLook look)
+{
+    const QPalette& system = palette();
+    QColor background;
+    QColor text = system.color(QPalette::ButtonText);
+    switch (look) {
+    case SlotLook::Fresh:
+        background = system.color(QPalette::Button);
+        break;
+    case SlotLook::Selected:
+        background = system.color(QPalette::Highlight);
+        text = system.color(QPalette::HighlightedText);
+        break;
+    case SlotLook::Unselected:
+        background = unselectedGrey;
+        break;
+    }
+    QPalette captionPalette = slot.caption->palette();
+    captionPalette.setColor(QPalette::Window, background);
+    captionPalette.setColor(QPalette::WindowText, text);
+    slot.caption->setPalette(captionPalette);
+    slot.frameColour = background;
+}
+
+void ThumbnailPanel::prepareForComic()
+{
+    m_scroll->setMin(cScrollBars::Vertical, 0);
+    ThumbVisible();
+    m_scroll->setMax(cScrollBars::Vertical, scrollMaxFor(m_host.pages().count()));
+    // A value left over from the previous comic would not match the first slot.
+    m_scroll->setValue(cScrollBars::Vertical, 0);
+    m_scroll->setVisible(cScrollBars::Vertical, true);
+    m_selectedSlot = -1;
+    m_currentPage = -1;
+    m_firstSlotPage = RefillMarker;
+    LoadThumbs(0, false);
+}
+
+void ThumbnailPanel::selectFirstPage()
+{
+    ThumbMouseDown(0, Qt::LeftButton, 0);
+}
+
+void ThumbnailPanel::clear()
+{
+    m_scroll->setMax(cScrollBars::Vertical, 0);
+    // Setting the range may have started a refill; there is nothing left to refill from.
+    m_thumbTimer.stop();
+    for (int i = 0; i < slotCount(); ++i)
+        emptySlot(i);
+    m_firstSlotPage = RefillMarker;
+    m_currentPage = -1;
+    m_selectedSlot = -1;
+    m_cache.clear();
+    update();
+}
+
+void ThumbnailPanel::onWindowResized()
+{
+    if (!m_host.isComicOpen())
+        return;
+    ThumbVisible();
+    m_scroll->setMax(cScrollBars::Vertical, scrollMaxFor(m_host.pages().count()));
+}
+
+int ThumbnailPanel::scrollMaxFor(int pageCount) const
+{
+    // A strip with room for every page does not scroll.
+    return qMax(0, pageCount - m_visibleSlots);
+}
+
+int ThumbnailPanel::captionBottom(int index) const
+{
+    const ThumbSlot& s = m_slots[size_t(index)];
+    return s.caption->y() + m_captionHeight;
+}
+
+void ThumbnailPanel::ThumbVisible()
+{
+    const int inner = contentsRect().height();
+    int visible = 0;
+    while (visible < slotCount() && captionBottom(visible) < inner)
+        ++visible;
+    m_visibleSlots = visible;
+}
+
+int ThumbnailPanel::GetLastVisibleThumb() const
+{
+    const int inner = contentsRect().height();
+    const int last = slotCount() - 1;
+    int run = 0;
+    while (run < slotCount() && !m_slots[size_t(run)].caption->isHidden() && captionBottom(run) < inner)
+        ++run;
+    if (run == 0)
+        return last;
+    return run - 1;
+}
+
+bool ThumbnailPanel::isFilled(int index) const
+{
+    return index >= 0 && index < slotCount() && m_slots[size_t(index)].page >= 0;
+}
+
+void ThumbnailPanel::LoadThumbs(int firstIndex, bool ignoreSelection)
+{
+    if (firstIndex == m_firstSlotPage)
+        return;
+    const int pageCount = m_host.pages().count();
+    for (int i = 0; i < slotCount(); ++i) {
+        const int page = firstIndex + i;
+        if (page < 0 || page >= pageCount) {
+            emptySlot(i);
+            continue;
+        }
+        fillSlot(i, page);
+        if (!ignoreSelection)
+            SelectThumb(i, page == m_currentPage);
+    }
+    m_firstSlotPage = firstIndex;
+    update();
+    Q_EMIT slotsFilled(firstIndex);
+}
+
+void ThumbnailPanel::fillSlot(int index, int page)
+{
+    const PageList& pages = m_host.pages();
+    ThumbSlot& slot = m_slots[size_t(index)];
+    const QString path = pages.pathOf(page);
+    // An extended-format page is listed by its small thumbnail member, but the page shown and
+    // the cache key are its full picture.
+    const QString key = m_host.isExtendedFormat() ? Thumb2Full(path) : path;
+    setCaptionText(slot, QStringLiteral("Стр. ") + QString::number(page + 1));
+    slot.caption->setToolTip(pages.files.at(page));
+    slot.file = key;
+    slot.page = page;
+    setSlotShown(slot, true);
+    slot.picture->setPixmap(QPixmap::fromImage(thumbnailFor(path, key)));
+}
+
+void ThumbnailPanel::emptySlot(int index)
+{
+    ThumbSlot& slot = m_slots[size_t(index)];
+    slot.file.clear();
+    slot.page = -1;
+    slot.picture->clear();
+    setSlotShown(slot, false);
+}
+
+void ThumbnailPanel::setSlotShown(ThumbSlot& slot, bool shown)
+{
+    slot.picture->setVisible(shown);
+    slot.caption->setVisible(shown);
+    slot.frameShown = shown;
+}
+
+void ThumbnailPanel::setCaptionText(ThumbSlot& slot, const QString& text)
+{
+    slot.caption->setText(text);
+    const int width = QFontMetrics(m_captionFont).horizontalAdvance(text) + 6;
+    slot.caption->setFixedWidth(width);
+    slot.caption->move(CaptionCentre - width / 2, slot.caption->y());
+}
+
+QImage ThumbnailPanel::thumbnailFor(const QString& path, const QString& key)
+{
+    if (m_cache.contains(key))
+        return m_cache.value(key);
+    QImage thumbnail;
+    try {
+        m_thumbImage.LoadThumbnail(path, PictureWidth, PictureHeight);
+        m_thumbImage.NormalizeColorDepth(0, 0, 0);
+        thumbnail = m_thumbImage.toQImage();
+    } catch (const std::exception&) {
+        // A damaged page leaves its slot empty; the page itself says what is wrong when it is
+        // shown. The empty picture is cached so that scrolling does not decode it again.
+    }
+    m_cache.add(key, thumbnail);
+    return thumbnail;
+}
+
+void ThumbnailPanel::SelectThumb(int index, bool selected)
+{
+    if (index < 0 || index >= slotCount())
+        return;
+    applyLook(m_slots[size_t(index)], selected ? SlotLook::Selected : SlotLook::Unselected);
+    update(m_slots[size_t(index)].frame);
+}
+
+void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button, int x)
+{
+    if (button != Qt::LeftButton || !isFilled(slot))
+        return;
+    const int page = m_slots[size_t(slot)].page;
+    const bool realClick = x > ProgramSelectionX;
+    if (realClick && page == m_currentPage)
+        return;
+    for (int i = 0; i < slotCount(); ++i)
+        SelectThumb(i, i == slot);
+    m_selectedSlot = slot;
+    m_currentPage = page;
+    if (realClick)
+        m_host.selectPageBoxIndex(m_currentPage);
+    // The page box's handler may have scrolled the strip, so the slot is read again here.
+    const QString file = m_slots[size_t(slot)].file;
+    if (m_host.currentPageFile() == file)
+        return;
+    // A slot cut off at the bottom leaves showing to the scrolled strip's own selection.
+    if (slot > GetLastVisibleThumb())
+        return;
+    try {
+        m_host.ShowPic(file);
+    } catch (const std::exception&) {
+        // The previous page stays on screen while the strip already marks the new one.
+    }
+}
+
+int ThumbnailPanel::visibleSlotOfPage(int page) const
+{
+    for (int i = 0; i < m_visibleSlots && i < slotCount(); ++i) {
+        if (m_slots[size_t(i)].page == page && !m_slots[size_t(i)].caption->isHidden())
+            return i;
+    }
+    return -1;
+}
+
+void ThumbnailPanel::GotoThumb(int index)
+{
+    if (!m_host.isComicOpen() || index < 0 || index >= m_host.pages().count())
+        return;
+    ThumbVisible();
+    const int visibleSlot = visibleSlotOfPage(index);
+    if (visibleSlot >= 0) {
+        ThumbMouseDown(visibleSlot, Qt::LeftButton, ProgramSelectionX);
+        return;
+    }
+    ThumbVisible();
+    const int below = m_visibleSlots;
+    if (isFilled(below) && m_slots[size_t(below)].page == index) {
+        // One step down from the pages the slots show, which a pending refill may not match yet.
+        SetScrollValue(m_firstSlotPage + 1);
+        LoadThumbs(scrollValue(), true);
+        ThumbMouseDown(GetLastVisibleThumb(), Qt::LeftButton, ProgramSelectionX);
+        return;
+    }
+    SetScrollValue(index);
+    LoadThumbs(scrollValue(), false);
+    int slot = index - scrollValue();
+    if (GetLastVisibleThumb() < slot)
+        --slot;
+    ThumbMouseDown(slot, Qt::LeftButton, ProgramSelectionX);
+}
+
+int ThumbnailPanel::scrollValue() const
+{
+    return m_scroll->Value(cScrollBars::Vertical);
+}
+
+void ThumbnailPanel::SetScrollValue(int value)
+{
+    const int bounded = qBound(m_scroll->Min(cScrollBars::Vertical), value, m_scroll->Max(cScrollBars::Vertical));
+    m_scroll->setValue(cScrollBars::Vertical, bounded);
+}
+
+void ThumbnailPanel::onScrollChange(int bar)
+{
+    // Steps that arrive while the timer runs end in its one refill.
+    if (bar == cScrollBars::Vertical && !m_thumbTimer.isActive())
+        m_thumbTimer.start();
+}
+
+void ThumbnailPanel::onThumbTimer()
+{
+    LoadThumbs(scrollValue(), false);
+}
+
+int ThumbnailPanel::slotOfWidget(const QObject* widget) const
+{
+    for (int i = 0; i < slotCount(); ++i) {
+        if (m_slots[size_t(i)].picture == widget || m_slots[size_t(i)].caption == widget)
+            return i;
+    }
+    return -1;
+}
+
+bool ThumbnailPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    const int slot = slotOfWidget(watched);
+    if (slot < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        ThumbMouseDown(slot, mouse->button(), qMax(0, int(mouse->position().x())));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // Kept from the panel: only a mouse-up on its own background hands the focus away.
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void ThumbnailPanel::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Down:
+        m_host.pageCommand(QStringLiteral("next"));
+        break;
+    case Qt::Key_Up:
+        m_host.pageCommand(QStringLiteral("prev"));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void ThumbnailPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    Q_EMIT focusAwayWanted();
+    event->accept();
+}
+
+void ThumbnailPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect inner = contentsRect();
+    // The skin's gradient is stretched to three times the height, so only its light top third
+    // shows behind the slots.
+    QLinearGradient gradient(inner.topLeft(), QPointF(inner.left(), inner.top() + 3.0 * inner.height()));
+    gradient.setColorAt(0, palette().color(QPalette::Light));
+    gradient.setColorAt(1, palette().color(QPalette::Mid));
+    painter.fillRect(QRect(inner.left(), inner.top(), inner.width(), 3 * inner.height()), gradient);
+
+    for (const ThumbSlot& slot : m_slots) {
+        if (!slot.frameShown)
+            continue;
+        const QRect& f = slot.frame;
+        painter.fillRect(f.left(), f.top(), f.width(), FrameLine, slot.frameColour);
+        painter.fillRect(f.left(), f.bottom() - FrameLine + 1, f.width(), FrameLine, slot.frameColour);
+        painter.fillRect(f.left(), f.top(), FrameLine, f.height(), slot.frameColour);
+        painter.fillRect(f.right() - FrameLine + 1, f.top(), FrameLine, f.height(), slot.frameColour);
+    }
+}
+
+void ThumbnailPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutScrollBar();
+    onWindowResized();
+}
+
+void ThumbnailPanel::layoutScrollBar()
+{
+    const QRect inner = contentsRect();
+    const int width = m_vbar->sizeHint().width();
+    m_vbar->setGeometry(inner.right() - width + 1, inner.top(), width, inner.height());
+}
+
+} // namespace strivela

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ThumbCache.h"
+#include "ThumbSlot.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+class QScrollBar;
+
+namespace strivela {
+
+class ImageEngine;
+class ThumbnailHost;
+class cScrollBars;
+
+// The strip of page thumbnails left of the viewport ("Picture7"). A fixed set of slots, enough
+// for the screen's height, is refilled from a first page index; the strip's scroll value is the
+// page wanted in the first slot. Selecting a slot is the road by which every page gets shown.
+//
+// Owner's calls: ThumbInit() once at start-up; prepareForComic() then selectFirstPage() when a
+// comic's page list is ready; GotoThumb(index) from the page box's selection handler; clear()
+// when the comic is closed. Resizes are followed by the panel itself.
+class ThumbnailPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The x of a slot selection made by the program rather than by a click, whose x is never
+    // below 0.
+    static constexpr int ProgramSelectionX = -14;
+    // firstSlotPage while the slots must be refilled whatever page is asked for.
+    static constexpr int RefillMarker = -10;
+
+    static constexpr int FrameWidth = 80;
+    static constexpr int FrameHeight = 124;
+    static constexpr int FrameLeft = 15;
+    static constexpr int FirstFrameTop = 6;
+    static constexpr int FrameLine = 3;
+    static constexpr int PictureWidth = 76;
+    static constexpr int PictureHeight = 120;
+    static constexpr int CaptionCentre = 53;
+    static constexpr int CaptionGap = 3;
+    static constexpr int SlotGap = 10;
+    static constexpr int ThumbTimerMs = 50;
+
+    ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWidget* parent = nullptr);
+    ~ThumbnailPanel() override;
+
+    // Creates the slots for the primary screen's height, or for the given height.
+    void ThumbInit();
+    void ThumbInit(int screenHeight);
+
+    void prepareForComic();
+    void selectFirstPage();
+    void clear();
+    void onWindowResized();
+
+    void ThumbVisible();
+    int GetLastVisibleThumb() const;
+    void LoadThumbs(int firstIndex, bool ignoreSelection);
+    void SelectThumb(int index, bool selected);
+    void ThumbMouseDown(int slot, Qt::MouseButton button, int x);
+    void GotoThumb(int index);
+    void SetScrollValue(int value);
+
+    int currentPage() const { return m_currentPage; }
+    int selectedSlot() const { return m_selectedSlot; }
+    int firstSlotPage() const { return m_firstSlotPage; }
+    int visibleSlots() const { return m_visibleSlots; }
+    int slotCount() const { return int(m_slots.size()); }
+    int pitch() const { return m_pitch; }
+    const ThumbSlot& slot(int index) const { return m_slots.at(size_t(index)); }
+    cScrollBars* scrollBars() const { return m_scroll; }
+    ThumbCache& cache() { return m_cache; }
+    const QTimer& thumbTimer() const { return m_thumbTimer; }
+
+Q_SIGNALS:
+    // A mouse-up on the panel's own background: the page picture should take the focus.
+    void focusAwayWanted();
+    // The slots now show the pages from firstPage on.
+    void slotsFilled(int firstPage);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class SlotLook { Fresh, Selected, Unselected };
+
+    void createSlot(SlotLook look);
+    void applyLook(ThumbSlot& slot, SlotLook look);
+    void fillSlot(int index, int page);
+    void emptySlot(int index);
+    void setSlotShown(ThumbSlot& slot, bool shown);
+    void setCaptionText(ThumbSlot& slot, const QString& text);
+    QImage thumbnailFor(const QString& path, const QString& key);
+    int captionBottom(int index) const;
+    bool isFilled(int index) const;
+    int visibleSlotOfPage(int page) const;
+    int scrollValue() const;
+    int scrollMaxFor(int pageCount) const;
+    int slotOfWidget(const QObject* widget) const;
+    void onScrollChange(int bar);
+    void onThumbTimer();
+    void layoutScrollBar();
+
+    ImageEngine& m_thumbImage;
+    ThumbnailHost& m_host;
+    std::vector<ThumbSlot> m_slots;
+    ThumbCache m_cache;
+    QScrollBar* m_hbar = nullptr;
+    QScrollBar* m_vbar = nullptr;
+    cScrollBars* m_scroll = nullptr;
+    QTimer m_thumbTimer;
+    QFont m_captionFont;
+    int m_captionHeight = 0;
+    int m_pitch = 0;
+
+    int m_currentPage = -1;
+    int m_selectedSlot = -1;
+    int m_firstSlotPage = RefillMarker;
+    int m_visibleSlots = 0;
+};
+
+} // namespace strivela

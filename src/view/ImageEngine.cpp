@@ -1,0 +1,836 @@
+#include "ImageEngine.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace strivela {
+namespace {
+
+using vips::VError;
+using vips::VImage;
+using vips::VSource;
+
+enum class FileKind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Psd, Webp, Heif };
+
+// Enough for every signature and header field read below.
+constexpr qint64 HeadSize = 64;
+
+struct BlobUnref {
+    void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
+};
+using BlobPtr = std::unique_ptr<VipsBlob, BlobUnref>;
+
+// libvips keeps the text of every failure in one buffer until someone clears it; without the
+// clear, the next message would carry this one along.
+QString vipsText(const VError& error)
+{
+    const QString text = QString::fromUtf8(error.what()).trimmed();
+    vips_error_clear();
+    return text.isEmpty() ? QStringLiteral("The image library failed without saying why") : text;
+}
+
+template <typename F>
+auto guarded(int number, F&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const VError& error) {
+        throw Error(number, vipsText(error));
+    }
+}
+
+quint16 be16(const QByteArray& b, int at) { return qFromBigEndian<quint16>(b.constData() + at); }
+quint32 be32(const QByteArray& b, int at) { return qFromBigEndian<quint32>(b.constData() + at); }
+quint16 le16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint32 le32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+qint32 le32s(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
+
+QByteArray readHead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ImageEngine::ErrorDecode, file.errorString());
+    return file.read(HeadSize);
+}
+
+struct BmpHeader {
+    qint64 width = 0;
+    qint64 height = 0;   // always positive; topDown says how rows are stored
+    bool topDown = false;
+    int bitsPerPixel = 0;
+    quint32 compression = 0;
+    qint64 dataOffset = 0;
+    quint32 infoSize = 0;
+};
+
+// The file header and the start of the info header; 12 is the old OS/2 layout with 16-bit
+// sizes, the others are the Windows layouts (and OS/2 2.x at 64) with 32-bit sizes.
+std::optional<BmpHeader> parseBmpHeader(const QByteArray& head)
+{
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return std::nullopt;
+    BmpHeader h;
+    h.dataOffset = le32(head, 10);
+    h.infoSize = le32(head, 14);
+    if (h.infoSize == 12) {
+        h.width = le16(head, 18);
+        h.height = le16(head, 20);
+        h.bitsPerPixel = le16(head, 24);
+        return h;
+    }
+    const quint32 known[] = { 40, 52, 56, 64, 108, 124 };
+    if (std::find(std::begin(known), std::end(known), h.infoSize) == std::end(known) || head.size() < 34)
+        return std::nullopt;
+    h.width = le32s(head, 18);
+    const qint64 height = le32s(head, 22);
+    h.topDown = height < 0;
+    h.height = std::abs(height);
+    h.bitsPerPixel = le16(head, 28);
+    h.compression = le32(head, 30);
+    return h;
+}
+
+FileKind sniff(const QByteArray& head)
+{
+    const auto at = [&head](int offset, const char* text) {
+        return head.mid(offset, int(qstrlen(text))) == QByteArray(text);
+    };
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return FileKind::Jpeg;
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return FileKind::Png;
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return FileKind::Gif;
+    if (parseBmpHeader(head))
+        return FileKind::Bmp;
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))
+        || head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4)))
+        return FileKind::Tiff;
+    // Version 1 is PSD, version 2 the large-document PSB.
+    if (head.size() >= 26 && head.startsWith("8BPS") && (be16(head, 4) == 1 || be16(head, 4) == 2))
+        return FileKind::Psd;
+    if (at(0, "RIFF") && at(8, "WEBP"))
+        return FileKind::Webp;
+    if (at(4, "ftyp")) {
+        const QByteArray brand = head.mid(8, 4);
+        for (const char* heif : { "heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis" })
+            if (brand == heif)
+                return FileKind::Heif;
+    }
+    return FileKind::Unknown;
+}
+
+void checkDeclaredSize(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0)
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("The image header gives no size"));
+    if (width > ImageEngine::MaxSide || height > ImageEngine::MaxSide || width * height > ImageEngine::MaxPixels)
+        throw Error(ImageEngine::ErrorTooLarge,
+                    QStringLiteral("The image is %1 x %2 pixels, larger than can be opened").arg(width).arg(height));
+}
+
+// The formats whose size sits at a fixed place are checked from their first bytes, before any
+// decoder sees the file; the others are checked from the header their decoder reads.
+void checkHeadSize(FileKind kind, const QByteArray& head)
+{
+    switch (kind) {
+    case FileKind::Png:
+        if (head.size() >= 24 && head.mid(12, 4) == "IHDR")
+            checkDeclaredSize(be32(head, 16), be32(head, 20));
+        break;
+    case FileKind::Gif:
+        if (head.size() >= 10)
+            checkDeclaredSize(le16(head, 6), le16(head, 8));
+        break;
+    case FileKind::Bmp: {
+        const BmpHeader h = *parseBmpHeader(head);
+        checkDeclaredSize(h.width, h.height);
+        break;
+    }
+    case FileKind::Psd:
+        checkDeclaredSize(be32(head, 18), be32(head, 14));
+        break;
+    default:
+        break;
+    }
+}
+
+bool isDisplayReady(const VImage& image)
+{
+    return image.format() == VIPS_FORMAT_UCHAR && image.interpretation() == VIPS_INTERPRETATION_sRGB
+        && (image.bands() == 3 || image.bands() == 4);
+}
+
+// Any decoded picture as 8-bit sRGB with three bands, or four when it has alpha.
+VImage toSrgb8(const VImage& in)
+{
+    if (isDisplayReady(in))
+        return in;
+    VImage out = in;
+    VipsInterpretation interpretation = in.guess_interpretation();
+    switch (interpretation) {
+    case VIPS_INTERPRETATION_MULTIBAND:
+    case VIPS_INTERPRETATION_HISTOGRAM:
+    case VIPS_INTERPRETATION_FOURIER:
+    case VIPS_INTERPRETATION_MATRIX: {
+        // Bands without a stated meaning: read one or two as grey (+ alpha), more as RGB (+ alpha).
+        const bool wide = in.format() == VIPS_FORMAT_USHORT;
+        if (in.bands() < 3)
+            interpretation = wide ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
+        else
+            interpretation = wide ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB;
+        out = out.copy(VImage::option()->set("interpretation", interpretation));
+        break;
+    }
+    default:
+        break;
+    }
+    if (interpretation != VIPS_INTERPRETATION_sRGB)
+        out = out.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (out.format() == VIPS_FORMAT_USHORT)
+        out = out.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true));
+    else if (out.format() != VIPS_FORMAT_UCHAR)
+        out = out.cast(VIPS_FORMAT_UCHAR);
+    if (out.bands() < 3) {
+        const VImage grey = out.extract_band(0);
+        VImage rgb = VImage::bandjoin({ grey, grey, grey });
+        if (out.bands() == 2)
+            rgb = rgb.bandjoin(out.extract_band(1));
+        out = rgb;
+    } else if (out.bands() > 4) {
+        out = out.extract_band(0, VImage::option()->set("n", 4));
+    }
+    return out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+bool hasAlpha(const VImage& image) { return image.bands() == 2 || image.bands() == 4; }
+
+// Exactly width x height; resize rounds each side on its own and may land a pixel off.
+VImage resampled(const VImage& in, int width, int height, VipsKernel kernel)
+{
+    const bool blend = hasAlpha(in) && kernel != VIPS_KERNEL_NEAREST;
+    VImage out = blend ? in.premultiply() : in;
+    out = out.resize(double(width) / in.width(),
+                     VImage::option()->set("vscale", double(height) / in.height())->set("kernel", kernel));
+    if (blend)
+        out = out.unpremultiply().cast(in.format());
+    if (out.width() > width || out.height() > height)
+        out = out.crop(0, 0, std::min(out.width(), width), std::min(out.height(), height));
+    if (out.width() < width || out.height() < height)
+        out = out.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    return out;
+}
+
+void checkTargetSize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > ImageEngine::MaxSide || height > ImageEngine::MaxSide
+        || qint64(width) * height > ImageEngine::MaxPixels)
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot make a picture of %1 x %2 pixels").arg(width).arg(height));
+}
+
+// An 8-bit sRGB picture as a QImage in the layout the raster painter draws fastest (RGB32 /
+// ARGB32: one 32-bit word per pixel, blue in the lowest byte on little-endian machines).
+QImage toQImageLayout(const VImage& srgb8)
+{
+    const bool alpha = srgb8.bands() == 4;
+    const VImage r = srgb8.extract_band(0), g = srgb8.extract_band(1), b = srgb8.extract_band(2);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const VImage words = alpha ? VImage::bandjoin({ b, g, r, srgb8.extract_band(3) })
+                               : VImage::bandjoin({ b, g, r }).bandjoin_const({ 255 });
+#else
+    const VImage opaque = r.new_from_image(std::vector<double>{ 255 }).cast(VIPS_FORMAT_UCHAR);
+    const VImage words = VImage::bandjoin({ alpha ? srgb8.extract_band(3) : opaque, r, g, b });
+#endif
+    size_t size = 0;
+    void* data = words.write_to_memory(&size);
+    const int width = words.width();
+    return QImage(static_cast<uchar*>(data), width, words.height(), width * 4,
+                  alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, g_free, data);
+}
+
+VImage fromQImage(const QImage& decoded)
+{
+    const bool alpha = decoded.hasAlphaChannel();
+    // 32-bit rows carry no padding, so the pixels are one block vips can copy.
+    const QImage rgba = decoded.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (rgba.isNull())
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("Not enough memory for the picture"));
+    VipsImage* raw = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(),
+                                                     rgba.height(), 4, VIPS_FORMAT_UCHAR);
+    if (!raw)
+        throw VError();
+    raw->Type = VIPS_INTERPRETATION_sRGB;
+    VImage image(raw);
+    return alpha ? image : image.extract_band(0, VImage::option()->set("n", 3)).copy_memory();
+}
+
+VImage decodeWithQt(QIODevice* device, const QByteArray& format)
+{
+    QImageReader reader(device, format);
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (declared.width() != -1 || declared.height() != -1)
+        checkDeclaredSize(std::abs(declared.width()), std::abs(declared.height()));
+    QImage image;
+    if (!reader.read(&image))
+        throw Error(ImageEngine::ErrorDecode, reader.errorString());
+    return fromQImage(image);
+}
+
+Error damagedBmp(const char* what)
+{
+    return Error(ImageEngine::ErrorDecode, QStringLiteral("The BMP file is damaged: %1").arg(QLatin1String(what)));
+}
+
+// Qt's BMP reader fills whatever is missing or out of place with black and reports success,
+// so a cut-off file or a run-length stream that writes outside the picture is caught here.
+void checkRunLengths(const BmpHeader& h, const QByteArray& file)
+{
+    const auto* data = reinterpret_cast<const uchar*>(file.constData());
+    const qint64 size = file.size();
+    const bool rle4 = h.compression == 2;
+    qint64 pos = h.dataOffset;
+    qint64 x = 0, y = 0;
+    while (pos + 2 <= size) {
+        const int count = data[pos], code = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            if (y >= h.height || x + count > h.width)
+                throw damagedBmp("a run goes outside the picture");
+            x += count;
+            continue;
+        }
+        if (code == 0) {   // end of line
+            x = 0;
+            if (++y > h.height)
+                throw damagedBmp("more rows than the header says");
+        } else if (code == 1) {   // end of picture
+            return;
+        } else if (code == 2) {   // move by dx, dy
+            if (pos + 2 > size)
+                break;
+            x += data[pos];
+            y += data[pos + 1];
+            pos += 2;
+            if (x > h.width || y > h.height)
+                throw damagedBmp("a move goes outside the picture");
+        } else {   // literal pixels, padded to an even byte count
+            const qint64 bytes = rle4 ? (code + 1) / 2 : code;
+            if (pos + bytes > size)
+                break;
+            if (y >= h.height || x + code > h.width)
+                throw damagedBmp("a run goes outside the picture");
+            x += code;
+            pos += bytes + (bytes & 1);
+        }
+    }
+    // Some writers leave out the end marker after the last row.
+    if (y < h.height - 1 || (y == h.height - 1 && x < h.width))
+        throw damagedBmp("the file ends before the picture does");
+}
+
+VImage decodeBmp(const QString& path, const QByteArray& head)
+{
+    const BmpHeader h = *parseBmpHeader(head);
+    const bool runLengths = h.compression == 1 || h.compression == 2;
+    const bool plain = h.compression == 0 || ((h.compression == 3 || h.compression == 6) && h.infoSize != 64);
+    if (!plain && !runLengths)
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("This kind of BMP compression is not supported"));
+    if ((h.compression == 1 && h.bitsPerPixel != 8) || (h.compression == 2 && h.bitsPerPixel != 4)
+        || (runLengths && h.topDown))
+        throw damagedBmp("the compression does not fit the pixel depth");
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ImageEngine::ErrorDecode, file.errorString());
+    // Bounded by the largest picture allowed at 32 bits a pixel plus headers and palette.
+    if (file.size() > ImageEngine::MaxPixels * 4 + (1 << 20))
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The BMP file is too large"));
+    const QByteArray bytes = file.readAll();
+    if (h.dataOffset < 26 || h.dataOffset >= bytes.size())
+        throw damagedBmp("the pixel data is missing");
+    if (runLengths) {
+        checkRunLengths(h, bytes);
+    } else {
+        const qint64 stride = (h.width * h.bitsPerPixel + 31) / 32 * 4;
+        if (h.dataOffset + stride * h.height > bytes.size())
+            throw damagedBmp("the file is cut short");
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeWithQt(&buffer, "bmp");
+}
+
+// libvips reads PSD only through ImageMagick. Its buffer loader is the one ImageMagick entry left
+// open (see initImageEngine) and is handed nothing but files whose header says PSD; ImageMagick
+// picks its decoder from those same bytes.
+VImage decodePsd(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ImageEngine::ErrorDecode, file.errorString());
+    // Raw 16-bit RGBA at the largest size allowed, plus room for layers.
+    if (file.size() > ImageEngine::MaxPixels * 8 + (64 << 20))
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The PSD file is too large"));
+    BlobPtr blob;
+    {
+        const QByteArray bytes = file.readAll();
+        blob.reset(vips_blob_copy(bytes.constData(), size_t(bytes.size())));
+    }
+    return guarded(ImageEngine::ErrorDecode, [&] {
+        const VImage image = VImage::magickload_buffer(blob.get(), VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
+        checkDeclaredSize(image.width(), image.height());
+        return image.copy_memory();
+    });
+}
+
+// Opens a format libvips reads itself: only the header is read until pixels are asked for.
+// With reduce above 1, JPEG and WebP decode straight to a smaller size (by up to that factor).
+VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0)
+{
+    const VSource source = VSource::new_from_file(fileName.constData());
+    const auto options = [] {
+        // Sequential: the pixels are read once, top to bottom, straight into memory.
+        return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    };
+    switch (kind) {
+    case FileKind::Jpeg: {
+        const int shrink = reduce >= 8 ? 8 : reduce >= 4 ? 4 : reduce >= 2 ? 2 : 1;
+        return VImage::jpegload_source(source, options()->set("shrink", shrink));
+    }
+    case FileKind::Png: return VImage::pngload_source(source, options());
+    case FileKind::Gif: return VImage::gifload_source(source, options());
+    case FileKind::Tiff: return VImage::tiffload_source(source, options());
+    case FileKind::Webp: return VImage::webpload_source(source, options()->set("scale", 1.0 / std::max(1.0, reduce)));
+    case FileKind::Heif: return VImage::heifload_source(source, options());
+    default: throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Not an image format this program reads"));
+    }
+}
+
+bool turnsSideways(const VImage& header)
+{
+    if (header.get_typeof(VIPS_META_ORIENTATION) != G_TYPE_INT)
+        return false;
+    return header.get_int(VIPS_META_ORIENTATION) >= 5 && header.get_int(VIPS_META_ORIENTATION) <= 8;
+}
+
+struct Loaded {
+    VImage image;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+};
+
+// The whole file decoded into memory, or, when box is given, a copy no larger than the box made
+// with the decoder's own shrinking where the format has one.
+Loaded load(const QString& path, std::optional<QSize> box)
+{
+    const QByteArray head = readHead(path);
+    const FileKind kind = sniff(head);
+    if (kind == FileKind::Unknown)
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
+    checkHeadSize(kind, head);
+
+    const auto fit = [&box](const VImage& full) {
+        return full.thumbnail_image(box->width(), VImage::option()->set("height", box->height())->set("size", VIPS_SIZE_DOWN))
+            .copy_memory();
+    };
+    const auto fromFull = [&](const VImage& full) {
+        const VImage image = guarded(ImageEngine::ErrorDecode, [&] { return box ? fit(full) : full; });
+        return Loaded{ image, full.width(), full.height() };
+    };
+
+    if (kind == FileKind::Bmp)
+        return fromFull(decodeBmp(path, head));
+    if (kind == FileKind::Psd)
+        return fromFull(decodePsd(path));
+
+    const QByteArray fileName = QFile::encodeName(path);
+    try {
+        const VImage header = openNative(kind, fileName);
+        checkDeclaredSize(header.width(), header.height());
+        const bool sideways = turnsSideways(header);
+        Loaded loaded;
+        loaded.sourceWidth = sideways ? header.height() : header.width();
+        loaded.sourceHeight = sideways ? header.width() : header.height();
+        if (box) {
+            // libvips's own thumbnail call shrinks on load too, but lets a truncated file through
+            // with a warning; the loader opened here fails on it instead.
+            const double reduce = std::max(double(loaded.sourceWidth) / box->width(),
+                                           double(loaded.sourceHeight) / box->height());
+            loaded.image = fit(openNative(kind, fileName, reduce));
+        } else {
+            loaded.image = header.copy_memory();
+            if (header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT && header.get_int(VIPS_META_ORIENTATION) > 1)
+                loaded.image = loaded.image.autorot().copy_memory();
+        }
+        return loaded;
+    } catch (const VError& error) {
+        const QString text = vipsText(error);
+        // libtiff through libvips refuses a few layouts (tiled planes, old-style JPEG) that Qt's
+        // TIFF reader still draws.
+        if (kind == FileKind::Tiff) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                try {
+                    return fromFull(decodeWithQt(&file, "tiff"));
+                } catch (const Error& fallback) {
+                    if (fallback.number == ImageEngine::ErrorTooLarge)
+                        throw;
+                }
+            }
+        }
+        throw Error(ImageEngine::ErrorDecode, text);
+    }
+}
+
+} // namespace
+
+ImageEngine::ImageEngine()
+{
+    initImageEngine("strivela");
+}
+
+void ImageEngine::LoadFile(const QString& path)
+{
+    Loaded loaded = load(path, std::nullopt);
+    m_image = loaded.image;
+    m_hasImage = true;
+    m_sourceWidth = loaded.sourceWidth;
+    m_sourceHeight = loaded.sourceHeight;
+}
+
+void ImageEngine::LoadThumbnail(const QString& path, int width, int height)
+{
+    checkTargetSize(width, height);
+    Loaded loaded = load(path, QSize(width, height));
+    m_image = loaded.image;
+    m_hasImage = true;
+    m_sourceWidth = loaded.sourceWidth;
+    m_sourceHeight = loaded.sourceHeight;
+}
+
+// The three arguments of the original interface select nothing here: every picture is brought
+// to the one layout the rest of the viewer draws, corrects and saves.
+void ImageEngine::NormalizeColorDepth(int, int, int)
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    if (isDisplayReady(m_image))
+        return;
+    m_image = guarded(ErrorDecode, [this] { return toSrgb8(m_image).copy_memory(); });
+}
+
+// Levels per colour band: the darkest and brightest 0.5 % are let go so that a few stray pixels
+// (scanner dust, a white margin) do not hold the stretch back.
+void ImageEngine::AutoCorrectColors()
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    m_image = guarded(ErrorDecode, [this] {
+        const VImage image = toSrgb8(m_image);
+        const VImage colour = image.extract_band(0, VImage::option()->set("n", 3));
+        const VImage histogram = colour.hist_find().cast(VIPS_FORMAT_UINT);
+        size_t size = 0;
+        std::unique_ptr<void, decltype(&g_free)> counts(histogram.write_to_memory(&size), g_free);
+        const auto* bins = static_cast<const quint32*>(counts.get());
+        const double total = double(image.width()) * image.height();
+        std::vector<double> scale(3, 1.0), offset(3, 0.0);
+        for (int band = 0; band < 3; ++band) {
+            double seen = 0;
+            int low = -1, high = 255;
+            for (int value = 0; value < 256; ++value) {
+                seen += bins[value * 3 + band];
+                if (low < 0 && seen > total * 0.005)
+                    low = value;
+                if (seen >= total * 0.995) {
+                    high = value;
+                    break;
+                }
+            }
+            if (low >= 0 && high > low) {
+                scale[band] = 255.0 / (high - low);
+                offset[band] = -low * scale[band];
+            }
+        }
+        VImage out = colour.linear(scale, offset, VImage::option()->set("uchar", true));
+        if (image.bands() == 4)
+            out = out.bandjoin(image.extract_band(3));
+        return out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)).copy_memory();
+    });
+}
+
+void ImageEngine::Sharpen(int amount)
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    if (amount < 0 || amount > 100)
+        throw Error(ErrorArgument, QStringLiteral("Sharpening takes 0 to 100, not %1").arg(amount));
+    if (amount == 0)
+        return;
+    // libvips's defaults (slope 3, brighten 10, darken 20) stand for an amount of 50.
+    const double strength = amount / 50.0;
+    m_image = guarded(ErrorDecode, [&] {
+        return toSrgb8(m_image)
+            .sharpen(VImage::option()
+                         ->set("sigma", 1.0)
+                         ->set("m2", 3.0 * strength)
+                         ->set("y2", 10.0 * strength)
+                         ->set("y3", 20.0 * strength))
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .copy_memory();
+    });
+}
+
+void ImageEngine::Rotate(double angle, quint32 background)
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    if (!std::isfinite(angle))
+        throw Error(ErrorArgument, QStringLiteral("The rotation angle is not a number"));
+    double turn = std::fmod(angle, 360.0);
+    if (turn < 0)
+        turn += 360.0;
+    const auto isTurn = [turn](double whole) { return std::abs(turn - whole) < 1e-9; };
+    if (isTurn(0) || isTurn(360))
+        return;
+    m_image = guarded(ErrorDecode, [&] {
+        // Positive angles turn to the left; libvips turns to the right.
+        if (isTurn(90))
+            return m_image.rot(VIPS_ANGLE_D270).copy_memory();
+        if (isTurn(180))
+            return m_image.rot(VIPS_ANGLE_D180).copy_memory();
+        if (isTurn(270))
+            return m_image.rot(VIPS_ANGLE_D90).copy_memory();
+        const VImage image = toSrgb8(m_image);
+        std::vector<double> fill = { double((background >> 16) & 0xFF), double((background >> 8) & 0xFF),
+                                     double(background & 0xFF) };
+        if (image.bands() == 4)
+            fill.push_back(255);
+        return image
+            .rotate(-turn, VImage::option()
+                               ->set("background", fill)
+                               ->set("interpolate", vips::VInterpolate::new_from_name("bilinear")))
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy_memory();
+    });
+}
+
+void ImageEngine::FlipHorizontal()
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    m_image = guarded(ErrorDecode, [this] { return m_image.flip(VIPS_DIRECTION_HORIZONTAL).copy_memory(); });
+}
+
+void ImageEngine::FlipVertical()
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    m_image = guarded(ErrorDecode, [this] { return m_image.flip(VIPS_DIRECTION_VERTICAL).copy_memory(); });
+}
+
+void ImageEngine::Resize(int width, int height)
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    checkTargetSize(width, height);
+    if (width == m_image.width() && height == m_image.height())
+        return;
+    m_image = guarded(ErrorDecode, [&] { return resampled(m_image, width, height, VIPS_KERNEL_LANCZOS3).copy_memory(); });
+}
+
+int ImageEngine::Width() const { return m_hasImage ? m_image.width() : 0; }
+int ImageEngine::Height() const { return m_hasImage ? m_image.height() : 0; }
+int ImageEngine::SourceWidth() const { return m_hasImage ? m_sourceWidth : 0; }
+int ImageEngine::SourceHeight() const { return m_hasImage ? m_sourceHeight : 0; }
+bool ImageEngine::isEmpty() const { return !m_hasImage; }
+
+// libvips images never change once built and every operation here builds a new one, so
+// handing out the handle is as good as a copy.
+vips::VImage ImageEngine::GetPicture() const
+{
+    return m_hasImage ? m_image : VImage();
+}
+
+void ImageEngine::SetPicture(const vips::VImage& picture)
+{
+    if (picture.is_null()) {
+        clear();
+        return;
+    }
+    m_image = picture;
+    m_hasImage = true;
+    m_sourceWidth = picture.width();
+    m_sourceHeight = picture.height();
+}
+
+void ImageEngine::clear()
+{
+    m_image = VImage();
+    m_hasImage = false;
+    m_sourceWidth = 0;
+    m_sourceHeight = 0;
+}
+
+QImage ImageEngine::toQImage() const
+{
+    if (!m_hasImage)
+        return QImage();
+    return guarded(ErrorDecode, [this] { return toQImageLayout(toSrgb8(m_image)); });
+}
+
+QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
+{
+    if (!m_hasImage)
+        return QImage();
+    checkTargetSize(width, height);
+    return guarded(ErrorDecode, [&] {
+        VImage image = m_image;
+        if (width != image.width() || height != image.height())
+            image = resampled(image, width, height, smooth ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_NEAREST);
+        return toQImageLayout(toSrgb8(image));
+    });
+}
+
+void ImageEngine::CopyToClipboard() const
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Error(ErrorArgument, QStringLiteral("There is no clipboard without a running application"));
+    QGuiApplication::clipboard()->setImage(toQImage());
+}
+
+void ImageEngine::SetSaveFormat(SaveFormat format)
+{
+    switch (format) {
+    case SaveFormat::Jpeg:
+    case SaveFormat::Gif:
+    case SaveFormat::Png:
+    case SaveFormat::Tiff:
+        m_saveFormat = format;
+        return;
+    }
+    throw Error(ErrorArgument, QStringLiteral("Unknown save format %1").arg(int(format)));
+}
+
+void ImageEngine::SetJpegQuality(int quality)
+{
+    if (quality < 10 || quality > 100)
+        throw Error(ErrorArgument, QStringLiteral("JPEG quality takes 10 to 100, not %1").arg(quality));
+    m_jpegQuality = quality;
+}
+
+void ImageEngine::SetPngCompression(int level)
+{
+    if (level < 1 || level > 7)
+        throw Error(ErrorArgument, QStringLiteral("PNG compression takes 1 to 7, not %1").arg(level));
+    m_pngCompression = level;
+}
+
+void ImageEngine::SetTiffCompression(TiffCompression compression)
+{
+    switch (compression) {
+    case TiffCompression::None:
+    case TiffCompression::Lzw:
+    case TiffCompression::Zip:
+        m_tiffCompression = compression;
+        return;
+    }
+    throw Error(ErrorArgument, QStringLiteral("Unknown TIFF compression %1").arg(int(compression)));
+}
+
+void ImageEngine::SaveFile(const QString& path) const
+{
+    if (!m_hasImage)
+        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+    // Encoded in memory first, so that a failure leaves an existing file as it was.
+    const BlobPtr encoded = guarded(ErrorEncode, [this] {
+        const VImage image = toSrgb8(m_image);
+        switch (m_saveFormat) {
+        case SaveFormat::Jpeg: {
+            const VImage opaque = image.bands() == 4
+                ? image.flatten(VImage::option()->set("background", std::vector<double>{ 255, 255, 255 })).cast(VIPS_FORMAT_UCHAR)
+                : image;
+            return BlobPtr(opaque.jpegsave_buffer(VImage::option()
+                                                      ->set("Q", m_jpegQuality)
+                                                      ->set("optimize_coding", true)
+                                                      ->set("strip", true)));
+        }
+        case SaveFormat::Png:
+            // Our 1..7 spread over zlib's 1..9.
+            return BlobPtr(image.pngsave_buffer(VImage::option()
+                                                    ->set("compression", int(std::lround(1 + (m_pngCompression - 1) * 8 / 6.0)))
+                                                    ->set("strip", true)));
+        case SaveFormat::Tiff: {
+            const VipsForeignTiffCompression compression = m_tiffCompression == TiffCompression::Lzw
+                ? VIPS_FOREIGN_TIFF_COMPRESSION_LZW
+                : m_tiffCompression == TiffCompression::Zip ? VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE
+                                                            : VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
+            auto* options = VImage::option()->set("compression", compression)->set("strip", true);
+            if (compression != VIPS_FOREIGN_TIFF_COMPRESSION_NONE)
+                options->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL);
+            return BlobPtr(image.tiffsave_buffer(options));
+        }
+        case SaveFormat::Gif:
+            return BlobPtr(image.gifsave_buffer(VImage::option()->set("strip", true)));
+        }
+        throw Error(ErrorArgument, QStringLiteral("Unknown save format"));
+    });
+
+    QSaveFile file(path);
+    const auto* area = VIPS_AREA(encoded.get());
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(static_cast<const char*>(area->data), qint64(area->length)) != qint64(area->length)
+        || !file.commit())
+        throw Error(ErrorEncode, file.errorString());
+}
+
+bool ImageEngine::isSupportedImage(const QString& path)
+{
+    try {
+        return sniff(readHead(path)) != FileKind::Unknown;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+void initImageEngine(const char* argv0)
+{
+    static std::once_flag started;
+    std::call_once(started, [argv0] {
+        if (VIPS_INIT(argv0 ? argv0 : "strivela") != 0) {
+            const QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
+            vips_error_clear();
+            throw Error(ImageEngine::ErrorDecode, QStringLiteral("The image library could not start: %1").arg(text));
+        }
+        // ImageMagick and the other loaders libvips marks untrusted decode far more formats than
+        // a comic holds; none of them is reached by guessing from a file's content. PSD needs
+        // ImageMagick, so its in-memory loader alone stays open and gets only checked PSD data.
+        vips_block_untrusted_set(TRUE);
+        vips_operation_block_set("VipsForeignLoadMagickBuffer", FALSE);
+        // Every picture is decoded into memory at once, so cached operations would gain
+        // nothing; they would only keep earlier pages alive and could hand back a file's old
+        // contents after it was rewritten.
+        vips_cache_set_max(0);
+        // Qt refuses pictures over 256 MB by default; BMPs get the same limit as the rest.
+        QImageReader::setAllocationLimit(int(ImageEngine::MaxPixels * 4 / (1 << 20)) + 1);
+    });
+}
+
+} // namespace strivela

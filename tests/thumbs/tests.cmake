@@ -1,0 +1,2 @@
+strivela_add_test(thumbs ThumbCache LIBS strivela_thumbs)
+strivela_add_test(thumbs ThumbnailPanel LIBS strivela_thumbs)

@@ -1,0 +1,589 @@
+#include "Error.h"
+#include "ImageEngine.h"
+#include "PageList.h"
+#include "ThumbnailHost.h"
+#include "ThumbnailPanel.h"
+#include "cScrollBars.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace strivela;
+
+namespace {
+
+// Stands in for the main window: records what the strip asks of it and, like the page box's
+// selection handler, answers a page box selection with GotoThumb.
+class FakeHost : public ThumbnailHost {
+public:
+    const PageList& pages() const override { return list; }
+    bool isExtendedFormat() const override { return extended; }
+    bool isComicOpen() const override { return open; }
+    QString currentPageFile() const override { return shown; }
+    void selectPageBoxIndex(int index) override
+    {
+        boxSelections << index;
+        if (panel)
+            panel->GotoThumb(index);
+    }
+    void ShowPic(const QString& path) override
+    {
+        showCalls << path;
+        if (failing.contains(path))
+            throw Error(ImageEngine::ErrorDecode, QStringLiteral("damaged"));
+        shown = path;
+    }
+    void pageCommand(const QString& key) override { commands << key; }
+
+    PageList list;
+    bool extended = false;
+    bool open = false;
+    QString shown;
+    QStringList showCalls;
+    QList<int> boxSelections;
+    QStringList commands;
+    QStringList failing;
+    ThumbnailPanel* panel = nullptr;
+};
+
+QString pageName(int i)
+{
+    return QStringLiteral("%1.png").arg(i + 1, 5, 10, QLatin1Char('0'));
+}
+
+bool writePicture(const QString& path, QColor colour, QSize size = QSize(60, 90))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path, "PNG");
+}
+
+bool writeGarbage(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("not a picture at all") > 0;
+}
+
+} // namespace
+
+class tst_ThumbnailPanel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openSelectsAndShowsFirstPage();
+    void fewerPagesThanSlots();
+    void clickOnSlot_data();
+    void clickOnSlot();
+    void gotoThumb_data();
+    void gotoThumb();
+    void pageThatFailsToShowStaysSelected();
+    void cacheDropsOldestAndRemakesThem();
+    void extendedFormatShowsFullPictures();
+    void clearHidesEverySlot();
+    void reopenStartsAtTop();
+    void undecodableThumbnailLeavesEmptySlot();
+    void fiveThousandPagesMakeOnlySlotThumbnails();
+    void keys_data();
+    void keys();
+    void scrollStepsRefillOnceOnTick();
+    void trackClickDoesNotScroll();
+    void mouseUpOnBackgroundGivesFocusAway();
+    void resizeFollowsVisibleSlots();
+
+private:
+    PageList pagesOf(int count) const;
+    void openComic(const PageList& pages, bool extended = false);
+    int panelHeightFor(int wholeSlots) const;
+    void verifySelected(int slot);
+    void verifyMarked(int slot);
+
+    QTemporaryDir m_dir;
+    QString m_pagesFolder;
+    ImageEngine m_thumbImage;
+    FakeHost m_host;
+    ThumbnailPanel* m_panel = nullptr;
+};
+
+// Seven slots, of which three are wholly visible and the fourth is cut off at the bottom.
+constexpr int SlotsMade = 7;
+constexpr int WholeSlots = 3;
+constexpr int PageCount = 20;
+
+void tst_ThumbnailPanel::initTestCase()
+{
+    initImageEngine("tst_ThumbnailPanel");
+    QVERIFY(m_dir.isValid());
+    m_pagesFolder = m_dir.filePath(QStringLiteral("pages"));
+    QVERIFY(QDir().mkpath(m_pagesFolder));
+    for (int i = 0; i < PageCount; ++i)
+        QVERIFY(writePicture(m_pagesFolder + QLatin1Char('/') + pageName(i), QColor::fromHsv(i * 17 % 360, 200, 200)));
+}
+
+void tst_ThumbnailPanel::init()
+{
+    m_host = FakeHost();
+    m_panel = new ThumbnailPanel(m_thumbImage, m_host);
+    m_host.panel = m_panel;
+    m_panel->ThumbInit((SlotsMade - 1) * m_panel->pitch());
+    m_panel->resize(131, panelHeightFor(WholeSlots));
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+}
+
+void tst_ThumbnailPanel::cleanup()
+{
+    delete m_panel;
+    m_panel = nullptr;
+}
+
+int tst_ThumbnailPanel::panelHeightFor(int wholeSlots) const
+{
+    // Enough for the given slots' captions and the top 60 pixels of the next slot's frame.
+    return ThumbnailPanel::FirstFrameTop + wholeSlots * m_panel->pitch() + 60;
+}
+
+PageList tst_ThumbnailPanel::pagesOf(int count) const
+{
+    PageList pages;
+    pages.folder = m_pagesFolder;
+    for (int i = 0; i < count; ++i)
+        pages.files << pageName(i);
+    return pages;
+}
+
+// The order of the main window: the strip is prepared and its first slot selected before the
+// comic counts as open.
+void tst_ThumbnailPanel::openComic(const PageList& pages, bool extended)
+{
+    m_host.open = false;
+    m_host.list = pages;
+    m_host.extended = extended;
+    m_host.shown.clear();
+    m_host.showCalls.clear();
+    m_host.boxSelections.clear();
+    m_panel->prepareForComic();
+    m_panel->selectFirstPage();
+    m_host.open = true;
+}
+
+void tst_ThumbnailPanel::verifySelected(int slot)
+{
+    QCOMPARE(m_panel->selectedSlot(), slot);
+    verifyMarked(slot);
+}
+
+// Only the given slot wears the selection colours; -1 for none.
+void tst_ThumbnailPanel::verifyMarked(int slot)
+{
+    const QPalette system = m_panel->palette();
+    for (int i = 0; i < m_panel->slotCount(); ++i) {
+        const ThumbSlot& s = m_panel->slot(i);
+        if (s.page < 0)
+            continue;
+        const bool selected = i == slot;
+        const QColor background = selected ? system.color(QPalette::Highlight) : QColor(128, 128, 128);
+        const QColor text = system.color(selected ? QPalette::HighlightedText : QPalette::ButtonText);
+        QCOMPARE(s.caption->palette().color(QPalette::Window), background);
+        QCOMPARE(s.caption->palette().color(QPalette::WindowText), text);
+        QCOMPARE(s.frameColour, background);
+    }
+}
+
+void tst_ThumbnailPanel::openSelectsAndShowsFirstPage()
+{
+    QCOMPARE(m_panel->slotCount(), SlotsMade);
+    const PageList pages = pagesOf(PageCount);
+    openComic(pages);
+
+    QCOMPARE(m_panel->visibleSlots(), WholeSlots);
+    QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), PageCount - WholeSlots);
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
+    QVERIFY(m_panel->scrollBars()->Visible(cScrollBars::Vertical));
+    QCOMPARE(m_host.showCalls, QStringList{pages.pathOf(0)});
+    QCOMPARE(m_host.boxSelections, QList<int>{0});
+    QCOMPARE(m_panel->currentPage(), 0);
+    QCOMPARE(m_panel->firstSlotPage(), 0);
+    verifySelected(0);
+
+    for (int i = 0; i < SlotsMade; ++i) {
+        const ThumbSlot& s = m_panel->slot(i);
+        QCOMPARE(s.page, i);
+        QCOMPARE(s.file, pages.pathOf(i));
+        QCOMPARE(s.caption->text(), QStringLiteral("Стр. %1").arg(i + 1));
+        QCOMPARE(s.caption->toolTip(), pageName(i));
+        QVERIFY(!s.caption->isHidden());
+        QVERIFY(!s.picture->isHidden());
+        QVERIFY(s.frameShown);
+        QCOMPARE(s.frame, QRect(15, 6 + i * m_panel->pitch(), 80, 124));
+        QCOMPARE(s.picture->geometry(), QRect(17, s.frame.top() + 2, 76, 120));
+        QCOMPARE(s.caption->y(), s.frame.top() + 124 + 3);
+    }
+}
+
+void tst_ThumbnailPanel::fewerPagesThanSlots()
+{
+    openComic(pagesOf(2));
+    for (int i = 0; i < SlotsMade; ++i) {
+        const ThumbSlot& s = m_panel->slot(i);
+        const bool used = i < 2;
+        QCOMPARE(s.caption->isHidden(), !used);
+        QCOMPARE(s.picture->isHidden(), !used);
+        QCOMPARE(s.frameShown, used);
+        QCOMPARE(s.page, used ? i : -1);
+    }
+    QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), 0);
+
+    QWheelEvent towardsUser(QPointF(40, 40), m_panel->mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, -120),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_panel, &towardsUser);
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
+
+    m_panel->GotoThumb(1);
+    QCOMPARE(m_panel->firstSlotPage(), 0);
+    QCOMPARE(m_panel->currentPage(), 1);
+    verifySelected(1);
+    QCOMPARE(m_host.shown, pagesOf(2).pathOf(1));
+}
+
+void tst_ThumbnailPanel::clickOnSlot_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("onCaption");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("expectedPage");
+    QTest::addColumn<int>("expectedFirstPage");
+    QTest::addColumn<int>("expectedSlot");
+    QTest::addColumn<int>("expectedShowCalls");
+
+    QTest::newRow("current page does nothing") << 0 << false << int(Qt::LeftButton) << 0 << 0 << 0 << 0;
+    QTest::newRow("visible picture") << 2 << false << int(Qt::LeftButton) << 2 << 0 << 2 << 1;
+    QTest::newRow("visible caption") << 1 << true << int(Qt::LeftButton) << 1 << 0 << 1 << 1;
+    QTest::newRow("right button ignored") << 2 << false << int(Qt::RightButton) << 0 << 0 << 0 << 0;
+    QTest::newRow("partly visible scrolls by one") << WholeSlots << false << int(Qt::LeftButton) << WholeSlots << 1
+                                                   << WholeSlots - 1 << 1;
+}
+
+void tst_ThumbnailPanel::clickOnSlot()
+{
+    QFETCH(int, slot);
+    QFETCH(bool, onCaption);
+    QFETCH(int, button);
+    QFETCH(int, expectedPage);
+    QFETCH(int, expectedFirstPage);
+    QFETCH(int, expectedSlot);
+    QFETCH(int, expectedShowCalls);
+
+    const PageList pages = pagesOf(PageCount);
+    openComic(pages);
+    m_host.showCalls.clear();
+    m_host.boxSelections.clear();
+
+    const ThumbSlot& target = m_panel->slot(slot);
+    QTest::mouseClick(onCaption ? target.caption : target.picture, Qt::MouseButton(button), {}, QPoint(5, 5));
+
+    QCOMPARE(m_panel->currentPage(), expectedPage);
+    QCOMPARE(m_panel->firstSlotPage(), expectedFirstPage);
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), expectedFirstPage);
+    QCOMPARE(m_host.showCalls.size(), expectedShowCalls);
+    QCOMPARE(m_host.shown, pages.pathOf(expectedPage));
+    QCOMPARE(m_host.boxSelections, expectedShowCalls ? QList<int>{expectedPage} : QList<int>{});
+    verifySelected(expectedSlot);
+    QCOMPARE(m_panel->slot(expectedSlot).page, expectedPage);
+}
+
+void tst_ThumbnailPanel::gotoThumb_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("expectedFirstPage");
+    QTest::addColumn<int>("expectedSlot");
+
+    QTest::newRow("wholly visible") << 2 << 0 << 2;
+    QTest::newRow("just below the visible slots") << WholeSlots << 1 << WholeSlots - 1;
+    QTest::newRow("far away goes to the first slot") << 10 << 10 << 0;
+    QTest::newRow("near the end stops at the end") << PageCount - 1 << PageCount - WholeSlots << WholeSlots - 1;
+    QTest::newRow("one before the end") << PageCount - 2 << PageCount - WholeSlots << WholeSlots - 2;
+}
+
+void tst_ThumbnailPanel::gotoThumb()
+{
+    QFETCH(int, index);
+    QFETCH(int, expectedFirstPage);
+    QFETCH(int, expectedSlot);
+
+    const PageList pages = pagesOf(PageCount);
+    openComic(pages);
+    m_host.showCalls.clear();
+    m_host.boxSelections.clear();
+
+    m_panel->GotoThumb(index);
+
+    QCOMPARE(m_panel->currentPage(), index);
+    QCOMPARE(m_panel->firstSlotPage(), expectedFirstPage);
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), expectedFirstPage);
+    QCOMPARE(m_panel->slot(expectedSlot).page, index);
+    verifySelected(expectedSlot);
+    QCOMPARE(m_host.showCalls, QStringList{pages.pathOf(index)});
+    // A selection made by the program does not go back to the page box.
+    QVERIFY(m_host.boxSelections.isEmpty());
+    // The scroll change started the refill timer; its tick finds the slots already filled.
+    QSignalSpy refills(m_panel, &ThumbnailPanel::slotsFilled);
+    QTRY_VERIFY(!m_panel->thumbTimer().isActive());
+    QCOMPARE(refills.count(), 0);
+    QCOMPARE(m_panel->firstSlotPage(), expectedFirstPage);
+    verifySelected(expectedSlot);
+}
+
+void tst_ThumbnailPanel::pageThatFailsToShowStaysSelected()
+{
+    const PageList pages = pagesOf(PageCount);
+    openComic(pages);
+    m_host.failing << pages.pathOf(12);
+
+    m_panel->GotoThumb(12);
+    QCOMPARE(m_panel->currentPage(), 12);
+    verifySelected(0);
+    QCOMPARE(m_host.shown, pages.pathOf(0));
+
+    // The strip keeps working after the failure.
+    m_panel->GotoThumb(13);
+    QCOMPARE(m_host.shown, pages.pathOf(13));
+    verifySelected(1);
+}
+
+void tst_ThumbnailPanel::cacheDropsOldestAndRemakesThem()
+{
+    const PageList pages = pagesOf(PageCount);
+    m_panel->cache().setCapacity(SlotsMade + 3);
+    openComic(pages);
+    QCOMPARE(m_panel->cache().count(), SlotsMade);
+
+    m_panel->GotoThumb(10);
+    m_panel->GotoThumb(PageCount - 1);
+    QCOMPARE(m_panel->cache().count(), SlotsMade + 3);
+    for (int i = 0; i < SlotsMade; ++i)
+        QVERIFY2(!m_panel->cache().contains(pages.pathOf(i)), qPrintable(pageName(i)));
+    QVERIFY(m_panel->cache().contains(pages.pathOf(PageCount - 1)));
+
+    m_panel->GotoThumb(0);
+    QCOMPARE(m_panel->cache().count(), SlotsMade + 3);
+    for (int i = 0; i < SlotsMade; ++i) {
+        QVERIFY(m_panel->cache().contains(pages.pathOf(i)));
+        QVERIFY(!m_panel->slot(i).picture->pixmap().isNull());
+    }
+    QCOMPARE(m_host.shown, pages.pathOf(0));
+}
+
+void tst_ThumbnailPanel::extendedFormatShowsFullPictures()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("extended"));
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 1; i <= 3; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        // Thumbnail members red, full pictures blue: the slot must show the red one.
+        QVERIFY(writePicture(folder + QStringLiteral("/%1.thumb.jpg").arg(number), Qt::red, QSize(40, 60)));
+        QVERIFY(writePicture(folder + QStringLiteral("/%1.fullpic.jpg").arg(number), Qt::blue, QSize(400, 600)));
+    }
+    const PageList pages = listPages(folder, extendedFormatPatterns());
+    QCOMPARE(pages.count(), 3);
+    openComic(pages, true);
+
+    const ThumbSlot& first = m_panel->slot(0);
+    QCOMPARE(first.caption->toolTip(), QStringLiteral("00001.thumb.jpg"));
+    QCOMPARE(first.file, folder + QStringLiteral("/00001.fullpic.jpg"));
+    QCOMPARE(m_host.shown, folder + QStringLiteral("/00001.fullpic.jpg"));
+    QVERIFY(m_panel->cache().contains(folder + QStringLiteral("/00001.fullpic.jpg")));
+    const QImage drawn = first.picture->pixmap().toImage();
+    QVERIFY(!drawn.isNull());
+    const QRgb centre = drawn.pixel(drawn.width() / 2, drawn.height() / 2);
+    QVERIFY2(qRed(centre) > 200 && qBlue(centre) < 60, "the slot shows the thumbnail member");
+
+    QTest::mouseClick(m_panel->slot(1).picture, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(m_host.shown, folder + QStringLiteral("/00002.fullpic.jpg"));
+    QCOMPARE(m_panel->slot(1).caption->toolTip(), QStringLiteral("00002.thumb.jpg"));
+}
+
+void tst_ThumbnailPanel::clearHidesEverySlot()
+{
+    openComic(pagesOf(PageCount));
+    m_panel->GotoThumb(10);
+    m_host.list = PageList();
+    m_host.open = false;
+    m_panel->clear();
+
+    for (int i = 0; i < m_panel->slotCount(); ++i) {
+        const ThumbSlot& s = m_panel->slot(i);
+        QVERIFY(s.caption->isHidden());
+        QVERIFY(s.picture->isHidden());
+        QVERIFY(!s.frameShown);
+        QCOMPARE(s.page, -1);
+        QVERIFY(s.file.isEmpty());
+    }
+    QCOMPARE(m_panel->cache().count(), 0);
+    QCOMPARE(m_panel->firstSlotPage(), int(ThumbnailPanel::RefillMarker));
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
+    QVERIFY(!m_panel->thumbTimer().isActive());
+}
+
+// Regression: a scroll value kept from the previous comic put the wrong pages in the slots
+// at the first scroll step of the next one.
+void tst_ThumbnailPanel::reopenStartsAtTop()
+{
+    openComic(pagesOf(PageCount));
+    m_panel->GotoThumb(12);
+    QTRY_VERIFY(!m_panel->thumbTimer().isActive());
+    m_host.list = PageList();
+    m_panel->clear();
+
+    openComic(pagesOf(PageCount));
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
+    QCOMPARE(m_panel->firstSlotPage(), 0);
+    QCOMPARE(m_panel->currentPage(), 0);
+    verifySelected(0);
+    QTRY_VERIFY(!m_panel->thumbTimer().isActive());
+    QCOMPARE(m_panel->firstSlotPage(), 0);
+}
+
+void tst_ThumbnailPanel::undecodableThumbnailLeavesEmptySlot()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("damaged"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writePicture(folder + QStringLiteral("/a.png"), Qt::green));
+    QVERIFY(writeGarbage(folder + QStringLiteral("/b.png")));
+    QVERIFY(writePicture(folder + QStringLiteral("/c.png"), Qt::green));
+    const PageList pages = listPages(folder, pagePatterns());
+    QCOMPARE(pages.count(), 3);
+    openComic(pages);
+
+    const ThumbSlot& damaged = m_panel->slot(1);
+    QVERIFY(!damaged.caption->isHidden());
+    QVERIFY(damaged.frameShown);
+    QCOMPARE(damaged.caption->text(), QStringLiteral("Стр. 2"));
+    QVERIFY(damaged.picture->pixmap().isNull());
+    QVERIFY(!m_panel->slot(0).picture->pixmap().isNull());
+    QVERIFY(!m_panel->slot(2).picture->pixmap().isNull());
+
+    m_panel->GotoThumb(2);
+    QCOMPARE(m_host.shown, pages.pathOf(2));
+    verifySelected(2);
+    m_panel->GotoThumb(1);
+    QCOMPARE(m_host.showCalls.last(), pages.pathOf(1));
+    verifySelected(1);
+}
+
+void tst_ThumbnailPanel::fiveThousandPagesMakeOnlySlotThumbnails()
+{
+    constexpr int pageCount = 5000;
+    const QString folder = m_dir.filePath(QStringLiteral("long"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString model = m_pagesFolder + QLatin1Char('/') + pageName(0);
+    PageList pages;
+    pages.folder = folder;
+    for (int i = 0; i < pageCount; ++i) {
+        QVERIFY(QFile::copy(model, folder + QLatin1Char('/') + pageName(i)));
+        pages.files << pageName(i);
+    }
+    openComic(pages);
+
+    QCOMPARE(m_panel->cache().count(), SlotsMade);
+    QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), pageCount - WholeSlots);
+    QCOMPARE(m_host.shown, pages.pathOf(0));
+
+    m_panel->GotoThumb(4000);
+    QCOMPARE(m_panel->cache().count(), 2 * SlotsMade);
+    QCOMPARE(m_panel->firstSlotPage(), 4000);
+    QCOMPARE(m_panel->slot(0).caption->text(), QStringLiteral("Стр. 4001"));
+    QCOMPARE(m_host.shown, pages.pathOf(4000));
+}
+
+void tst_ThumbnailPanel::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("down") << int(Qt::Key_Down) << QStringList{QStringLiteral("next")};
+    QTest::newRow("up") << int(Qt::Key_Up) << QStringList{QStringLiteral("prev")};
+    QTest::newRow("left") << int(Qt::Key_Left) << QStringList{};
+}
+
+void tst_ThumbnailPanel::keys()
+{
+    QFETCH(int, key);
+    QFETCH(QStringList, expected);
+    openComic(pagesOf(PageCount));
+    QTest::keyClick(m_panel, Qt::Key(key));
+    QCOMPARE(m_host.commands, expected);
+}
+
+void tst_ThumbnailPanel::scrollStepsRefillOnceOnTick()
+{
+    openComic(pagesOf(PageCount));
+    QSignalSpy refills(m_panel, &ThumbnailPanel::slotsFilled);
+    QScrollBar* bar = m_panel->scrollBars()->bar(cScrollBars::Vertical);
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QWheelEvent towardsUser(QPointF(40, 40), m_panel->mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, -120),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_panel->slot(0).picture, &towardsUser);
+    const int expected = 2 + m_panel->scrollBars()->wheelLines();
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), expected);
+
+    // Nothing is refilled until the timer's tick.
+    QCOMPARE(refills.count(), 0);
+    QCOMPARE(m_panel->firstSlotPage(), 0);
+    QVERIFY(m_panel->thumbTimer().isActive());
+
+    QTRY_COMPARE(refills.count(), 1);
+    QCOMPARE(refills.first().first().toInt(), expected);
+    QCOMPARE(m_panel->firstSlotPage(), expected);
+    QCOMPARE(m_panel->slot(0).page, expected);
+    QVERIFY(!m_panel->thumbTimer().isActive());
+    // The current page has scrolled out of the slots, so none is marked.
+    verifyMarked(-1);
+}
+
+void tst_ThumbnailPanel::trackClickDoesNotScroll()
+{
+    openComic(pagesOf(PageCount));
+    QScrollBar* bar = m_panel->scrollBars()->bar(cScrollBars::Vertical);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
+    QVERIFY(!m_panel->thumbTimer().isActive());
+}
+
+void tst_ThumbnailPanel::mouseUpOnBackgroundGivesFocusAway()
+{
+    openComic(pagesOf(PageCount));
+    QSignalSpy away(m_panel, &ThumbnailPanel::focusAwayWanted);
+    QTest::mouseClick(m_panel->slot(1).caption, Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(away.count(), 0);
+    QTest::mouseClick(m_panel, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(away.count(), 1);
+}
+
+void tst_ThumbnailPanel::resizeFollowsVisibleSlots()
+{
+    openComic(pagesOf(PageCount));
+    m_panel->resize(m_panel->width(), panelHeightFor(5));
+    QCOMPARE(m_panel->visibleSlots(), 5);
+    QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), PageCount - 5);
+    QCOMPARE(m_panel->GetLastVisibleThumb(), 4);
+
+    m_panel->resize(m_panel->width(), panelHeightFor(1));
+    QCOMPARE(m_panel->visibleSlots(), 1);
+    QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), PageCount - 1);
+    QCOMPARE(m_panel->GetLastVisibleThumb(), 0);
+}
+
+QTEST_MAIN(tst_ThumbnailPanel)
+#include "tst_ThumbnailPanel.moc"

@@ -1,0 +1,765 @@
+#include "ImageEngine.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using strivela::Error;
+using strivela::ImageEngine;
+using vips::VImage;
+
+using EngineCall = std::function<void(ImageEngine&)>;
+Q_DECLARE_METATYPE(EngineCall)
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Blue(40, 90, 200);
+const QString RealFixtures = QStringLiteral(STRIVELA_REAL_FIXTURES);
+
+// Blue with a red block over the top-left 12 x 6 pixels, so that every turn and mirror moves
+// the block to a different corner. With alpha, the right half is fully transparent.
+QImage samplePicture(int width, int height, bool alpha = false)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Blue);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 12, 6, Red);
+    if (alpha) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(width / 2, 0, width - width / 2, height, Qt::transparent);
+    }
+    return image;
+}
+
+// Pixels that do not compress to nothing, so that a file cut in half really lacks data.
+QImage noisyPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    return image;
+}
+
+VImage toVips(const QImage& picture, bool alpha = false)
+{
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    VipsImage* raw = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(),
+                                                     rgba.height(), 4, VIPS_FORMAT_UCHAR);
+    VImage image(raw);
+    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    return alpha ? image : image.extract_band(0, VImage::option()->set("n", 3));
+}
+
+bool close(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QString describe(const QColor& c)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void cutInHalf(const QString& from, const QString& to)
+{
+    const QByteArray bytes = readAll(from);
+    QVERIFY(bytes.size() > 1000);
+    writeAll(to, bytes.left(bytes.size() / 2));
+}
+
+// The first value of the first quantisation table: the DC step the encoder chose for its quality.
+int jpegDcStep(const QByteArray& file)
+{
+    const int dqt = file.indexOf("\xFF\xDB");
+    return dqt < 0 ? -1 : quint8(file.at(dqt + 5));
+}
+
+// The compression level class zlib records in the stream header (0 fastest .. 3 smallest).
+int pngZlibLevel(const QByteArray& file)
+{
+    const int idat = file.indexOf("IDAT");
+    return idat < 0 ? -1 : quint8(file.at(idat + 5)) >> 6;
+}
+
+int tiffCompressionTag(const QByteArray& file)
+{
+    if (!file.startsWith("II*"))
+        return -1;
+    const char* data = file.constData();
+    const quint32 ifd = qFromLittleEndian<quint32>(data + 4);
+    const int entries = qFromLittleEndian<quint16>(data + ifd);
+    for (int i = 0; i < entries; ++i) {
+        const char* entry = data + ifd + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(entry) == 259)
+            return qFromLittleEndian<quint16>(entry + 8);
+    }
+    return -1;
+}
+
+} // namespace
+
+class ImageEngineTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    bool haveRealFixtures() const { return QDir(RealFixtures).exists(); }
+
+    // Loads a good picture first: whatever fails afterwards must leave it in place.
+    void loadPrevious(ImageEngine& engine)
+    {
+        engine.LoadFile(file("sample.png"));
+        QCOMPARE(engine.Width(), 64);
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void loadsPageFormats_data();
+    void loadsPageFormats();
+    void refusesBadFiles_data();
+    void refusesBadFiles();
+    void thumbnailFitsBox_data();
+    void thumbnailFitsBox();
+    void normalizesToEightBitRgb_data();
+    void normalizesToEightBitRgb();
+    void turnsAndMirrors_data();
+    void turnsAndMirrors();
+    void rotatesByAnyAngle();
+    void resizesToExactSize_data();
+    void resizesToExactSize();
+    void scalesForScreen_data();
+    void scalesForScreen();
+    void autoCorrectStretchesEachBand();
+    void sharpenRaisesEdgeContrast();
+    void savesAndReloads_data();
+    void savesAndReloads();
+    void rejectsBadCalls_data();
+    void rejectsBadCalls();
+    void pictureHandoffIsIndependent();
+    void clipboardHoldsFullResolution();
+};
+
+void ImageEngineTest::initTestCase()
+{
+    strivela::initImageEngine("tst_ImageEngine");
+    strivela::initImageEngine("tst_ImageEngine");   // a second start is harmless
+    QVERIFY(m_dir.isValid());
+
+    const QImage sample = samplePicture(64, 48);
+    const VImage vipsSample = toVips(sample);
+    QVERIFY(sample.save(file("sample.bmp")));
+    QVERIFY(sample.convertToFormat(QImage::Format_Indexed8).save(file("sample_indexed.bmp")));
+    vipsSample.pngsave(file("sample.png").toUtf8().constData());
+    vipsSample.jpegsave(file("sample.jpg").toUtf8().constData(), VImage::option()->set("Q", 95));
+    vipsSample.gifsave(file("sample.gif").toUtf8().constData());
+    vipsSample.tiffsave(file("sample.tif").toUtf8().constData(),
+                        VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW));
+    vipsSample.webpsave(file("sample.webp").toUtf8().constData(), VImage::option()->set("lossless", true));
+    QVERIFY(QFile::copy(file("sample.png"), file("png_named.jpg")));
+    writeAll(file("sample.txt.png"), "This is a text file.\n");
+
+    const VImage noisy = toVips(noisyPicture(200, 150));
+    noisy.jpegsave(file("noisy.jpg").toUtf8().constData());
+    noisy.pngsave(file("noisy.png").toUtf8().constData());
+    noisy.gifsave(file("noisy.gif").toUtf8().constData());
+    noisy.tiffsave(file("noisy.tif").toUtf8().constData());
+    QVERIFY(noisyPicture(200, 150).save(file("noisy.bmp")));
+    for (const char* name : { "noisy.jpg", "noisy.png", "noisy.gif", "noisy.tif", "noisy.bmp" })
+        cutInHalf(file(name), file(QStringLiteral("cut_") + name));
+}
+
+void ImageEngineTest::loadsPageFormats_data()
+{
+    QTest::addColumn<QString>("path");   // "real/..." is read from the real sample files
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("topLeft");   // expected colour of the red block, or invalid to skip
+
+    const QSize sample(64, 48);
+    QTest::newRow("bmp 24-bit") << "sample.bmp" << sample << Red;
+    QTest::newRow("bmp indexed") << "sample_indexed.bmp" << sample << Red;
+    QTest::newRow("jpeg") << "sample.jpg" << sample << Red;
+    QTest::newRow("gif") << "sample.gif" << sample << Red;
+    QTest::newRow("png") << "sample.png" << sample << Red;
+    QTest::newRow("tiff") << "sample.tif" << sample << Red;
+    QTest::newRow("webp") << "sample.webp" << sample << Red;
+    QTest::newRow("png named .jpg") << "png_named.jpg" << sample << Red;
+    QTest::newRow("real bmp rle8") << "real/bmp/hopper_rle8.bmp" << QSize(128, 128) << QColor();
+    QTest::newRow("real bmp rle4") << "real/bmp/pal4rle.bmp" << QSize(127, 64) << QColor();
+    QTest::newRow("real bmp os2") << "real/bmp/pal8os2.bmp" << QSize(127, 64) << QColor();
+    QTest::newRow("real bmp top-down") << "real/bmp/pal8topdown.bmp" << QSize(127, 64) << QColor();
+    QTest::newRow("real psd rgb") << "real/psd/rgb8_no_layers_1600x1200.psd" << QSize(1600, 1200) << QColor();
+    QTest::newRow("real psd layers") << "real/psd/rgb8_2layers.psd" << QSize(101, 55) << QColor();
+    QTest::newRow("real psd cmyk") << "real/psd/cmyk8_spot_640x637.psd" << QSize(640, 637) << QColor();
+    QTest::newRow("real psd gray16") << "real/psd/gray16_200x200.psd" << QSize(200, 200) << QColor();
+    QTest::newRow("real jpeg cmyk") << "real/jpeg/cmyk_adobe.jpg" << QSize(100, 100) << QColor();
+    QTest::newRow("real gif animated") << "real/gif/animated_iss634.gif" << QSize(245, 245) << QColor();
+    QTest::newRow("real tiff g4") << "real/tiff/g4_hopper.tif" << QSize(128, 128) << QColor();
+    QTest::newRow("real tiff tiled planes") << "real/tiff/tiled_planar_lzw.tiff" << QSize(278, 374) << QColor();
+    QTest::newRow("real tiff 16-bit rgba") << "real/tiff/rgba_16bit.tiff" << QSize(100, 40) << QColor();
+}
+
+void ImageEngineTest::loadsPageFormats()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(QColor, topLeft);
+    if (path.startsWith("real/")) {
+        if (!haveRealFixtures())
+            QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+        path = RealFixtures + "/images/" + path.mid(5);
+    } else {
+        path = file(path);
+    }
+
+    QVERIFY(ImageEngine::isSupportedImage(path));
+    ImageEngine engine;
+    QVERIFY(engine.isEmpty());
+    engine.LoadFile(path);
+    engine.NormalizeColorDepth(0, 0, 0);
+    QVERIFY(!engine.isEmpty());
+    QCOMPARE(QSize(engine.Width(), engine.Height()), size);
+    QCOMPARE(QSize(engine.SourceWidth(), engine.SourceHeight()), size);
+    const VImage picture = engine.GetPicture();
+    QCOMPARE(picture.format(), VIPS_FORMAT_UCHAR);
+    QVERIFY(picture.bands() == 3 || picture.bands() == 4);
+    const QImage shown = engine.toQImage();
+    QCOMPARE(shown.size(), size);
+    if (topLeft.isValid()) {
+        QVERIFY2(close(shown.pixelColor(4, 2), topLeft, 16), qPrintable(describe(shown.pixelColor(4, 2))));
+        QVERIFY2(close(shown.pixelColor(40, 30), Blue, 16), qPrintable(describe(shown.pixelColor(40, 30))));
+    }
+}
+
+void ImageEngineTest::refusesBadFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("content");   // written to path first when not empty
+    QTest::addColumn<int>("number");
+
+    const auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
+    const auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
+    const auto be32 = [](quint32 v) { QByteArray b(4, 0); qToBigEndian(v, b.data()); return b; };
+    const quint32 huge = 40000;
+
+    const QByteArray pngHuge = QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + be32(huge) + be32(huge)
+        + QByteArray("\x08\x02\0\0\0", 5) + QByteArray(4, 0);
+    const QByteArray pngManyPixels = QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + be32(20000)
+        + be32(20000) + QByteArray("\x08\x02\0\0\0", 5) + QByteArray(4, 0);
+    const QByteArray gifHuge = "GIF89a" + le16(huge) + le16(huge) + QByteArray("\xF7\0\0", 3) + QByteArray(64, 0);
+    const QByteArray bmpHuge = "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(huge) + le32(huge) + le16(1)
+        + le16(24) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    const QByteArray psdHuge = QByteArray("8BPS\0\x01\0\0\0\0\0\0\0\x03", 14) + be32(huge) + be32(huge)
+        + QByteArray("\0\x08\0\x03", 4) + QByteArray(16, 0);
+    // A real JPEG whose frame header claims 40000 x 40000.
+    QByteArray jpegHuge = readAll(file("sample.jpg"));
+    const int sof = jpegHuge.indexOf("\xFF\xC0");
+    qToBigEndian<quint16>(huge, jpegHuge.data() + sof + 5);
+    qToBigEndian<quint16>(huge, jpegHuge.data() + sof + 7);
+
+    QTest::newRow("jpeg cut in half") << "cut_noisy.jpg" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("png cut in half") << "cut_noisy.png" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("gif cut in half") << "cut_noisy.gif" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("tiff cut in half") << "cut_noisy.tif" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("bmp cut in half") << "cut_noisy.bmp" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("text named .png") << "sample.txt.png" << QByteArray() << ImageEngine::ErrorUnsupported;
+    QTest::newRow("empty .jpg") << "empty.jpg" << QByteArray() << ImageEngine::ErrorUnsupported;
+    QTest::newRow("missing file") << "no such file.png" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("png 40000 wide") << "huge.png" << pngHuge << ImageEngine::ErrorTooLarge;
+    QTest::newRow("png 400 megapixels") << "many.png" << pngManyPixels << ImageEngine::ErrorTooLarge;
+    QTest::newRow("gif 40000 wide") << "huge.gif" << gifHuge << ImageEngine::ErrorTooLarge;
+    QTest::newRow("bmp 40000 wide") << "huge.bmp" << bmpHuge << ImageEngine::ErrorTooLarge;
+    QTest::newRow("psd 40000 wide") << "huge.psd" << psdHuge << ImageEngine::ErrorTooLarge;
+    QTest::newRow("jpeg 40000 wide") << "huge.jpg" << jpegHuge << ImageEngine::ErrorTooLarge;
+    QTest::newRow("real jpeg truncated") << "real/jpeg/damaged_truncated.jpg" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("real png truncated") << "real/png/damaged_truncated_image.png" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("real png bad stream") << "real/png/damaged_broken_data_stream.png" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("real bmp bad rle") << "real/bmp/damaged_badrle.bmp" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("real bmp short") << "real/bmp/damaged_shortfile.bmp" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("real psd undecodable") << "real/psd/rgb32float_5x5.psd" << QByteArray() << ImageEngine::ErrorDecode;
+}
+
+void ImageEngineTest::refusesBadFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(int, number);
+    if (path.startsWith("real/")) {
+        if (!haveRealFixtures())
+            QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+        path = RealFixtures + "/images/" + path.mid(5);
+    } else {
+        path = file(path);
+        if (!content.isEmpty() || path.endsWith("empty.jpg"))
+            writeAll(path, content);
+    }
+    QCOMPARE(ImageEngine::isSupportedImage(path), number != ImageEngine::ErrorUnsupported && QFile::exists(path));
+
+    ImageEngine engine;
+    loadPrevious(engine);
+    const QImage before = engine.toQImage();
+    const std::function<void()> loads[] = { [&] { engine.LoadFile(path); },
+                                            [&] { engine.LoadThumbnail(path, 76, 120); } };
+    for (const auto& load : loads) {
+        try {
+            load();
+            QFAIL("a bad file was accepted");
+        } catch (const Error& error) {
+            QCOMPARE(error.number, number);
+            QVERIFY(!error.description.isEmpty());
+        }
+        QCOMPARE(engine.toQImage(), before);
+        QCOMPARE(QSize(engine.SourceWidth(), engine.SourceHeight()), QSize(64, 48));
+    }
+}
+
+void ImageEngineTest::thumbnailFitsBox_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("source");
+
+    const auto write = [this](const QString& name, int w, int h) {
+        const QImage picture = samplePicture(w, h);
+        if (name.endsWith(".bmp"))
+            picture.save(file(name));
+        else
+            toVips(picture).jpegsave(file(name).toUtf8().constData());
+        return file(name);
+    };
+    QTest::newRow("tall jpeg") << write("tall.jpg", 300, 900) << QSize(300, 900);
+    QTest::newRow("wide jpeg") << write("wide.jpg", 1200, 300) << QSize(1200, 300);
+    QTest::newRow("small jpeg stays") << write("small.jpg", 50, 40) << QSize(50, 40);
+    QTest::newRow("bmp") << write("thumb.bmp", 300, 200) << QSize(300, 200);
+    QTest::newRow("real psd") << RealFixtures + "/images/psd/rgb8_no_layers_1600x1200.psd" << QSize(1600, 1200);
+}
+
+void ImageEngineTest::thumbnailFitsBox()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, source);
+    if (path.startsWith(RealFixtures) && !haveRealFixtures())
+        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+
+    ImageEngine engine;
+    engine.LoadThumbnail(path, 76, 120);
+    engine.NormalizeColorDepth(0, 0, 0);
+    const QSize box(76, 120);
+    const double scale = std::min({ 1.0, double(box.width()) / source.width(), double(box.height()) / source.height() });
+    QVERIFY(engine.Width() <= box.width() && engine.Height() <= box.height());
+    QVERIFY(std::abs(engine.Width() - source.width() * scale) <= 1);
+    QVERIFY(std::abs(engine.Height() - source.height() * scale) <= 1);
+    QCOMPARE(QSize(engine.SourceWidth(), engine.SourceHeight()), source);
+}
+
+void ImageEngineTest::normalizesToEightBitRgb_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<QColor>("colour");   // expected at (1, 1), or invalid to skip
+
+    const VImage grey = VImage::black(8, 8).new_from_image(std::vector<double>{ 90 }).cast(VIPS_FORMAT_UCHAR)
+                            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+    grey.pngsave(file("grey8.png").toUtf8().constData());
+    grey.bandjoin_const({ 200 }).pngsave(file("greyalpha.png").toUtf8().constData());
+    // 0x8080 of 0xFFFF is 128 of 255
+    VImage::black(8, 8).cast(VIPS_FORMAT_USHORT).new_from_image(std::vector<double>{ 0x8080 })
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_GREY16))
+        .pngsave(file("grey16.png").toUtf8().constData());
+    VImage::black(8, 8, VImage::option()->set("bands", 3))
+        .cast(VIPS_FORMAT_USHORT)
+        .new_from_image(std::vector<double>{ 0xFFFF, 0x8080, 0 })
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
+        .pngsave(file("rgb16.png").toUtf8().constData());
+    toVips(samplePicture(16, 16)).pngsave(file("palette.png").toUtf8().constData(),
+                                          VImage::option()->set("palette", true));
+
+    QTest::newRow("grey 8-bit") << file("grey8.png") << 3 << QColor(90, 90, 90);
+    QTest::newRow("grey with alpha") << file("greyalpha.png") << 4 << QColor(90, 90, 90, 200);
+    QTest::newRow("grey 16-bit") << file("grey16.png") << 3 << QColor(128, 128, 128);
+    QTest::newRow("rgb 16-bit") << file("rgb16.png") << 3 << QColor(255, 128, 0);
+    QTest::newRow("palette") << file("palette.png") << 3 << Red;
+    QTest::newRow("real cmyk jpeg") << RealFixtures + "/images/jpeg/cmyk_adobe.jpg" << 3 << QColor();
+    QTest::newRow("real 16-bit rgba tiff") << RealFixtures + "/images/tiff/rgba_16bit.tiff" << 4 << QColor();
+}
+
+void ImageEngineTest::normalizesToEightBitRgb()
+{
+    QFETCH(QString, path);
+    QFETCH(int, bands);
+    QFETCH(QColor, colour);
+    if (path.startsWith(RealFixtures) && !haveRealFixtures())
+        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+
+    ImageEngine engine;
+    engine.LoadFile(path);
+    engine.NormalizeColorDepth(0, 0, 0);
+    const VImage picture = engine.GetPicture();
+    QCOMPARE(picture.format(), VIPS_FORMAT_UCHAR);
+    QCOMPARE(picture.interpretation(), VIPS_INTERPRETATION_sRGB);
+    QCOMPARE(picture.bands(), bands);
+    if (colour.isValid()) {
+        const QColor shown = engine.toQImage().pixelColor(1, 1);
+        QVERIFY2(close(shown, colour, 2), qPrintable(describe(shown)));
+    }
+}
+
+void ImageEngineTest::turnsAndMirrors_data()
+{
+    QTest::addColumn<EngineCall>("transform");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("redAt");   // where the top-left red block has gone
+
+    const auto rotate = [](double angle) { return EngineCall([angle](ImageEngine& e) { e.Rotate(angle, 0xFFFFFF); }); };
+    // The picture is 40 x 20 with red over x 0..11, y 0..5.
+    QTest::newRow("90 turns left") << rotate(90) << QSize(20, 40) << QPoint(2, 35);
+    QTest::newRow("270 turns right") << rotate(270) << QSize(20, 40) << QPoint(17, 4);
+    QTest::newRow("-90 turns right") << rotate(-90) << QSize(20, 40) << QPoint(17, 4);
+    QTest::newRow("450 turns left") << rotate(450) << QSize(20, 40) << QPoint(2, 35);
+    QTest::newRow("180 half turn") << rotate(180) << QSize(40, 20) << QPoint(35, 17);
+    QTest::newRow("flip horizontal") << EngineCall([](ImageEngine& e) { e.FlipHorizontal(); }) << QSize(40, 20)
+                                     << QPoint(35, 2);
+    QTest::newRow("flip vertical") << EngineCall([](ImageEngine& e) { e.FlipVertical(); }) << QSize(40, 20)
+                                   << QPoint(3, 17);
+}
+
+void ImageEngineTest::turnsAndMirrors()
+{
+    QFETCH(EngineCall, transform);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, redAt);
+
+    ImageEngine engine;
+    engine.SetPicture(toVips(samplePicture(40, 20)));
+    transform(engine);
+    QCOMPARE(QSize(engine.Width(), engine.Height()), size);
+    const QImage shown = engine.toQImage();
+    QCOMPARE(shown.pixelColor(redAt), Red);
+    QCOMPARE(shown.pixelColor(0, 0), Blue);
+}
+
+void ImageEngineTest::rotatesByAnyAngle()
+{
+    ImageEngine engine;
+    engine.SetPicture(toVips(samplePicture(40, 20)));
+    engine.Rotate(45, 0x00FF00);
+    // The bounding box of a 40 x 20 picture turned by 45 degrees is 60 / sqrt(2) on each side.
+    QVERIFY(std::abs(engine.Width() - 42.4) < 1.5 && std::abs(engine.Height() - 42.4) < 1.5);
+    const QImage shown = engine.toQImage();
+    QCOMPARE(shown.pixelColor(0, 0), QColor(0, 255, 0));
+    // Turned to the left, the top-left corner ends up at the far left, below the middle.
+    QVERIFY2(close(shown.pixelColor(6, 26), Red, 30), qPrintable(describe(shown.pixelColor(6, 26))));
+}
+
+void ImageEngineTest::resizesToExactSize_data()
+{
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<bool>("alpha");
+
+    QTest::newRow("down, odd sizes") << QSize(13, 7) << false;
+    QTest::newRow("up") << QSize(101, 53) << false;
+    QTest::newRow("aspect changed") << QSize(7, 30) << false;
+    QTest::newRow("same size") << QSize(40, 20) << false;
+    QTest::newRow("down with alpha") << QSize(20, 10) << true;
+}
+
+void ImageEngineTest::resizesToExactSize()
+{
+    QFETCH(QSize, target);
+    QFETCH(bool, alpha);
+
+    ImageEngine engine;
+    engine.SetPicture(toVips(samplePicture(40, 20, alpha), alpha));
+    engine.Resize(target.width(), target.height());
+    QCOMPARE(QSize(engine.Width(), engine.Height()), target);
+    QCOMPARE(engine.GetPicture().bands(), alpha ? 4 : 3);
+    const QImage shown = engine.toQImage();
+    // Far from the red block the blue stays blue: no darkening from the transparent half
+    // and no ringing on flat colour.
+    const QPoint inBlue(target.width() / 4, target.height() - 1);
+    QVERIFY2(close(shown.pixelColor(inBlue), Blue, 3), qPrintable(describe(shown.pixelColor(inBlue))));
+    if (alpha) {
+        QCOMPARE(shown.pixelColor(target.width() - 1, 0).alpha(), 0);
+        // Next to the transparent half the colour is still blue, only less opaque.
+        QColor edge = shown.pixelColor(target.width() / 2 - 1, target.height() - 1);
+        QVERIFY2(edge.alpha() < 255, qPrintable(describe(edge)));
+        edge.setAlpha(255);
+        QVERIFY2(close(edge, Blue, 4), qPrintable(describe(edge)));
+    }
+}
+
+void ImageEngineTest::scalesForScreen_data()
+{
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<QSize>("target");
+
+    QTest::newRow("plain, half") << false << QSize(30, 20);
+    QTest::newRow("plain, larger") << false << QSize(91, 77);
+    QTest::newRow("smooth, half") << true << QSize(30, 20);
+    QTest::newRow("smooth, larger") << true << QSize(91, 77);
+}
+
+void ImageEngineTest::scalesForScreen()
+{
+    QFETCH(bool, smooth);
+    QFETCH(QSize, target);
+
+    // One-pixel black and white stripes: plain sampling keeps only black and white, smoothing
+    // mixes them into greys.
+    QImage stripes(60, 40, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? 0xFFFFFFFF : 0xFF000000);
+    ImageEngine engine;
+    engine.SetPicture(toVips(stripes));
+    const QImage shown = engine.toQImageScaled(target.width(), target.height(), smooth);
+    QCOMPARE(shown.size(), target);
+    QCOMPARE(engine.Width(), 60);   // the picture itself is not scaled
+    int mixed = 0;
+    for (int x = 0; x < shown.width(); ++x) {
+        const int value = qRed(shown.pixel(x, shown.height() / 2));
+        mixed += value > 20 && value < 235;
+    }
+    if (smooth)
+        QVERIFY(mixed > 0);
+    else
+        QCOMPARE(mixed, 0);
+}
+
+void ImageEngineTest::autoCorrectStretchesEachBand()
+{
+    // Red spans 60..179, green 100..139, blue is flat at 70, alpha spans 100..219.
+    VImage x = VImage::xyz(120, 10).extract_band(0);
+    VImage picture = VImage::bandjoin({ x + 60, x / 3 + 100, x * 0 + 70, x + 100 }).cast(VIPS_FORMAT_UCHAR)
+                         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    ImageEngine engine;
+    engine.SetPicture(picture);
+    engine.AutoCorrectColors();
+
+    const VImage result = engine.GetPicture();
+    QCOMPARE(result.bands(), 4);
+    QCOMPARE(QSize(result.width(), result.height()), QSize(120, 10));
+    QVERIFY(result.extract_band(0).min() <= 2 && result.extract_band(0).max() >= 253);
+    QVERIFY(result.extract_band(1).min() <= 2 && result.extract_band(1).max() >= 253);
+    QCOMPARE(result.extract_band(2).min(), 70.0);   // nothing to stretch
+    QCOMPARE(result.extract_band(2).max(), 70.0);
+    QCOMPARE(result.extract_band(3).min(), 100.0);   // alpha is not a colour
+    QCOMPARE(result.extract_band(3).max(), 219.0);
+}
+
+void ImageEngineTest::sharpenRaisesEdgeContrast()
+{
+    // A soft vertical edge from dark to light grey.
+    const VImage step = (VImage::xyz(64, 16).extract_band(0) > 32).ifthenelse(180, 70).cast(VIPS_FORMAT_UCHAR);
+    const VImage soft = step.gaussblur(1).cast(VIPS_FORMAT_UCHAR);
+    ImageEngine engine;
+    engine.SetPicture(VImage::bandjoin({ soft, soft, soft }).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+    const QImage before = engine.toQImage();
+    engine.Sharpen(70);
+    const QImage after = engine.toQImage();
+    QCOMPARE(after.size(), before.size());
+    const auto edgeRise = [](const QImage& image) {
+        int steepest = 0;
+        for (int x = 1; x < image.width(); ++x)
+            steepest = std::max(steepest, qGray(image.pixel(x, 8)) - qGray(image.pixel(x - 1, 8)));
+        return steepest;
+    };
+    QVERIFY2(edgeRise(after) > edgeRise(before), qPrintable(QStringLiteral("%1 -> %2").arg(edgeRise(before)).arg(edgeRise(after))));
+    // Far from the edge the flat grey is left alone.
+    QVERIFY(std::abs(qGray(after.pixel(2, 8)) - qGray(before.pixel(2, 8))) <= 2);
+}
+
+void ImageEngineTest::savesAndReloads_data()
+{
+    QTest::addColumn<EngineCall>("settings");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<int>("marker");   // what the file must record of the setting
+    QTest::addColumn<int>("tolerance");
+
+    using F = ImageEngine::SaveFormat;
+    using T = ImageEngine::TiffCompression;
+    const auto jpeg = [](int quality) {
+        return EngineCall([quality](ImageEngine& e) { e.SetSaveFormat(F::Jpeg); e.SetJpegQuality(quality); });
+    };
+    const auto png = [](int level) {
+        return EngineCall([level](ImageEngine& e) { e.SetSaveFormat(F::Png); e.SetPngCompression(level); });
+    };
+    const auto tiff = [](T compression) {
+        return EngineCall([compression](ImageEngine& e) { e.SetSaveFormat(F::Tiff); e.SetTiffCompression(compression); });
+    };
+    const EngineCall gif([](ImageEngine& e) { e.SetSaveFormat(F::Gif); });
+
+    // libjpeg's scaling of the standard luminance table, whose first step is 16.
+    const auto dcStep = [](int quality) {
+        const int scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+        return std::clamp((16 * scale + 50) / 100, 1, 255);
+    };
+    QTest::newRow("jpeg quality 100") << jpeg(100) << "q100.jpg" << false << dcStep(100) << 8;
+    QTest::newRow("jpeg quality 10") << jpeg(10) << "q10.jpg" << false << dcStep(10) << 60;
+    QTest::newRow("jpeg flattens alpha on white") << jpeg(90) << "alpha.jpg" << true << dcStep(90) << 8;
+    QTest::newRow("png level 1") << png(1) << "l1.png" << false << 0 << 0;
+    QTest::newRow("png level 7") << png(7) << "l7.png" << false << 3 << 0;
+    // 4 becomes zlib level 5, which zlib files under its "fast" class
+    QTest::newRow("png keeps alpha") << png(4) << "alpha.png" << true << 1 << 0;
+    QTest::newRow("tiff none") << tiff(T::None) << "none.tif" << false << 1 << 0;
+    QTest::newRow("tiff lzw") << tiff(T::Lzw) << "lzw.tif" << false << 5 << 0;
+    QTest::newRow("tiff zip") << tiff(T::Zip) << "zip.tif" << true << 8 << 0;
+    QTest::newRow("gif") << gif << "plain.gif" << false << -1 << 0;
+    QTest::newRow("gif with transparency") << gif << "alpha.gif" << true << -1 << 0;
+}
+
+void ImageEngineTest::savesAndReloads()
+{
+    QFETCH(EngineCall, settings);
+    QFETCH(QString, name);
+    QFETCH(bool, alpha);
+    QFETCH(int, marker);
+    QFETCH(int, tolerance);
+
+    ImageEngine engine;
+    engine.SetPicture(toVips(samplePicture(64, 48, alpha), alpha));
+    settings(engine);
+    const QString path = file("saved_" + name);
+    engine.SaveFile(path);
+
+    const QByteArray bytes = readAll(path);
+    if (name.endsWith(".jpg"))
+        QCOMPARE(jpegDcStep(bytes), marker);
+    else if (name.endsWith(".png"))
+        QCOMPARE(pngZlibLevel(bytes), marker);
+    else if (name.endsWith(".tif"))
+        QCOMPARE(tiffCompressionTag(bytes), marker);
+    else
+        QVERIFY(bytes.startsWith("GIF89a"));
+
+    ImageEngine reloaded;
+    reloaded.LoadFile(path);
+    reloaded.NormalizeColorDepth(0, 0, 0);
+    QCOMPARE(QSize(reloaded.Width(), reloaded.Height()), QSize(64, 48));
+    const QImage shown = reloaded.toQImage();
+    QVERIFY2(close(shown.pixelColor(4, 2), Red, tolerance), qPrintable(describe(shown.pixelColor(4, 2))));
+    QVERIFY2(close(shown.pixelColor(20, 30), Blue, tolerance), qPrintable(describe(shown.pixelColor(20, 30))));
+    if (alpha) {
+        const QColor clear = shown.pixelColor(60, 30);
+        if (name.endsWith(".jpg"))
+            QVERIFY2(close(clear, Qt::white, tolerance), qPrintable(describe(clear)));
+        else
+            QCOMPARE(clear.alpha(), 0);
+    }
+}
+
+void ImageEngineTest::rejectsBadCalls_data()
+{
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<EngineCall>("call");
+    QTest::addColumn<int>("number");
+
+    const int argument = ImageEngine::ErrorArgument, none = ImageEngine::ErrorNoPicture;
+    const QString unwritable = file("no such folder/page.jpg");
+    QTest::newRow("jpeg quality 9") << true << EngineCall([](ImageEngine& e) { e.SetJpegQuality(9); }) << argument;
+    QTest::newRow("jpeg quality 101") << true << EngineCall([](ImageEngine& e) { e.SetJpegQuality(101); }) << argument;
+    QTest::newRow("png compression 0") << true << EngineCall([](ImageEngine& e) { e.SetPngCompression(0); }) << argument;
+    QTest::newRow("png compression 8") << true << EngineCall([](ImageEngine& e) { e.SetPngCompression(8); }) << argument;
+    QTest::newRow("save format 4") << true
+                                   << EngineCall([](ImageEngine& e) { e.SetSaveFormat(ImageEngine::SaveFormat(4)); }) << argument;
+    QTest::newRow("tiff compression 1")
+        << true << EngineCall([](ImageEngine& e) { e.SetTiffCompression(ImageEngine::TiffCompression(1)); }) << argument;
+    QTest::newRow("resize to 0 wide") << true << EngineCall([](ImageEngine& e) { e.Resize(0, 10); }) << argument;
+    QTest::newRow("resize to negative") << true << EngineCall([](ImageEngine& e) { e.Resize(-5, 5); }) << argument;
+    QTest::newRow("resize beyond limits") << true << EngineCall([](ImageEngine& e) { e.Resize(40000, 10); }) << argument;
+    QTest::newRow("scale to 0") << true << EngineCall([](ImageEngine& e) { e.toQImageScaled(0, 0, true); }) << argument;
+    QTest::newRow("thumbnail box 0") << true << EngineCall([this](ImageEngine& e) { e.LoadThumbnail(file("sample.png"), 0, 120); })
+                                     << argument;
+    QTest::newRow("sharpen 101") << true << EngineCall([](ImageEngine& e) { e.Sharpen(101); }) << argument;
+    QTest::newRow("rotate by NaN") << true << EngineCall([](ImageEngine& e) { e.Rotate(std::nan(""), 0); }) << argument;
+    QTest::newRow("save where no folder is") << true << EngineCall([unwritable](ImageEngine& e) { e.SaveFile(unwritable); })
+                                             << int(ImageEngine::ErrorEncode);
+    QTest::newRow("save nothing") << false << EngineCall([this](ImageEngine& e) { e.SaveFile(file("nothing.jpg")); }) << none;
+    QTest::newRow("copy nothing") << false << EngineCall([](ImageEngine& e) { e.CopyToClipboard(); }) << none;
+    QTest::newRow("rotate nothing") << false << EngineCall([](ImageEngine& e) { e.Rotate(90, 0); }) << none;
+    QTest::newRow("resize nothing") << false << EngineCall([](ImageEngine& e) { e.Resize(10, 10); }) << none;
+    QTest::newRow("correct nothing") << false << EngineCall([](ImageEngine& e) { e.AutoCorrectColors(); }) << none;
+}
+
+void ImageEngineTest::rejectsBadCalls()
+{
+    QFETCH(bool, withPicture);
+    QFETCH(EngineCall, call);
+    QFETCH(int, number);
+
+    ImageEngine engine;
+    if (withPicture)
+        loadPrevious(engine);
+    const QImage before = engine.toQImage();
+    try {
+        call(engine);
+        QFAIL("the call was accepted");
+    } catch (const Error& error) {
+        QCOMPARE(error.number, number);
+        QVERIFY(!error.description.isEmpty());
+    }
+    QCOMPARE(engine.toQImage(), before);
+}
+
+void ImageEngineTest::pictureHandoffIsIndependent()
+{
+    ImageEngine page;
+    page.SetPicture(toVips(samplePicture(40, 20)));
+    const VImage held = page.GetPicture();
+    page.Rotate(90, 0xFFFFFF);
+    page.Resize(10, 20);
+    QCOMPARE(QSize(held.width(), held.height()), QSize(40, 20));
+
+    ImageEngine view;
+    view.SetPicture(held);
+    QCOMPARE(view.toQImage(), samplePicture(40, 20).convertToFormat(QImage::Format_RGB32));
+    view.SetPicture(VImage());
+    QVERIFY(view.isEmpty());
+    QCOMPARE(view.Width(), 0);
+    QVERIFY(view.toQImage().isNull());
+    page.clear();
+    QVERIFY(page.isEmpty());
+    QVERIFY(page.GetPicture().is_null());
+}
+
+void ImageEngineTest::clipboardHoldsFullResolution()
+{
+    ImageEngine engine;
+    engine.SetPicture(toVips(samplePicture(1500, 1100)));
+    engine.CopyToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(1500, 1100));
+    QCOMPARE(copied.pixelColor(4, 2), Red);
+    QCOMPARE(copied.pixelColor(1499, 1099), Blue);
+}
+
+QTEST_MAIN(ImageEngineTest)
+#include "tst_ImageEngine.moc"
