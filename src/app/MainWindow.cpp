@@ -2,11 +2,15 @@
 
 #include "CommandBar.h"
 #include "CommandLine.h"
+#include "DigitEntry.h"
+#include "KeyBindings.h"
 #include "Enablement.h"
 #include "PagePicture.h"
 #include "PageView.h"
 #include "PathHelpers.h"
 #include "RenderMath.h"
+#include "ThumbnailPanel.h"
+#include "ViewMenu.h"
 #include "WindowLayout.h"
 
 #include <QApplication>
@@ -97,6 +101,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     shutdown();
 }
 
@@ -246,10 +251,35 @@ void MainWindow::buildMenus()
         m_openMenu->popup(button->mapToGlobal(QPoint(-1, button->height())));
     });
 
-    m_viewMenu = new QMenu(this);
-    m_navPanelItem = new QAction(QStringLiteral("#Панель навигации"), this);
-    m_navPanelItem->setCheckable(true);
-    m_navPanelItem->setChecked(true);
+    m_viewMenu = new ViewMenu(m_icons, this);
+    ViewMenu* v = m_viewMenu;
+    connect(v->fsmBackward, &QAction::triggered, this, [this] { dispatchPage(QStringLiteral("prev")); });
+    connect(v->fsmForward, &QAction::triggered, this, [this] { dispatchPage(QStringLiteral("next")); });
+    connect(v->fsmPrint, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("print")); });
+    connect(v->fsmCopy, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("copy")); });
+    connect(v->fsmSavePage, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("savepic")); });
+    connect(v->fsmFullScreen, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("full")); });
+    connect(v->fsmSlideRun, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("sliderun")); });
+    connect(v->fsmSlideStop, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("slidestop")); });
+    connect(v->fsmAbout, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("about")); });
+    // The correction items flip their button first, then dispatch it.
+    const std::pair<QAction*, QString> options[] = {{v->fsmInterpolation, QStringLiteral("int")},
+                                                    {v->mnuColorCorr, QStringLiteral("corr")},
+                                                    {v->fsmSharpen, QStringLiteral("focus")}};
+    for (const auto& [item, key] : options) {
+        connect(item, &QAction::triggered, this, [this, key = key] {
+            m_mainBar->setPressed(key, !m_mainBar->isPressed(key));
+            dispatchMain(key);
+        });
+    }
+    for (int i = 0; i < v->mnuImageEffects.size(); ++i)
+        connect(v->mnuImageEffects.at(i), &QAction::triggered, this, [this, i] { applyTransform(i); });
+    connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
+    connect(v, &ViewMenu::zoomChosen, this, [this](int index) {
+        m_zoomBox->setCurrentIndex(index);
+        ApplyZoom();
+    });
+    connect(v, &ViewMenu::intervalChosen, this, [this](int index) { m_intervalBox->setCurrentIndex(index); });
 }
 
 void MainWindow::buildClientArea()
@@ -260,9 +290,9 @@ void MainWindow::buildClientArea()
     m_thumbFrame->setObjectName(QStringLiteral("Text1"));
     m_thumbFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_thumbFrame->setEnabled(false);
-    m_thumbPanel = new QWidget(m_client);
-    m_thumbPanel->setObjectName(QStringLiteral("Picture7"));
-    m_thumbPanel->setAutoFillBackground(true);
+    m_thumbPanel = new ThumbnailPanel(m_thumbImage, *this, m_client);
+    m_thumbPanel->ThumbInit();
+    connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
     m_viewFrame = new QFrame(m_client);
     m_viewFrame->setObjectName(QStringLiteral("Text2"));
     m_viewFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -275,7 +305,16 @@ void MainWindow::buildClientArea()
     connect(m_view, &PageView::failure, this,
             [this](const QString& text) { showMessage(QMessageBox::Critical, text); });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
+    connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     m_client->installEventFilter(this);
+
+    auto* pageTyping = new DigitEntry(m_pageBox);
+    connect(pageTyping, &DigitEntry::enterPressed, this, &MainWindow::onPageBoxEnter);
+    auto* zoomTyping = new DigitEntry(m_zoomBox);
+    connect(zoomTyping, &DigitEntry::enterPressed, this, &MainWindow::onZoomBoxEnter);
+    connect(m_zoomBox->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::onZoomBoxEdited);
+    // The window sees every keystroke meant for its controls before they do.
+    qApp->installEventFilter(this);
 }
 
 void MainWindow::applyOptions(const Options& o)
@@ -296,7 +335,7 @@ void MainWindow::applyOptions(const Options& o)
         m_intervalBox->setCurrentIndex(-1);
         m_intervalBox->setEditText(o.intervalText);
     }
-    m_navPanelItem->setChecked(o.navPanel);
+    m_viewMenu->fsmPanel->setChecked(o.navPanel);
 }
 
 Options MainWindow::currentOptions() const
@@ -309,7 +348,7 @@ Options MainWindow::currentOptions() const
     o.zoomText = m_zoomBox->currentText();
     o.intervalIndex = m_intervalBox->currentIndex();
     o.intervalText = m_intervalBox->currentText();
-    o.navPanel = m_navPanelItem->isChecked();
+    o.navPanel = m_viewMenu->fsmPanel->isChecked();
     return o;
 }
 
@@ -340,7 +379,64 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         layoutClientArea();
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // Only keys meant for this window's own controls, once each (not again as they
+        // travel up to the parents), and never those of a modal dialog.
+        if (widget->window() == this && QApplication::focusWidget() == widget) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (handleWindowKey(key->key(), key->modifiers()))
+                return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (m_isFullScreen)
+        return false;
+    const KeyCommand command = windowKey(key, modifiers);
+    if (command.command.isEmpty())
+        return false;
+    runKeyCommand(command.command);
+    return true;
+}
+
+void MainWindow::runKeyCommand(const QString& command)
+{
+    if (command == QLatin1String("next") || command == QLatin1String("prev"))
+        dispatchPage(command);
+    else if (command == KeyCommand::openFolder)
+        OpenFolder();
+    else if (command != KeyCommand::leaveFullScreen)
+        dispatchMain(command);
+}
+
+void MainWindow::ShowFsMenu(const QPoint& globalPosition)
+{
+    if (!m_view->hasPage())
+        return;
+    ViewMenu* v = m_viewMenu;
+    v->fsmNoFullScreen->setVisible(m_isFullScreen);
+    v->fsmFullScreen->setVisible(!m_isFullScreen);
+    v->fsmPanel->setVisible(m_isFullScreen);
+    if (v->fsmSlidesInterval->isEnabled()) {
+        v->ClearZoomMenu();
+        QStringList zoom;
+        for (int i = 0; i < m_zoomBox->count(); ++i)
+            zoom << m_zoomBox->itemText(i);
+        v->MakeZoomMenu(zoom, m_zoomBox->currentIndex(), m_zoomBox->currentText());
+        v->ClearIntervalMenu();
+        QStringList intervals;
+        for (int i = 0; i < m_intervalBox->count(); ++i)
+            intervals << m_intervalBox->itemText(i);
+        v->MakeIntervalMenu(intervals, m_intervalBox->currentIndex(), m_intervalBox->currentText());
+    }
+    v->mnuColorCorr->setChecked(m_mainBar->isPressed(QStringLiteral("corr")));
+    v->fsmSharpen->setChecked(m_mainBar->isPressed(QStringLiteral("focus")));
+    v->fsmInterpolation->setChecked(m_mainBar->isPressed(QStringLiteral("int")));
+    v->popup(globalPosition);
 }
 
 void MainWindow::layoutClientArea()
@@ -368,8 +464,12 @@ void MainWindow::dispatchMain(const QString& key)
             if (m_view->hasPage())
                 m_pageImage.CopyToClipboard();
         } else if (key == QLatin1String("int")) {
-            m_view->RefreshPic(true, false);
+            m_viewMenu->fsmInterpolation->setChecked(m_mainBar->isPressed(key));
+            if (m_view->hasPage())
+                m_view->RefreshPic(true, false);
         } else if (key == QLatin1String("corr") || key == QLatin1String("focus")) {
+            m_viewMenu->mnuColorCorr->setChecked(m_mainBar->isPressed(QStringLiteral("corr")));
+            m_viewMenu->fsmSharpen->setChecked(m_mainBar->isPressed(QStringLiteral("focus")));
             if (m_view->hasPage())
                 ShowPic(m_view->currentPageFile());
         } else if (key == QLatin1String("slides")) {
@@ -383,22 +483,122 @@ void MainWindow::dispatchMain(const QString& key)
 
 void MainWindow::dispatchPage(const QString& key)
 {
+    static const QStringList transforms = {QStringLiteral("rotl"), QStringLiteral("rotr"), QStringLiteral("rot180"),
+                                           QString(), QStringLiteral("fliph"), QStringLiteral("flipv")};
     const int count = m_pageBox->count();
+    const int i = m_pageBox->currentIndex();
+    int target = i;
+    if (key == QLatin1String("prev")) {
+        target = i - 1;
+    } else if (key == QLatin1String("next")) {
+        target = i + 1;
+    } else if (!key.isEmpty() && transforms.contains(key)) {
+        applyTransform(int(transforms.indexOf(key)));
+    } else {
+        return;
+    }
     if (count == 0)
         return;
-    const int i = m_pageBox->currentIndex();
-    if (key == QLatin1String("prev"))
-        m_pageBox->setCurrentIndex(turnedPage(i, count, -1));
-    else if (key == QLatin1String("next"))
-        m_pageBox->setCurrentIndex(turnedPage(i, count, +1));
+    m_pageBox->setCurrentIndex(turnedPage(target, count, 0));
+}
+
+void MainWindow::applyTransform(int index)
+{
+    if (!m_view->hasPage())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        switch (index) {
+        case 0:
+            m_pageImage.Rotate(90, 0xFFFFFF);
+            break;
+        case 1:
+            m_pageImage.Rotate(270, 0xFFFFFF);
+            break;
+        case 2:
+            m_pageImage.Rotate(180, 0xFFFFFF);
+            break;
+        case 4:
+            m_pageImage.FlipHorizontal();
+            break;
+        case 5:
+            m_pageImage.FlipVertical();
+            break;
+        default:
+            break;
+        }
+        ApplyZoom();
+    } catch (const Error& e) {
+        showError(e.number, QStringLiteral(":"), e.description);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::onPageBoxEnter()
+{
+    const qint64 n = roundHalfEven(leadingNumber(m_pageBox->currentText()));
+    if (n < 1 || n > m_pageBox->count())
+        return;
+    const int index = int(n - 1);
+    selectPageBoxIndex(index);
+    m_pageBox->setEditText(m_pageBox->itemText(index));
+}
+
+void MainWindow::onZoomBoxEnter()
+{
+    const QString text = m_zoomBox->currentText();
+    if (!typedZoomAcceptable(text)) {
+        showMessage(QMessageBox::Warning,
+                    QStringLiteral("Недопустимое значение масштаба. Введите значение от 5% до 300%"));
+        return;
+    }
+    const QString typed = QString::number(roundHalfEven(leadingNumber(text))) + QStringLiteral(" %");
+    {
+        const QSignalBlocker block(m_zoomBox);
+        m_zoomBox->setCurrentIndex(-1);
+        m_zoomBox->setEditText(typed);
+    }
+    ApplyZoom();
+}
+
+void MainWindow::onZoomBoxEdited(const QString& text)
+{
+    // Typing makes the zoom a value of the user's own: no list entry is selected any more.
+    if (m_zoomBox->currentIndex() == -1)
+        return;
+    QLineEdit* edit = m_zoomBox->lineEdit();
+    const int cursor = edit->cursorPosition();
+    const QSignalBlocker block(m_zoomBox);
+    m_zoomBox->setCurrentIndex(-1);
+    edit->setText(text);
+    edit->setCursorPosition(cursor);
 }
 
 void MainWindow::onPageBoxSelected(int index)
 {
     if (index < 0 || index >= m_comic.pages.count())
         return;
-    showPage(index);
+    m_thumbPanel->GotoThumb(index);
     CheckNextPrev();
+}
+
+void MainWindow::selectPageBoxIndex(int index)
+{
+    // Setting the index it already has raises no selection event; the navigation runs anyway.
+    if (index == m_pageBox->currentIndex())
+        onPageBoxSelected(index);
+    else
+        m_pageBox->setCurrentIndex(index);
+}
+
+QString MainWindow::currentPageFile() const
+{
+    return m_view->currentPageFile();
+}
+
+void MainWindow::pageCommand(const QString& key)
+{
+    dispatchPage(key);
 }
 
 void MainWindow::CheckNextPrev()
@@ -406,6 +606,8 @@ void MainWindow::CheckNextPrev()
     const PageTurning turning = strivela::CheckNextPrev(m_pageBox->currentIndex(), m_pageBox->count());
     m_pageBar->setButtonEnabled(QStringLiteral("next"), turning.next);
     m_pageBar->setButtonEnabled(QStringLiteral("prev"), turning.prev);
+    m_viewMenu->fsmForward->setEnabled(turning.next);
+    m_viewMenu->fsmBackward->setEnabled(turning.prev);
 }
 
 void MainWindow::AllEnabled(bool en)
@@ -427,8 +629,29 @@ void MainWindow::AllEnabled(bool en)
     m_zoomBox->setEnabled(en);
     m_intervalBox->setEnabled(en);
     m_thumbPanel->setEnabled(en);
-    if (en)
+    for (QAction* item : m_viewMenu->mnuImageEffects) {
+        if (!item->isSeparator())
+            item->setEnabled(en);
+    }
+    m_mainBar->setButtonEnabled(QStringLiteral("slidestop"), false);
+    if (en) {
         CheckNextPrev();
+    } else {
+        m_viewMenu->fsmForward->setEnabled(false);
+        m_viewMenu->fsmBackward->setEnabled(false);
+    }
+}
+
+void MainWindow::FSMenuEn(bool en)
+{
+    ViewMenu* v = m_viewMenu;
+    for (QAction* item : {v->fsmZoomAction, v->fsmSavePage, v->fsmPrint, v->fsmCopy, v->mnuEffectsAction})
+        item->setEnabled(en);
+    for (const QString& key : slideshowSwitchedCommands()) {
+        m_mainBar->setButtonEnabled(key, en);
+        m_pageBar->setButtonEnabled(key, en);
+    }
+    m_zoomBox->setEnabled(en);
 }
 
 void MainWindow::OpenFile()
@@ -503,6 +726,7 @@ void MainWindow::LoadComix(const QString& folder)
         const QSignalBlocker block(m_pageBox);
         m_pageBox->clear();
     }
+    m_viewMenu->ClearPagesMenu();
     const QFileInfo info(folder);
     if (!info.isDir()) {
         const int err = info.exists() ? ENOTDIR : ENOENT;
@@ -512,6 +736,7 @@ void MainWindow::LoadComix(const QString& folder)
     const QStringList patterns = m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns();
     m_comic.pages = findPageList(folder, patterns);
     m_view->forgetLastFile();
+    m_thumbPanel->prepareForComic();
     QStringList entries;
     entries.reserve(m_comic.pages.count());
     for (int n = 1; n <= m_comic.pages.count(); ++n)
@@ -521,8 +746,9 @@ void MainWindow::LoadComix(const QString& folder)
         m_pageBox->addItems(entries);
         m_pageBox->setCurrentIndex(-1);
     }
+    m_viewMenu->fillPagesMenu(entries);
     if (!m_comic.pages.isEmpty())
-        m_pageBox->setCurrentIndex(0);
+        m_thumbPanel->selectFirstPage();
 }
 
 void MainWindow::CloseComix()
@@ -532,8 +758,10 @@ void MainWindow::CloseComix()
         const QSignalBlocker block(m_pageBox);
         m_pageBox->clear();
     }
+    m_viewMenu->ClearPagesMenu();
     m_view->clearPage();
     m_comic.pages = PageList();
+    m_thumbPanel->clear();
     if (m_comic.workFolder) {
         m_comic.workFolder->remove();
         m_comic.workFolder.reset();
@@ -545,17 +773,6 @@ void MainWindow::CloseComix()
     m_comic.sourcePath.clear();
     setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
     m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
-}
-
-void MainWindow::showPage(int index)
-{
-    if (index < 0 || index >= m_comic.pages.count())
-        return;
-    try {
-        ShowPic(m_comic.pageFile(index));
-    } catch (const Error&) {
-        // The previous page stays on screen; paging goes on.
-    }
 }
 
 void MainWindow::ShowPic(const QString& path)
@@ -577,6 +794,7 @@ void MainWindow::ApplyZoom()
     if (!m_view->hasPage())
         return;
     updatePageCaption();
+    m_viewMenu->CheckMenuPage(m_pageBox->currentIndex());
 }
 
 void MainWindow::updatePageCaption()

@@ -4,6 +4,7 @@
 #include "IconSet.h"
 #include "ImageEngine.h"
 #include "Options.h"
+#include "ThumbnailHost.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -20,10 +21,12 @@ namespace strivela {
 
 class CommandBar;
 class PageView;
+class ThumbnailPanel;
+class ViewMenu;
 
 // The main window: owns everything that lives for the whole run and ties the subsystems
 // together.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public ThumbnailHost {
     Q_OBJECT
 public:
     // Where message boxes go; tests record them instead of showing them.
@@ -46,8 +49,18 @@ public:
     void CloseComix();
     void ApplyZoom();
     void AllEnabled(bool en);
-    // Shows page index of the page list; a page that cannot be decoded leaves the previous one.
-    void showPage(int index);
+    void FSMenuEn(bool en);
+    void ShowFsMenu(const QPoint& globalPosition);
+    // Runs what a key asks for; false when the key is no command here.
+    bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers);
+    // What the thumbnail strip asks of the window.
+    const PageList& pages() const override { return m_comic.pages; }
+    bool isExtendedFormat() const override { return m_comic.isExtendedFormat; }
+    bool isComicOpen() const override { return m_comic.isOpen(); }
+    QString currentPageFile() const override;
+    void selectPageBoxIndex(int index) override;
+    void ShowPic(const QString& path) override;
+    void pageCommand(const QString& key) override;
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
@@ -60,12 +73,14 @@ public:
     QComboBox* zoomBox() const { return m_zoomBox; }
     QComboBox* intervalBox() const { return m_intervalBox; }
     QFrame* thumbFrame() const { return m_thumbFrame; }
-    QWidget* thumbPanel() const { return m_thumbPanel; }
+    ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
     QFrame* viewportFrame() const { return m_viewFrame; }
     QToolButton* pageCaption() const { return m_captionButton; }
     QToolBar* pageCaptionBar() const { return m_captionBar; }
     bool isPageCaptionShown() const;
-    QMenu* viewMenu() const { return m_viewMenu; }
+    ViewMenu* viewMenu() const { return m_viewMenu; }
+    QMenu* openMenu() const { return m_openMenu; }
+    bool isFullScreenMode() const { return m_isFullScreen; }
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
 
@@ -85,10 +100,14 @@ private:
     void dispatchMain(const QString& key);
     void dispatchPage(const QString& key);
     void onPageBoxSelected(int index);
+    void onPageBoxEnter();
+    void onZoomBoxEnter();
+    void onZoomBoxEdited(const QString& text);
+    void applyTransform(int index);
+    void runKeyCommand(const QString& command);
     void CheckNextPrev();
     void OpenFile();
     void OpenFolder();
-    void ShowPic(const QString& path);
     void updatePageCaption();
     void setPageCaptionShown(bool shown);
     void showMessage(QMessageBox::Icon icon, const QString& text);
@@ -117,12 +136,12 @@ private:
     QComboBox* m_intervalBox = nullptr;
     QWidget* m_client = nullptr;
     QFrame* m_thumbFrame = nullptr;
-    QWidget* m_thumbPanel = nullptr;
+    ThumbnailPanel* m_thumbPanel = nullptr;
     QFrame* m_viewFrame = nullptr;
     PageView* m_view = nullptr;
     QMenu* m_openMenu = nullptr;
-    QMenu* m_viewMenu = nullptr;
-    QAction* m_navPanelItem = nullptr;
+    ViewMenu* m_viewMenu = nullptr;
+    bool m_isFullScreen = false;
 };
 
 } // namespace strivela

@@ -447,7 +447,7 @@ int LibarchiveRarArchive::processFile(RarOperation operation, const QString&, co
     int result = copyMember(operation, destName);
     while (m_truncated && recoverMissingVolume())
         result = copyMember(operation, destName);
-    return result;
+    return m_truncated && m_volumeRefused ? RarCode::OpenError : result;
 }
 
 int LibarchiveRarArchive::copyMember(RarOperation operation, const QString& destName)

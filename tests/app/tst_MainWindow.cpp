@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "Options.h"
 #include "PageView.h"
+#include "ThumbnailPanel.h"
 
 #include <QAction>
 #include <QComboBox>

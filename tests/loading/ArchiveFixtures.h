@@ -128,7 +128,10 @@ inline QStringList folderEntries(const QString& folder)
     for (const QFileInfo& info : infos) {
         struct stat st {};
         ::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st);
-        const QString kind = S_ISREG(st.st_mode) ? QString() : S_ISLNK(st.st_mode) ? QStringLiteral(" (link)") : QStringLiteral(" (other)");
+        const QString kind = S_ISREG(st.st_mode)   ? QString()
+            : S_ISLNK(st.st_mode)                  ? QStringLiteral(" (link)")
+            : S_ISDIR(st.st_mode)                  ? QStringLiteral(" (folder)")
+                                                   : QStringLiteral(" (other)");
         entries << info.fileName() + kind;
     }
     return entries;

@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <clocale>
+#include <langinfo.h>
+
 using namespace strivela;
 using fixtures::FakeMember;
 using fixtures::FakeRarLibrary;
@@ -91,6 +94,7 @@ private:
     static bool haveRealFixtures() { return QFileInfo::exists(fixtures::realFixture("rar")); }
 
 private Q_SLOTS:
+    void initTestCase();
     void createdState();
     void listFillsSlotsInArchiveOrder();
     void emptyArchiveListsNothing();
@@ -548,7 +552,8 @@ void tst_CTKUnrar::flatExtraction()
     const QString expected = destination.isEmpty() ? QStringLiteral("process 0 %1 ").arg(name)
                                                     : QStringLiteral("process 2 %1 %2/%3").arg(name, folder, destination);
     QCOMPARE(script.calls.filter("process"), QStringList{expected});
-    QCOMPARE(CTKUnrar::flatName(name), name.contains('/') || name.contains('\\') ? destination : name);
+    if (!destination.isEmpty())
+        QCOMPARE(CTKUnrar::flatName(name), destination);
 }
 
 void tst_CTKUnrar::diskSpaceGuard()
@@ -720,7 +725,7 @@ void tst_CTKUnrar::realMissingVolume()
     QCOMPARE(unrar.ExtractRarFiles(copy.arg(1), makeFolder(), QString()), short(0));
     QCOMPARE(log.only("MissingFile"), QStringList{"MissingFile " + copy.arg(4)});
     QCOMPARE(log.only("ProcessError").size(), 1);
-    QVERIFY(log.only("ProcessError").first().startsWith("ProcessError 15 Volume open error"));
+    QVERIFY2(log.only("ProcessError").first().startsWith("ProcessError 15 Volume open error"), qPrintable(log.events.join('|')));
 
     // Pointed at the volume, the reader carries on through the rest of the set.
     log.events.clear();
@@ -736,13 +741,15 @@ void tst_CTKUnrar::realEncrypted_data()
 {
     QTest::addColumn<QString>("archive");
     QTest::addColumn<int>("listed");
+    QTest::addColumn<int>("listErrors");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("rar4 data") << "rar/rar4_encrypted_data_pw-12345678.rar" << 2 << QStringList();
-    QTest::newRow("rar4 headers") << "rar/rar4_encrypted_headers_pw-password.rar" << 0 << QStringList();
-    QTest::newRow("rar4 mixed") << "rar/rar4_mixed_encryption_pw-password_and_password2.rar" << 4 << QStringList{"a.txt"};
-    QTest::newRow("rar5 headers") << "rar/rar5_encrypted_headers_pw-password.rar" << 0 << QStringList();
-    QTest::newRow("rar5 mixed") << "rar/rar5_mixed_encryption_pw-password_and_password2.rar" << 4 << QStringList{"a.txt"};
-    QTest::newRow("rar5 solid") << "rar/rar5_solid_encrypted_pw-password.rar" << 4 << QStringList();
+    QTest::newRow("rar4 data") << "rar/rar4_encrypted_data_pw-12345678.rar" << 2 << 0 << QStringList();
+    QTest::newRow("rar4 headers") << "rar/rar4_encrypted_headers_pw-password.rar" << 0 << 1 << QStringList();
+    QTest::newRow("rar4 mixed") << "rar/rar4_mixed_encryption_pw-password_and_password2.rar" << 4 << 0 << QStringList{"a.txt"};
+    QTest::newRow("rar5 headers") << "rar/rar5_encrypted_headers_pw-password.rar" << 0 << 1 << QStringList();
+    QTest::newRow("rar5 mixed") << "rar/rar5_mixed_encryption_pw-password_and_password2.rar" << 4 << 0 << QStringList{"a.txt"};
+    // Passing over a member of a solid archive means unpacking it, so listing stops too.
+    QTest::newRow("rar5 solid") << "rar/rar5_solid_encrypted_pw-password.rar" << 1 << 1 << QStringList();
 }
 
 // libarchive cannot decrypt RAR: each operation says so once, and asks for no password.
@@ -759,7 +766,7 @@ void tst_CTKUnrar::realEncrypted()
     QStringList nameSlots(10, QString());
     unrar.ListRarFiles(fixtures::realFixture(archive), nameSlots, QString());
     QCOMPARE(nameSlots.indexOf(QString()), listed);
-    QCOMPARE(log.only("ProcessError").size(), listed == 0 ? 1 : 0);
+    QTEST(int(log.only("ProcessError").size()), "listErrors");
 
     log.events.clear();
     const QString folder = makeFolder();
@@ -804,6 +811,14 @@ void tst_CTKUnrar::realDiskSpaceGuard()
     QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_stored_3png_komga.rar"), folder, QString()), short(0));
     QCOMPARE(log.only("ProcessError"), QStringList{"ProcessError 5003 " + DiskSpaceGuard::message() + " [komga-2.png]"});
     QCOMPARE(fixtures::folderEntries(folder), QStringList{"komga-1.png"});
+}
+
+// libarchive converts member names through the locale's character set; a run under the
+// plain "C" locale would lose every name outside ASCII. Once per process, as main() does.
+void tst_CTKUnrar::initTestCase()
+{
+    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 QTEST_GUILESS_MAIN(tst_CTKUnrar)

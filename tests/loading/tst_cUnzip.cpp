@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <clocale>
+#include <langinfo.h>
+
 using namespace strivela;
 using fixtures::file;
 using fixtures::ZipMember;
@@ -56,6 +59,7 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase();
     void listing();
     void listingSplitsFolders_data();
     void listingSplitsFolders();
@@ -442,6 +446,14 @@ void tst_cUnzip::realComic()
     QCOMPARE(pages.size(), 5);
     QVERIFY(pages.first().startsWith(QLatin1String("CaptainScience#1_01")));
     QVERIFY(fixtures::readAll(folder + "/" + pages.first()).startsWith("\xff\xd8"));
+}
+
+// libarchive converts member names through the locale's character set; a run under the
+// plain "C" locale would lose every name outside ASCII. Once per process, as main() does.
+void tst_cUnzip::initTestCase()
+{
+    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 QTEST_GUILESS_MAIN(tst_cUnzip)

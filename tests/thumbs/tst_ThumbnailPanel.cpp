@@ -435,14 +435,12 @@ void tst_ThumbnailPanel::clearHidesEverySlot()
 }
 
 // Regression: a scroll value kept from the previous comic put the wrong pages in the slots
-// at the first scroll step of the next one.
+// at the first scroll step of the next one. Preparing must not rely on clear() having run.
 void tst_ThumbnailPanel::reopenStartsAtTop()
 {
     openComic(pagesOf(PageCount));
     m_panel->GotoThumb(12);
     QTRY_VERIFY(!m_panel->thumbTimer().isActive());
-    m_host.list = PageList();
-    m_panel->clear();
 
     openComic(pagesOf(PageCount));
     QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
@@ -534,7 +532,7 @@ void tst_ThumbnailPanel::scrollStepsRefillOnceOnTick()
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QWheelEvent towardsUser(QPointF(40, 40), m_panel->mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, -120),
                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(m_panel->slot(0).picture, &towardsUser);
+    QApplication::sendEvent(m_panel, &towardsUser);
     const int expected = 2 + m_panel->scrollBars()->wheelLines();
     QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), expected);
 

@@ -564,6 +564,7 @@ void ImageEngineTest::autoCorrectStretchesEachBand()
     engine.AutoCorrectColors();
 
     const VImage result = engine.GetPicture();
+    QCOMPARE(result.format(), VIPS_FORMAT_UCHAR);
     QCOMPARE(result.bands(), 4);
     QCOMPARE(QSize(result.width(), result.height()), QSize(120, 10));
     QVERIFY(result.extract_band(0).min() <= 2 && result.extract_band(0).max() >= 253);

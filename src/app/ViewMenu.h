@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMenu>
+#include <QStringList>
+#include <QVector>
+
+class QAction;
+
+namespace strivela {
+
+class IconSet;
+
+// The context menu of the page in both modes, with its page, zoom and interval submenus.
+class ViewMenu : public QMenu {
+    Q_OBJECT
+public:
+    ViewMenu(const IconSet& icons, QWidget* parent = nullptr);
+
+    QAction* fsmBackward = nullptr;
+    QAction* fsmForward = nullptr;
+    QMenu* fsmGoPage = nullptr;
+    QAction* fsmPanel = nullptr;
+    QMenu* fsmZoom = nullptr;
+    QAction* fsmZoomAction = nullptr;
+    QAction* fsmSavePage = nullptr;
+    QAction* fsmPrint = nullptr;
+    QAction* fsmCopy = nullptr;
+    QAction* fsmInterpolation = nullptr;
+    QAction* mnuColorCorr = nullptr;
+    QAction* fsmSharpen = nullptr;
+    QMenu* mnuEffects = nullptr;
+    QAction* mnuEffectsAction = nullptr;
+    QVector<QAction*> mnuImageEffects;
+    QAction* fsmFullScreen = nullptr;
+    QAction* fsmNoFullScreen = nullptr;
+    QAction* fsmSlideRun = nullptr;
+    QAction* fsmSlideStop = nullptr;
+    QAction* fsmSlidesInterval = nullptr;
+    QMenu* fsmIntervals = nullptr;
+    QAction* fsmAbout = nullptr;
+
+    // The page submenu: "Пусто" while no comic is open, one item per page otherwise.
+    void ClearPagesMenu();
+    void fillPagesMenu(const QStringList& entries);
+    void CheckMenuPage(int selectedIndex);
+    QList<QAction*> pageItems() const;
+
+    // The zoom submenu, rebuilt from the zoom box each time the menu is about to be shown.
+    void ClearZoomMenu();
+    void MakeZoomMenu(const QStringList& entries, int selectedIndex, const QString& text);
+    QList<QAction*> zoomItems() const;
+
+    void ClearIntervalMenu();
+    void MakeIntervalMenu(const QStringList& entries, int selectedIndex, const QString& text);
+
+Q_SIGNALS:
+    void pageChosen(int index);
+    void zoomChosen(int index);
+    void intervalChosen(int index);
+
+private:
+    void resetSubmenu(QMenu* menu, const QString& emptyCaption);
+    void fillChoices(QMenu* menu, const QStringList& entries, int selectedIndex, const QString& text,
+                     void (ViewMenu::*chosen)(int));
+};
+
+} // namespace strivela
