@@ -45,7 +45,7 @@ QAction* CommandBar::addButton(const QString& key, Style style, const QString& t
     }
     // A click on a check button has already flipped its state when the dispatcher sees it.
     connect(action, &QAction::triggered, this, [this, key] { Q_EMIT buttonClicked(key); });
-    m_buttons.push_back({key, style, tag, action});
+    m_buttons.push_back({key, style, tag, action, true});
     return action;
 }
 
@@ -53,14 +53,14 @@ QAction* CommandBar::addKeyedSeparator(const QString& key)
 {
     QAction* action = addSeparator();
     action->setObjectName(key);
-    m_buttons.push_back({key, Style::Separator, {}, action});
+    m_buttons.push_back({key, Style::Separator, {}, action, false});
     return action;
 }
 
 QAction* CommandBar::addSpacerWidget(QWidget* widget)
 {
     QAction* action = addWidget(widget);
-    m_buttons.push_back({{}, Style::Spacer, {}, action});
+    m_buttons.push_back({{}, Style::Spacer, {}, action, false});
     return action;
 }
 
@@ -81,8 +81,11 @@ QToolButton* CommandBar::toolButton(const QString& key) const
 
 bool CommandBar::isEnabled(const QString& key) const
 {
-    QAction* action = button(key);
-    return action && action->isEnabled();
+    for (const Button& b : m_buttons) {
+        if (b.key == key)
+            return b.enabled;
+    }
+    return false;
 }
 
 bool CommandBar::isPressed(const QString& key) const
@@ -99,8 +102,17 @@ void CommandBar::setPressed(const QString& key, bool pressed)
 
 void CommandBar::setButtonEnabled(const QString& key, bool enabled)
 {
-    if (QAction* action = button(key))
-        action->setEnabled(enabled);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        if (m_buttons.at(i).key == key)
+            setButtonEnabledAt(i, enabled);
+    }
+}
+
+void CommandBar::setButtonEnabledAt(int position, bool enabled)
+{
+    Button& b = m_buttons[position];
+    b.enabled = enabled;
+    b.action->setEnabled(enabled);
 }
 
 void CommandBar::setRangeVisible(const QString& firstKey, const QString& lastKey, bool visible)
@@ -109,8 +121,11 @@ void CommandBar::setRangeVisible(const QString& firstKey, const QString& lastKey
     for (const Button& b : m_buttons) {
         if (b.key == firstKey)
             inside = true;
-        if (inside)
+        if (inside) {
             b.action->setVisible(visible);
+            if (visible && b.style != Style::Spacer)
+                b.action->setEnabled(b.enabled);
+        }
         if (inside && b.key == lastKey)
             break;
     }

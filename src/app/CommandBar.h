@@ -23,6 +23,7 @@ public:
         Style style = Style::Plain;
         QString tag;
         QAction* action = nullptr;
+        bool enabled = true;   // kept apart from the action, which Qt disables while hidden
     };
 
     CommandBar(const QString& name, const IconSet& icons, QWidget* parent = nullptr);
@@ -40,6 +41,7 @@ public:
     bool isPressed(const QString& key) const;
     void setPressed(const QString& key, bool pressed);
     void setButtonEnabled(const QString& key, bool enabled);
+    void setButtonEnabledAt(int position, bool enabled);
     // Shows or hides every button from first to last key, both included, by position.
     void setRangeVisible(const QString& firstKey, const QString& lastKey, bool visible);
 

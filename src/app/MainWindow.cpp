@@ -159,6 +159,7 @@ void MainWindow::buildMainToolbar()
     m_intervalBox->setObjectName(QStringLiteral("Combo3"));
     m_intervalBox->setEditable(true);
     m_intervalBox->setInsertPolicy(QComboBox::NoInsert);
+    m_intervalBox->setCompleter(nullptr);
     m_intervalBox->setToolTip(QStringLiteral("Интервал слайдшоу"));
     m_intervalBox->setFixedWidth(88);
     b->addSpacerWidget(m_intervalBox);
@@ -199,6 +200,7 @@ void MainWindow::buildPageToolbar()
     m_pageBox->setObjectName(QStringLiteral("Combo1"));
     m_pageBox->setEditable(true);
     m_pageBox->setInsertPolicy(QComboBox::NoInsert);
+    m_pageBox->setCompleter(nullptr);
     m_pageBox->setToolTip(QStringLiteral("Текущая страница"));
     m_pageBox->setFixedWidth(96);
     b->addSpacerWidget(m_pageBox);
@@ -208,6 +210,7 @@ void MainWindow::buildPageToolbar()
     m_zoomBox->setObjectName(QStringLiteral("Combo2"));
     m_zoomBox->setEditable(true);
     m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->setCompleter(nullptr);
     m_zoomBox->setToolTip(QStringLiteral("Масштаб"));
     m_zoomBox->setFixedWidth(96);
     b->addSpacerWidget(m_zoomBox);
@@ -379,14 +382,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         layoutClientArea();
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    const bool keyPress = event->type() == QEvent::KeyPress;
+    const bool shortcutOverride = event->type() == QEvent::ShortcutOverride;
+    if ((keyPress || shortcutOverride) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        // Only keys meant for this window's own controls, once each (not again as they
-        // travel up to the parents), and never those of a modal dialog.
-        if (widget->window() == this && QApplication::focusWidget() == widget) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (handleWindowKey(key->key(), key->modifiers()))
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Only keys meant for this window's own controls, never those of a modal dialog, and
+        // each event once: an ignored key travels on to the parents as the same event.
+        const KeySeen seen{event, event->type(), key->timestamp()};
+        if (widget->window() == this && !(seen == m_lastKeySeen)) {
+            m_lastKeySeen = seen;
+            if (shortcutOverride) {
+                // Claim the window's own keys so that no control's shortcut takes them
+                // (a line edit would copy its text on Ctrl+C).
+                if (!m_isFullScreen && !windowKey(key->key(), key->modifiers()).command.isEmpty()) {
+                    event->accept();
+                    return true;
+                }
+            } else if (handleWindowKey(key->key(), key->modifiers())) {
                 return true;
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -451,8 +466,7 @@ void MainWindow::layoutClientArea()
 
 void MainWindow::dispatchMain(const QString& key)
 {
-    QAction* button = m_mainBar->button(key);
-    if (!button || !button->isEnabled())
+    if (!m_mainBar->isEnabled(key))
         return;
     try {
         if (key == QLatin1String("open")) {
@@ -614,7 +628,7 @@ void MainWindow::AllEnabled(bool en)
 {
     const auto apply = [](CommandBar* bar, const QVector<bool>& states) {
         for (int i = 0; i < bar->buttons().size(); ++i)
-            bar->buttons().at(i).action->setEnabled(states.at(i));
+            bar->setButtonEnabledAt(i, states.at(i));
     };
     const auto rules = [](CommandBar* bar) {
         QVector<ButtonRule> r;

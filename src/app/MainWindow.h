@@ -142,6 +142,13 @@ private:
     QMenu* m_openMenu = nullptr;
     ViewMenu* m_viewMenu = nullptr;
     bool m_isFullScreen = false;
+    struct KeySeen {
+        const QEvent* event = nullptr;
+        int type = 0;
+        quint64 timestamp = 0;
+        bool operator==(const KeySeen& o) const { return event == o.event && type == o.type && timestamp == o.timestamp; }
+    };
+    KeySeen m_lastKeySeen;
 };
 
 } // namespace strivela

@@ -1,3 +1,5 @@
 strivela_add_test(app Options LIBS strivela_app)
 strivela_add_test(app CommandLine LIBS strivela_app)
 strivela_add_test(app MainWindow LIBS strivela_app)
+strivela_add_test(app KeyBindings LIBS strivela_app)
+strivela_add_test(app Commands LIBS strivela_app)

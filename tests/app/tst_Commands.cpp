@@ -1,0 +1,390 @@
+#include "CommandBar.h"
+#include "ImageEngine.h"
+#include "MainWindow.h"
+#include "Options.h"
+#include "PagePicture.h"
+#include "PageView.h"
+#include "ThumbCache.h"
+#include "ThumbnailPanel.h"
+#include "ViewMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <QToolButton>
+
+using namespace strivela;
+
+namespace {
+
+QString makeFolder(const QString& root, const QString& name, int pages, QSize size)
+{
+    const QString folder = root + "/" + name;
+    QDir().mkpath(folder);
+    QImage img(size, QImage::Format_RGB32);
+    for (int i = 1; i <= pages; ++i) {
+        img.fill(QColor::fromHsv(i * 37 % 360, 180, 220));
+        img.save(folder + QStringLiteral("/%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    return folder;
+}
+
+} // namespace
+
+class tst_Commands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void enablement_data();
+    void enablement();
+    void keysReachWindowBeforeZoomBox();
+    void copyIsFullResolutionWithTransform();
+    void typedPageNumbers_data();
+    void typedPageNumbers();
+    void pageSubmenu();
+    void zoomTyping_data();
+    void zoomTyping();
+    void zoomTypingFilter();
+    void zoomSubmenu();
+    void noMenuWithoutPage();
+    void slidesToggleShowsGroup();
+    void singlePageAndManyPages();
+
+private:
+    MainWindow* open(const QString& folder);
+    QTemporaryDir m_root;
+    QString m_twelve;
+    MainWindow* m_window = nullptr;
+    QStringList m_messages;
+};
+
+void tst_Commands::initTestCase()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.filePath("config"));
+    qputenv("TMPDIR", m_root.path().toUtf8());
+    initImageEngine("tst_Commands");
+    m_twelve = makeFolder(m_root.path(), "twelve", 12, QSize(300, 450));
+}
+
+void tst_Commands::init()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
+    m_messages.clear();
+    m_window = new MainWindow;
+    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
+    m_window->resize(1000, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void tst_Commands::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+MainWindow* tst_Commands::open(const QString& folder)
+{
+    m_window->LoadArc(folder, true);
+    return m_window;
+}
+
+void tst_Commands::enablement_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+    const QStringList always = {"open", "thumbs", "slides", "about"};
+    QTest::newRow("no comic") << "none" << always
+                              << QStringList{"savepic", "saveas", "print", "copy", "int", "corr", "focus", "full",
+                                             "sliderun", "slidestop", "prev", "next", "rotl", "flipv", "#pagebox",
+                                             "#zoombox", "#intervalbox", "#thumbs", "#menuprev", "#menunext"};
+    QTest::newRow("first page") << "first"
+                                << always + QStringList{"savepic", "saveas", "print", "copy", "int", "corr", "focus",
+                                                        "full", "sliderun", "next", "rotl", "rotr", "rot180",
+                                                        "fliph", "flipv", "#pagebox", "#zoombox", "#intervalbox",
+                                                        "#thumbs", "#menunext"}
+                                << QStringList{"slidestop", "prev", "#menuprev"};
+    QTest::newRow("last page") << "last" << always + QStringList{"prev", "#menuprev", "copy"}
+                               << QStringList{"next", "#menunext", "slidestop"};
+    QTest::newRow("slideshow switches") << "slideshow"
+                                        << always + QStringList{"int", "corr", "focus", "full", "next", "#pagebox",
+                                                                "#thumbs"}
+                                        << QStringList{"savepic", "saveas", "print", "copy", "rotl", "rotr",
+                                                       "rot180", "fliph", "flipv", "#zoombox"};
+}
+
+void tst_Commands::enablement()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    MainWindow* w = m_window;
+    if (state != "none")
+        open(m_twelve);
+    if (state == "last")
+        w->pageBox()->setCurrentIndex(11);
+    if (state == "slideshow")
+        w->FSMenuEn(false);
+    const auto isEnabled = [w](const QString& key) {
+        if (key == "#pagebox")
+            return w->pageBox()->isEnabled();
+        if (key == "#zoombox")
+            return w->zoomBox()->isEnabled();
+        if (key == "#intervalbox")
+            return w->intervalBox()->isEnabled();
+        if (key == "#thumbs")
+            return w->thumbPanel()->isEnabled();
+        if (key == "#menuprev")
+            return w->viewMenu()->fsmBackward->isEnabled();
+        if (key == "#menunext")
+            return w->viewMenu()->fsmForward->isEnabled();
+        return w->mainBar()->button(key) ? w->mainBar()->isEnabled(key) : w->pageBar()->isEnabled(key);
+    };
+    for (const QString& key : enabled)
+        QVERIFY2(isEnabled(key), qPrintable(key));
+    for (const QString& key : disabled)
+        QVERIFY2(!isEnabled(key), qPrintable(key));
+    // The transform items follow the comic; a slideshow leaves them alone but disables the submenu.
+    QCOMPARE(w->viewMenu()->mnuImageEffects.at(0)->isEnabled(), state != "none");
+}
+
+void tst_Commands::keysReachWindowBeforeZoomBox()
+{
+    MainWindow* w = open(m_twelve);
+    w->activateWindow();
+    w->zoomBox()->lineEdit()->setFocus();
+    QTRY_VERIFY(w->zoomBox()->lineEdit()->hasFocus());
+    const QString zoomText = w->zoomBox()->currentText();
+    QTest::keyClick(w->zoomBox()->lineEdit(), Qt::Key_PageDown);
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+    QCOMPARE(w->currentPageFile(), m_twelve + "/0002.png");
+    QTest::keyClick(w->zoomBox()->lineEdit(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(w->pageBox()->currentIndex(), 2);
+    QTest::keyClick(w->zoomBox()->lineEdit(), Qt::Key_PageUp);
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+    // The zoom box never saw the keys.
+    QCOMPARE(w->zoomBox()->currentText(), zoomText);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(w->zoomBox()->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(300, 450));
+    // Space does not turn pages outside full screen.
+    w->pageView()->picture()->setFocus();
+    QTest::keyClick(w->pageView()->picture(), Qt::Key_Space);
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+}
+
+void tst_Commands::copyIsFullResolutionWithTransform()
+{
+    MainWindow* w = m_window;
+    QApplication::clipboard()->clear();
+    w->mainBar()->button("copy")->trigger();
+    QVERIFY(QApplication::clipboard()->image().isNull());
+    open(m_twelve);
+    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button("rotl")->trigger();
+    // A transform keeps the page and its caption, which names the file's own size.
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+    QCOMPARE(w->pageCaption()->text(), QString("0002.png (300x450)"));
+    w->mainBar()->button("copy")->trigger();
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(450, 300));
+}
+
+void tst_Commands::typedPageNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index");
+    QTest::newRow("3") << "3" << 2;
+    QTest::newRow("12") << "12" << 11;
+    QTest::newRow("0 ignored") << "0" << 0;
+    QTest::newRow("13 ignored") << "13" << 0;
+}
+
+void tst_Commands::typedPageNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    MainWindow* w = open(m_twelve);
+    QLineEdit* edit = w->pageBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "x" + typed + "y");
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w->pageBox()->currentIndex(), index);
+    QCOMPARE(w->currentPageFile(), QStringLiteral("%1/%2.png").arg(m_twelve).arg(index + 1, 4, 10, QLatin1Char('0')));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Commands::pageSubmenu()
+{
+    MainWindow* w = m_window;
+    QCOMPARE(w->viewMenu()->pageItems().size(), 1);
+    QCOMPARE(w->viewMenu()->pageItems().first()->text(), QString("Пусто"));
+    open(m_twelve);
+    const QList<QAction*> items = w->viewMenu()->pageItems();
+    QCOMPARE(items.size(), 12);
+    QCOMPARE(items.at(4)->text(), QString("Стр. 5"));
+    items.at(4)->trigger();
+    QCOMPARE(w->pageBox()->currentIndex(), 4);
+    for (int i = 0; i < items.size(); ++i)
+        QCOMPARE(items.at(i)->isChecked(), i == 4);
+    w->CloseComix();
+    QCOMPARE(w->viewMenu()->pageItems().size(), 1);
+    QVERIFY(!w->viewMenu()->pageItems().first()->isEnabled());
+}
+
+void tst_Commands::zoomTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("4 warns") << "4" << false << "";
+    QTest::newRow("301 warns") << "301" << false << "";
+    QTest::newRow("300") << "300" << true << "300 %";
+    QTest::newRow("5") << "5" << true << "5 %";
+}
+
+void tst_Commands::zoomTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, text);
+    MainWindow* w = open(m_twelve);
+    const QSize before = w->pageView()->picture()->size();
+    QLineEdit* edit = w->zoomBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (!accepted) {
+        QCOMPARE(m_messages, QStringList{"Недопустимое значение масштаба. Введите значение от 5% до 300%"});
+        QCOMPARE(w->pageView()->picture()->size(), before);
+        return;
+    }
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(w->zoomBox()->currentIndex(), -1);
+    QCOMPARE(w->zoomBox()->currentText(), text);
+    const double factor = text.split(' ').first().toInt() / 100.0;
+    // Sizes round to the nearest pixel, halves to the even one (22.5 gives 22).
+    QCOMPARE(w->pageView()->picture()->size(), QSize(int(std::nearbyint(300 * factor)), int(std::nearbyint(450 * factor))));
+    QCOMPARE(w->currentOptions().zoomIndex, -1);
+    QCOMPARE(w->currentOptions().zoomText, text);
+}
+
+void tst_Commands::zoomTypingFilter()
+{
+    MainWindow* w = open(m_twelve);
+    QLineEdit* edit = w->zoomBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "1a3-0");
+    QCOMPARE(edit->text(), QString("130"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QString("130"));
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QString("30"));
+    // With a list entry showing, Enter warns: the text has no number.
+    w->zoomBox()->setCurrentIndex(1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_messages.size(), 1);
+}
+
+void tst_Commands::zoomSubmenu()
+{
+    MainWindow* w = open(m_twelve);
+    ViewMenu* menu = w->viewMenu();
+    w->zoomBox()->setCurrentIndex(6);
+    w->ShowFsMenu(QPoint(10, 10));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    QList<QAction*> items = menu->zoomItems();
+    QCOMPARE(items.size(), 9);
+    for (int i = 0; i < items.size(); ++i)
+        QCOMPARE(items.at(i)->isChecked(), i == 6);
+    // Choosing "Целиком" selects it in the zoom box and redraws the whole page.
+    items.at(1)->trigger();
+    QCOMPARE(w->zoomBox()->currentIndex(), 1);
+    QCOMPARE(w->pageView()->picture()->height(), w->pageView()->innerHeight());
+
+    QLineEdit* edit = w->zoomBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "130");
+    QTest::keyClick(edit, Qt::Key_Return);
+    w->ShowFsMenu(QPoint(10, 10));
+    menu->hide();
+    items = menu->zoomItems();
+    QCOMPARE(items.size(), 10);
+    QCOMPARE(items.last()->text(), QString("Другой (130 %)"));
+    QVERIFY(items.last()->isChecked());
+    items.last()->trigger();
+    QCOMPARE(w->zoomBox()->currentText(), QString("130 %"));
+    QCOMPARE(w->zoomBox()->currentIndex(), -1);
+}
+
+void tst_Commands::noMenuWithoutPage()
+{
+    m_window->ShowFsMenu(QPoint(10, 10));
+    QTest::qWait(0);
+    QVERIFY(!m_window->viewMenu()->isVisible());
+    open(m_twelve);
+    m_window->ShowFsMenu(QPoint(10, 10));
+    QTRY_VERIFY(m_window->viewMenu()->isVisible());
+    // Outside full screen the menu offers full screen, not leaving it.
+    QVERIFY(m_window->viewMenu()->fsmFullScreen->isVisible());
+    QVERIFY(!m_window->viewMenu()->fsmNoFullScreen->isVisible());
+    QVERIFY(!m_window->viewMenu()->fsmPanel->isVisible());
+    m_window->viewMenu()->hide();
+}
+
+void tst_Commands::slidesToggleShowsGroup()
+{
+    MainWindow* w = m_window;
+    QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
+    w->mainBar()->button("slides")->trigger();
+    for (const char* key : {"sliderun", "slidestop", "slidesep"})
+        QVERIFY2(w->mainBar()->button(key)->isVisible(), key);
+    QTRY_VERIFY(w->intervalBox()->isVisibleTo(w));
+    w->mainBar()->button("slides")->trigger();
+    QVERIFY(!w->mainBar()->button("slidestop")->isVisible());
+    // Options toggles keep their menu checks in step.
+    w->viewMenu()->fsmInterpolation->trigger();
+    QVERIFY(!w->mainBar()->isPressed("int"));
+}
+
+void tst_Commands::singlePageAndManyPages()
+{
+    MainWindow* w = open(makeFolder(m_root.path(), "one", 1, QSize(40, 60)));
+    QVERIFY(!w->pageBar()->isEnabled("prev"));
+    QVERIFY(!w->pageBar()->isEnabled("next"));
+    w->pageBar()->button("next")->trigger();
+    QCOMPARE(w->pageBox()->currentIndex(), 0);
+
+    const QString many = makeFolder(m_root.path(), "many", 5000, QSize(8, 12));
+    open(many);
+    QCOMPARE(w->pageBox()->count(), 5000);
+    QCOMPARE(w->viewMenu()->pageItems().size(), 5000);
+    // Only the slots on screen got thumbnails.
+    QVERIFY(w->thumbPanel()->cache().count() <= w->thumbPanel()->slotCount());
+    w->pageBox()->setCurrentIndex(4999);
+    QCOMPARE(w->currentPageFile(), many + "/5000.png");
+    QVERIFY(w->thumbPanel()->cache().count() <= 2 * w->thumbPanel()->slotCount());
+}
+
+QTEST_MAIN(tst_Commands)
+#include "tst_Commands.moc"
