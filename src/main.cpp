@@ -7,13 +7,18 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstring>
+#include <langinfo.h>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    // Archive member names come through the C library's locale.
+    // Archive member names come through the C library's locale; under a plain "C" locale
+    // libarchive loses every name that is not ASCII.
     std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     try {
         strivela::initImageEngine(argv[0]);
     } catch (const strivela::Error& e) {

@@ -6,6 +6,7 @@
 #include "KeyBindings.h"
 #include "Enablement.h"
 #include "PagePicture.h"
+#include "PasswordDialog.h"
 #include "PageView.h"
 #include "PathHelpers.h"
 #include "RenderMath.h"
@@ -730,8 +731,36 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
 
 void MainWindow::extractInto(const QString& fname, const QString& ext)
 {
-    Q_UNUSED(fname);
-    Q_UNUSED(ext);
+    if (archiveFamilyOf(ext) == ArchiveFamily::None)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        extractComic(fname, m_comic.workFolderPath(), m_unrar, *this);
+    } catch (const Error& e) {
+        showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
+    } catch (const std::exception& e) {
+        showError(0, QStringLiteral(" в LoadArc:"), QString::fromLocal8Bit(e.what()));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+QString MainWindow::askPassword(const QString& openingPath)
+{
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const QString password =
+        m_passwordAsker ? m_passwordAsker(openingPath) : PasswordDialog::askOpen(this, openingPath);
+    QApplication::restoreOverrideCursor();
+    return password;
+}
+
+void MainWindow::showPlainMessage(const QString& text)
+{
+    showMessage(QMessageBox::NoIcon, text);
+}
+
+void MainWindow::showWarning(const QString& text)
+{
+    showMessage(QMessageBox::Warning, text);
 }
 
 void MainWindow::LoadComix(const QString& folder)

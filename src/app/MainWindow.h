@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveExtraction.h"
+#include "CTKUnrar.h"
 #include "ComicState.h"
 #include "IconSet.h"
 #include "ImageEngine.h"
@@ -26,7 +28,7 @@ class ViewMenu;
 
 // The main window: owns everything that lives for the whole run and ties the subsystems
 // together.
-class MainWindow : public QMainWindow, public ThumbnailHost {
+class MainWindow : public QMainWindow, public ThumbnailHost, public ExtractionUi {
     Q_OBJECT
 public:
     // Where message boxes go; tests record them instead of showing them.
@@ -40,6 +42,14 @@ public:
     QString baseCaption() const { return m_baseCaption; }
 
     void setMessageSink(MessageSink sink) { m_messages = std::move(sink); }
+    // Where the open-mode password window comes from; tests answer it themselves.
+    using PasswordAsker = std::function<QString(const QString& openingPath)>;
+    void setPasswordAsker(PasswordAsker asker) { m_passwordAsker = std::move(asker); }
+
+    // What extraction asks of the window.
+    QString askPassword(const QString& openingPath) override;
+    void showPlainMessage(const QString& text) override;
+    void showWarning(const QString& text) override;
     // The command line, taken at the first activation that finds one.
     void setCommandLine(const QStringList& arguments);
     void takeCommandLine();
@@ -124,6 +134,8 @@ private:
     bool m_commandLinePending = true;
     bool m_shutDown = false;
     MessageSink m_messages;
+    PasswordAsker m_passwordAsker;
+    CTKUnrar m_unrar;
 
     CommandBar* m_mainBar = nullptr;
     CommandBar* m_pageBar = nullptr;

@@ -1,0 +1,195 @@
+#include "ArchiveFixtures.h"
+#include "ImageEngine.h"
+#include "MainWindow.h"
+#include "Options.h"
+#include "PageView.h"
+#include "PathHelpers.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <clocale>
+#include <langinfo.h>
+
+using namespace strivela;
+
+namespace {
+
+QByteArray jpeg(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    return bytes;
+}
+
+const QString noPages =
+    QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.");
+
+} // namespace
+
+class tst_OpenArchives : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void realComics_data();
+    void realComics();
+    void encryptedCbz_data();
+    void encryptedCbz();
+    void extendedFormatShowsFullPictures();
+    void encryptedRarCannotBeRead();
+
+private:
+    QString workFolders() const;
+    QTemporaryDir m_temp;
+    QTemporaryDir m_data;
+    MainWindow* m_window = nullptr;
+    QStringList m_messages;
+    QStringList m_asked;
+    QString m_answer;
+};
+
+void tst_OpenArchives::initTestCase()
+{
+    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_data.filePath("config"));
+    qputenv("TMPDIR", m_temp.path().toUtf8());
+    initImageEngine("tst_OpenArchives");
+}
+
+void tst_OpenArchives::init()
+{
+    m_messages.clear();
+    m_asked.clear();
+    m_window = new MainWindow;
+    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
+    m_window->setPasswordAsker([this](const QString& path) {
+        m_asked << path;
+        return m_answer;
+    });
+    m_window->resize(900, 700);
+    m_window->show();
+}
+
+void tst_OpenArchives::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+QString tst_OpenArchives::workFolders() const
+{
+    return QDir(m_temp.path()).entryList({"~rlq*"}, QDir::Dirs | QDir::NoDotAndDotDot).join(',');
+}
+
+void tst_OpenArchives::realComics_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("cbz") << "comics/Captain_Science_001.cbz" << -1;
+    QTest::newRow("cbr") << "comics/Captain_Science_001-cbi.cbr" << -1;
+    QTest::newRow("rar4 stored") << "rar/rar4_stored_3png_komga.rar" << 3;
+    QTest::newRow("rar5 solid") << "rar/rar5_solid_3png_komga.rar" << 3;
+    // The package thumbnail is a JPEG member too, so it becomes a page.
+    QTest::newRow("docx") << "office/docx_3png_python-docx.docx" << 4;
+    QTest::newRow("xlsx") << "office/xlsx_2png_poi.xlsx" << 2;
+}
+
+void tst_OpenArchives::realComics()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, pages);
+    const QString path = fixtures::realFixture(fixture);
+    if (!QFileInfo::exists(path))
+        QSKIP(qPrintable("the real sample files are not here: " + path));
+    m_window->LoadArc(path, false);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY(m_window->comic().isOpen());
+    if (pages > 0)
+        QCOMPARE(m_window->pageBox()->count(), pages);
+    else
+        QVERIFY(m_window->pageBox()->count() > 1);
+    QVERIFY(m_window->pageView()->hasPage());
+    QVERIFY(m_window->currentPageFile().startsWith(m_window->comic().workFolderPath() + "/"));
+    QCOMPARE(m_window->windowTitle(), GetName(path) + " - " + m_window->baseCaption());
+    QCOMPARE(workFolders().count(','), 0);
+    m_window->CloseComix();
+    QCOMPARE(workFolders(), QString());
+}
+
+void tst_OpenArchives::encryptedCbz_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("right password") << "s3cret pw" << 2;
+    QTest::newRow("wrong password") << "nope" << 0;
+    QTest::newRow("cancelled") << "" << 0;
+}
+
+void tst_OpenArchives::encryptedCbz()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, pages);
+    const QString cbz = m_data.filePath("locked.cbz");
+    QCOMPARE(fixtures::writeZip(cbz, {fixtures::file("p1.jpg", jpeg(40, 60)), fixtures::file("p2.jpg", jpeg(40, 60))},
+                                "s3cret pw"),
+             QString());
+    m_answer = answer;
+    m_window->LoadArc(cbz, false);
+    QCOMPARE(m_asked, QStringList{cbz});
+    QCOMPARE(m_window->pageBox()->count(), pages);
+    if (pages == 0) {
+        QCOMPARE(m_messages, QStringList{noPages});
+        QCOMPARE(workFolders(), QString());
+        return;
+    }
+    QVERIFY(m_messages.isEmpty());
+    // The password is forgotten after each open: opening again asks again.
+    m_window->LoadArc(cbz, false);
+    QCOMPARE(m_asked.size(), 2);
+}
+
+void tst_OpenArchives::extendedFormatShowsFullPictures()
+{
+    const QString mvok = m_data.filePath("book.mvok");
+    QCOMPARE(fixtures::writeZip(mvok, {fixtures::file("00001.thumb.jpg", jpeg(20, 30)),
+                                       fixtures::file("00001.fullpic.jpg", jpeg(400, 600)),
+                                       fixtures::file("00002.thumb.jpg", jpeg(20, 30)),
+                                       fixtures::file("00002.fullpic.jpg", jpeg(402, 600))}),
+             QString());
+    m_window->LoadArc(mvok, false);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_window->comic().isExtendedFormat);
+    QCOMPARE(m_window->pageBox()->count(), 2);
+    QCOMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
+    m_window->pageBox()->setCurrentIndex(1);
+    QCOMPARE(m_window->pageCaption()->text(), QString("00002.fullpic.jpg (402x600)"));
+}
+
+void tst_OpenArchives::encryptedRarCannotBeRead()
+{
+    const QString path = fixtures::realFixture("rar/rar5_encrypted_headers_png_pw-UNKNOWN_komga.rar");
+    if (!QFileInfo::exists(path))
+        QSKIP(qPrintable("the real sample files are not here: " + path));
+    m_answer = "12345678";
+    m_window->LoadArc(path, false);
+    QVERIFY(!m_window->comic().isOpen());
+    QVERIFY2(m_messages.size() >= 2, qPrintable(m_messages.join(" | ")));
+    QCOMPARE(m_messages.last(), noPages);
+    QCOMPARE(workFolders(), QString());
+}
+
+QTEST_MAIN(tst_OpenArchives)
+#include "tst_OpenArchives.moc"
