@@ -731,7 +731,8 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
 
 void MainWindow::extractInto(const QString& fname, const QString& ext)
 {
-    if (archiveFamilyOf(ext) == ArchiveFamily::None)
+    // A missing file leaves the readers nothing to unpack; the no-pages message follows.
+    if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
