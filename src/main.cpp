@@ -29,9 +29,10 @@ int main(int argc, char* argv[])
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();
     // With no window manager to honour the request, take the screen's work area directly.
-    QTimer::singleShot(0, &window, [&window] {
-        if (!window.isMaximized() && window.screen())
-            window.setGeometry(window.screen()->availableGeometry());
+    QTimer::singleShot(300, &window, [&window] {
+        const QScreen* screen = window.screen();
+        if (screen && window.frameGeometry().width() < screen->availableGeometry().width() * 9 / 10)
+            window.setGeometry(screen->availableGeometry());
     });
     // Without a window manager the window may never be activated; take the command line anyway.
     QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLine);

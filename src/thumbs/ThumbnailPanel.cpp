@@ -106,16 +106,19 @@ void ThumbnailPanel::createSlot(SlotLook look)
 
 void ThumbnailPanel::applyLook(ThumbSlot& slot, SlotLook look)
 {
+    // The active colours, whatever the panel's state: the strip is disabled while a comic is
+    // being opened, and the disabled group would paint the selection grey.
     const QPalette& system = palette();
+    const auto active = [&system](QPalette::ColorRole role) { return system.color(QPalette::Active, role); };
     QColor background;
-    QColor text = system.color(QPalette::ButtonText);
+    QColor text = active(QPalette::ButtonText);
     switch (look) {
     case SlotLook::Fresh:
-        background = system.color(QPalette::Button);
+        background = active(QPalette::Button);
         break;
     case SlotLook::Selected:
-        background = system.color(QPalette::Highlight);
-        text = system.color(QPalette::HighlightedText);
+        background = active(QPalette::Highlight);
+        text = active(QPalette::HighlightedText);
         break;
     case SlotLook::Unselected:
         background = unselectedGrey;
