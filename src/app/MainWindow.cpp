@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "DigitEntry.h"
 #include "KeyBindings.h"
+#include "OpenDialogFilters.h"
 #include "Enablement.h"
 #include "PagePicture.h"
 #include "PasswordDialog.h"
@@ -40,19 +41,6 @@ namespace strivela {
 namespace {
 
 const QString appTitle = QStringLiteral("Halvik Strivela");
-
-QString openDialogFilters()
-{
-    const QStringList entries = {
-        QStringLiteral("Все форматы Strivela  (*.cbr;*.cbz;*.mvok;*.rar;*.zip;*.docx;*.xlsx;*.pptx;*.djvu;*.djv)"),
-        QStringLiteral("Комиксы и диафильмы (*.cbr;*.cbz)"),
-        QStringLiteral("Расширенный формат Strivela (*.mvok)"),
-        QStringLiteral("Архивы с изображениями (*.rar;*.zip)"),
-        QStringLiteral("Файлы MsOffice 2007 (*.docx;*.xlsx;*.pptx)"),
-        QStringLiteral("DjVu-формат (*.djvu;*.djv)"),
-    };
-    return entries.join(QStringLiteral(";;"));
-}
 
 QSettings openSettings()
 {
@@ -671,10 +659,16 @@ void MainWindow::FSMenuEn(bool en)
 
 void MainWindow::OpenFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть комикс / диафильм..."), QString(),
-                                                      openDialogFilters());
-    if (!file.isEmpty())
-        LoadArc(file, false);
+    QFileDialog dialog(this, QStringLiteral("Открыть комикс / диафильм..."));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(qtNameFilters(openFilters()));
+    // Extensions match in any letter case, as BOOK.CBZ is as much a comic as book.cbz.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    LoadArc(dialog.selectedFiles().first(), false);
 }
 
 void MainWindow::OpenFolder()

@@ -1,6 +1,7 @@
 #include "CommandBar.h"
 #include "ImageEngine.h"
 #include "MainWindow.h"
+#include "OpenDialogFilters.h"
 #include "Options.h"
 #include "PagePicture.h"
 #include "PageView.h"
@@ -13,6 +14,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
 #include <QImage>
 #include <QLineEdit>
 #include <QSettings>
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void noMenuWithoutPage();
     void slidesToggleShowsGroup();
     void singlePageAndManyPages();
+    void openDialogFilters();
 
 private:
     MainWindow* open(const QString& folder);
@@ -384,6 +388,33 @@ void tst_Commands::singlePageAndManyPages()
     w->pageBox()->setCurrentIndex(4999);
     QCOMPARE(w->currentPageFile(), many + "/5000.png");
     QVERIFY(w->thumbPanel()->cache().count() <= 2 * w->thumbPanel()->slotCount());
+}
+
+void tst_Commands::openDialogFilters()
+{
+    const QStringList filters = qtNameFilters(openFilters());
+    QCOMPARE(filters.size(), 6);
+    QVERIFY(filters.first().startsWith(
+        "Все форматы Strivela  (*.cbr;*.cbz;*.mvok;*.rar;*.zip;*.docx;*.xlsx;*.pptx;*.djvu;*.djv) ("));
+    QTemporaryDir dir;
+    for (const char* name : {"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv", "notes.txt", "f.jpg"})
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    QFileDialog dialog(nullptr, "t", dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(filters);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    const auto listed = [&dialog] {
+        auto* view = dialog.findChild<QListView*>("listView");
+        QStringList names;
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+            names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv"}));
+    dialog.selectNameFilter(filters.at(1));
+    QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr"}));
 }
 
 QTEST_MAIN(tst_Commands)

@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void noPages_data();
     void noPages();
     void commandLineOpensFolder();
+    void droppedFolderOpens();
     void thumbsToggleMovesViewport();
     void shutdownWritesOptionsAndPurges();
     void storedOptionsRestored();
@@ -235,6 +239,23 @@ void tst_MainWindow::commandLineOpensFolder()
     w->CloseComix();
     w->takeCommandLine();
     QVERIFY(!w->comic().isOpen());
+}
+
+void tst_MainWindow::droppedFolderOpens()
+{
+    const QString first = makeComicFolder("Dropped", 2);
+    const QString second = makeComicFolder("NotOpened", 1);
+    MainWindow* w = makeWindow();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->pageView(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->pageView(), &drop);
+    // Only the first item of the drop is opened, as a folder since it is one.
+    QCOMPARE(w->comic().sourcePath, first + "/");
+    QCOMPARE(w->pageBox()->count(), 2);
 }
 
 void tst_MainWindow::thumbsToggleMovesViewport()
