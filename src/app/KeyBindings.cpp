@@ -25,6 +25,36 @@ KeyCommand make(const QString& command)
     return KeyCommand{command};
 }
 
+// Ctrl with a letter; opening and full screen are not offered from inside full screen.
+KeyCommand ctrlCommand(int key, bool inFullScreen)
+{
+    switch (key) {
+    case Qt::Key_I:
+        return make(QStringLiteral("savepic"));
+    case Qt::Key_S:
+        return make(QStringLiteral("saveas"));
+    case Qt::Key_P:
+        return make(QStringLiteral("print"));
+    case Qt::Key_C:
+    case Qt::Key_Insert:
+        return make(QStringLiteral("copy"));
+    default:
+        break;
+    }
+    if (inFullScreen)
+        return {};
+    switch (key) {
+    case Qt::Key_O:
+        return make(QStringLiteral("open"));
+    case Qt::Key_B:
+        return make(KeyCommand::openFolder);
+    case Qt::Key_F:
+        return make(QStringLiteral("full"));
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 KeyCommand windowKey(int key, Qt::KeyboardModifiers modifiers)
@@ -40,25 +70,9 @@ KeyCommand windowKey(int key, Qt::KeyboardModifiers modifiers)
         break;
     }
     if (ctrlAlone(modifiers)) {
-        switch (key) {
-        case Qt::Key_O:
-            return make(QStringLiteral("open"));
-        case Qt::Key_B:
-            return make(KeyCommand::openFolder);
-        case Qt::Key_I:
-            return make(QStringLiteral("savepic"));
-        case Qt::Key_S:
-            return make(QStringLiteral("saveas"));
-        case Qt::Key_P:
-            return make(QStringLiteral("print"));
-        case Qt::Key_F:
-            return make(QStringLiteral("full"));
-        case Qt::Key_C:
-        case Qt::Key_Insert:
-            return make(QStringLiteral("copy"));
-        default:
-            break;
-        }
+        const KeyCommand command = ctrlCommand(key, false);
+        if (!command.command.isEmpty())
+            return command;
     }
     if (isEnter(key) && altAlone(modifiers))
         return make(QStringLiteral("full"));
@@ -82,19 +96,9 @@ KeyCommand fullScreenKey(int key, Qt::KeyboardModifiers modifiers)
         break;
     }
     if (ctrlAlone(modifiers)) {
-        switch (key) {
-        case Qt::Key_I:
-            return make(QStringLiteral("savepic"));
-        case Qt::Key_S:
-            return make(QStringLiteral("saveas"));
-        case Qt::Key_P:
-            return make(QStringLiteral("print"));
-        case Qt::Key_C:
-        case Qt::Key_Insert:
-            return make(QStringLiteral("copy"));
-        default:
-            break;
-        }
+        const KeyCommand command = ctrlCommand(key, true);
+        if (!command.command.isEmpty())
+            return command;
     }
     if (isEnter(key) && altAlone(modifiers))
         return make(KeyCommand::leaveFullScreen);
