@@ -106,7 +106,9 @@ bool heldByRunningCopy(const QString& folder)
 
 QString GetTempFolder()
 {
-    return AddBackslash(QDir::tempPath());
+    // Qt answers an empty text when TMPDIR names a folder that does not exist.
+    const QString temp = QDir::tempPath();
+    return temp.isEmpty() ? QString() : AddBackslash(temp);
 }
 
 QString NewWorkFolderName(const QDateTime& now, const QString& tempFolder)
@@ -139,6 +141,8 @@ int DeleteFolderTree(const QString& path)
 
 void PurgeWorkFolders(const QString& tempFolder)
 {
+    if (tempFolder.isEmpty())
+        return;
     const QDir temp(tempFolder);
     const QFileInfoList entries =
         temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks);
@@ -163,6 +167,11 @@ QString WorkFolder::lockFileName()
 
 std::unique_ptr<WorkFolder> WorkFolder::create(const QString& baseName)
 {
+    // Only ever inside an existing temporary folder: never at the root or relative to
+    // wherever the program was started.
+    const QString parent = parentOf(baseName);
+    if (!baseName.startsWith(QLatin1Char('/')) || parent.isEmpty() || !QFileInfo(parent).isDir())
+        throw Error(ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral(": ") + parent);
     QString name = baseName;
     for (int suffix = 2;; ++suffix) {
         const QByteArray native = QFile::encodeName(name);

@@ -9,7 +9,7 @@ class QLockFile;
 
 namespace strivela {
 
-// The user's temporary folder with a trailing "/".
+// The user's temporary folder with a trailing "/"; empty when it does not exist.
 QString GetTempFolder();
 
 // tempFolder + "~rlq" + ddMMyyHHmmss; the folder is not created.

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void noPages();
     void commandLineOpensFolder();
     void droppedFolderOpens();
+    void unusableTempFolder();
     void thumbsToggleMovesViewport();
     void shutdownWritesOptionsAndPurges();
     void storedOptionsRestored();
@@ -256,6 +257,23 @@ void tst_MainWindow::droppedFolderOpens()
     // Only the first item of the drop is opened, as a folder since it is one.
     QCOMPARE(w->comic().sourcePath, first + "/");
     QCOMPARE(w->pageBox()->count(), 2);
+}
+
+void tst_MainWindow::unusableTempFolder()
+{
+    const QString cbz = m_data.filePath("comic.cbz");
+    QFile(cbz).open(QIODevice::WriteOnly);
+    MainWindow* w = makeWindow();
+    qputenv("TMPDIR", m_temp.filePath("gone").toUtf8());
+    w->LoadArc(cbz, false);
+    qputenv("TMPDIR", m_temp.path().toUtf8());
+    QCOMPARE(m_messages.size(), 2);
+    QVERIFY2(m_messages.first().text.startsWith("Ошибка 2 в LoadArc:\n"), qPrintable(m_messages.first().text));
+    QVERIFY(m_messages.last().text.startsWith("Файл не содержит страниц"));
+    QVERIFY(!w->comic().isOpen());
+    // The program stays usable.
+    w->LoadArc(makeComicFolder("AfterTemp", 1), true);
+    QVERIFY(w->comic().isOpen());
 }
 
 void tst_MainWindow::thumbsToggleMovesViewport()

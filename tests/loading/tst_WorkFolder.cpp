@@ -1,5 +1,7 @@
 #include "WorkFolder.h"
 
+#include "Error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -117,6 +119,10 @@ void tst_WorkFolder::createIsPrivateAndNeverReused()
 
     QCOMPARE(first->remove(), 0);
     QVERIFY(!QFileInfo::exists(base + "_2"));
+    // Never outside an existing temporary folder.
+    for (const QString& bad : {QString("/~rlq010126000000"), QString("~rlq010126000000"),
+                               tmp.path() + "/missing/~rlq010126000000"})
+        QVERIFY_THROWS_EXCEPTION(Error, WorkFolder::create(bad));
     QVERIFY(QFileInfo::exists(base + "/foreign.jpg"));
 }
 

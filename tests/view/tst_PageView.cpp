@@ -30,6 +30,8 @@ private Q_SLOTS:
     void wheelScrollsThirtyPixels();
     void dragKeepsGrabbedPoint();
     void clearHidesBars();
+    void resizeBurstEndsInOneFinalDraw();
+    void keysDoNotScroll();
 
 private:
     QString makePage(const QString& name, int w, int h);
@@ -235,6 +237,34 @@ void tst_PageView::clearHidesBars()
     QVERIFY(!m_view->picture()->hasPicture());
     QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
     QVERIFY(m_page.isEmpty());
+}
+
+void tst_PageView::resizeBurstEndsInOneFinalDraw()
+{
+    show(makePage("page.png", 800, 1200));
+    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
+    const int before = m_view->drawCount();
+    for (int width : {580, 560, 540, 520})
+        m_view->resize(width, 400);
+    // Each size change draws at once with the plain stretch...
+    QCOMPARE(m_view->drawCount(), before + 4);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::PlainStretch));
+    // ...and one smooth drawing follows the last of them.
+    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
+    QCOMPARE(m_view->drawCount(), before + 5);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(m_view->picture()->width(), 520 - 2 - m_view->scrollBarWidth());
+}
+
+void tst_PageView::keysDoNotScroll()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setValue(cScrollBars::Vertical, 100);
+    m_view->picture()->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
+        QTest::keyClick(m_view->picture(), key);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 100);
+    QCOMPARE(m_view->picture()->y(), -100);
 }
 
 QTEST_MAIN(tst_PageView)

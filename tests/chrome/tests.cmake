@@ -1,0 +1,1 @@
+strivela_add_test(chrome IconSet LIBS strivela_chrome)
