@@ -9,10 +9,14 @@
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <malloc.h>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // Decoding runs on worker threads; without a cap glibc gives each its own malloc arena
+    // and the freed page buffers stay mapped in all of them.
+    mallopt(M_ARENA_MAX, 2);
     QApplication app(argc, argv);
     // Archive member names come through the C library's locale; under a plain "C" locale
     // libarchive loses every name that is not ASCII.

@@ -86,6 +86,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_baseCaption = windowTitle();
     setMinimumSize(512, 384);
     resize(679, 473);
+    m_view->picture()->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -817,6 +818,10 @@ void MainWindow::ShowPic(const QString& path)
 {
     m_view->ShowPic(path);
     ApplyZoom();
+    // Readers mostly go forward: have the next page decoded by the time they ask for it.
+    const int next = m_pageBox->currentIndex() + 1;
+    if (next > 0 && next < m_comic.pages.count())
+        m_view->prefetch(m_comic.pageFile(next));
 }
 
 void MainWindow::ApplyZoom()

@@ -261,6 +261,43 @@ QImage toQImageLayout(const VImage& srgb8)
                   alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, g_free, data);
 }
 
+// Plain sampling straight from the decoded pixels into the screen layout: one source pixel
+// per target pixel, taken at its centre. Turning a page draws through here, so it avoids
+// building a resampling pipeline for what is a table lookup.
+QImage sampleToQImage(const VImage& srgb8, int width, int height)
+{
+    VipsImage* raw = srgb8.get_image();
+    const auto* pixels = static_cast<const uchar*>(vips_image_get_data(raw));
+    if (!pixels)
+        throw VError();
+    const int bands = srgb8.bands();
+    const size_t line = VIPS_IMAGE_SIZEOF_LINE(raw);
+    QImage out(width, height, bands == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("Not enough memory for the picture"));
+    const qint64 sw = srgb8.width();
+    const qint64 sh = srgb8.height();
+    std::vector<size_t> columns(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[size_t(x)] = size_t((2 * qint64(x) + 1) * sw / (2 * qint64(width))) * size_t(bands);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = pixels + size_t((2 * qint64(y) + 1) * sh / (2 * qint64(height))) * line;
+        auto* target = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (bands == 4) {
+            for (int x = 0; x < width; ++x) {
+                const uchar* p = row + columns[size_t(x)];
+                target[x] = qRgba(p[0], p[1], p[2], p[3]);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const uchar* p = row + columns[size_t(x)];
+                target[x] = qRgb(p[0], p[1], p[2]);
+            }
+        }
+    }
+    return out;
+}
+
 VImage fromQImage(const QImage& decoded)
 {
     const bool alpha = decoded.hasAlphaChannel();
@@ -691,7 +728,11 @@ QImage ImageEngine::toQImage() const
 {
     if (!m_hasImage)
         return QImage();
-    return guarded(ErrorDecode, [this] { return toQImageLayout(toSrgb8(m_image)); });
+    return guarded(ErrorDecode, [this] {
+        if (isDisplayReady(m_image))
+            return sampleToQImage(m_image, m_image.width(), m_image.height());
+        return toQImageLayout(toSrgb8(m_image));
+    });
 }
 
 QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
@@ -701,6 +742,8 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
     checkTargetSize(width, height);
     return guarded(ErrorDecode, [&] {
         VImage image = m_image;
+        if (!smooth && isDisplayReady(image))
+            return sampleToQImage(image, width, height);
         if (width != image.width() || height != image.height())
             image = resampled(image, width, height, smooth ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_NEAREST);
         return toQImageLayout(toSrgb8(image));

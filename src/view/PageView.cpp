@@ -7,10 +7,12 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace strivela {
 
@@ -64,9 +66,14 @@ PageView::PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* pare
     connect(m_picture, &PagePicture::dragMoved, this, &PageView::dragTo);
     connect(m_picture, &PagePicture::dragEnded, this, [this] { m_isDragging = false; });
     connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
+    connect(&m_smoothJob, &QFutureWatcher<SmoothResult>::finished, this, &PageView::finishSmoothDraw);
 }
 
-PageView::~PageView() = default;
+PageView::~PageView()
+{
+    // The job holds its own copy of the picture; only its result must not arrive here.
+    m_smoothJob.disconnect(this);
+}
 
 void PageView::setInputs(Inputs inputs)
 {
@@ -90,10 +97,48 @@ int PageView::innerHeight() const
     return height() - (m_scroll->Visible(cScrollBars::Horizontal) ? m_scrollBarWidth : 0);
 }
 
+void PageView::prefetch(const QString& path)
+{
+    if (path.isEmpty() || path == m_prefetchPath)
+        return;
+    m_prefetchPath = path;
+    m_prefetchJob = QtConcurrent::run([path] {
+        Prefetched result;
+        const QFileInfo info(path);
+        result.modified = info.lastModified();
+        result.size = info.size();
+        try {
+            auto page = std::make_shared<ImageEngine>();
+            page->LoadFile(path);
+            page->NormalizeColorDepth(0, 0, 0);
+            result.page = std::move(page);
+        } catch (const Error&) {
+            // ShowPic decodes the file again itself and reports what went wrong.
+        }
+        return result;
+    });
+}
+
+bool PageView::takePrefetched(const QString& path)
+{
+    if (path != m_prefetchPath || m_prefetchJob.isCanceled())
+        return false;
+    m_prefetchPath.clear();
+    // Waiting for a decode already under way beats starting it again.
+    const Prefetched result = m_prefetchJob.result();
+    const QFileInfo info(path);
+    if (!result.page || info.lastModified() != result.modified || info.size() != result.size)
+        return false;
+    m_pageImage = *result.page;
+    return true;
+}
+
 void PageView::ShowPic(const QString& path)
 {
-    m_pageImage.LoadFile(path);
-    m_pageImage.NormalizeColorDepth(0, 0, 0);
+    if (!takePrefetched(path)) {
+        m_pageImage.LoadFile(path);
+        m_pageImage.NormalizeColorDepth(0, 0, 0);
+    }
     m_currentPageFile = path;
     if (m_inputs.colourCorrection && m_inputs.colourCorrection())
         m_pageImage.AutoCorrectColors();
@@ -182,6 +227,8 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     const int w = roundPixels(targetWidth);
     const int h = roundPixels(targetHeight);
     const bool smooth = m_inputs.smoothScaling && m_inputs.smoothScaling();
+    // Any drawing supersedes a smooth one still on its way.
+    ++m_drawGeneration;
     try {
         if (m_pageImage.isEmpty() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
@@ -192,9 +239,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
                 m_picture->setPicture(m_pageImage.toQImage());
                 break;
             case DrawMethod::Smooth:
-                m_viewImage.SetPicture(m_pageImage.GetPicture());
-                m_viewImage.Resize(w, h);
-                m_picture->setPicture(m_viewImage.toQImage());
+                startSmoothDraw(w, h);
                 break;
             case DrawMethod::PlainStretch:
                 if (w <= m_pageImage.Width() && h <= m_pageImage.Height())
@@ -203,7 +248,8 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
                     m_picture->setStretched(m_pageImage.toQImage());
                 break;
             }
-            ++m_drawCount;
+            if (m_lastMethod != DrawMethod::Smooth)
+                ++m_drawCount;
         }
     } catch (const Error& e) {
         Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(e.number).arg(e.description));
@@ -212,6 +258,40 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     m_lastViewHeight = targetHeight;
     m_lastViewWidth = targetWidth;
     m_lastViewFile = m_currentPageFile;
+}
+
+void PageView::startSmoothDraw(int width, int height)
+{
+    m_smoothGeneration = m_drawGeneration;
+    const vips::VImage source = m_pageImage.GetPicture();
+    m_smoothJob.setFuture(QtConcurrent::run([source, width, height] {
+        SmoothResult result;
+        try {
+            ImageEngine scaled;
+            scaled.SetPicture(source);
+            scaled.Resize(width, height);
+            result.picture = scaled.GetPicture();
+            result.screen = scaled.toQImage();
+        } catch (const Error& e) {
+            result.errorNumber = e.number;
+            result.error = e.description;
+        }
+        return result;
+    }));
+}
+
+void PageView::finishSmoothDraw()
+{
+    if (m_smoothJob.isCanceled() || m_smoothGeneration != m_drawGeneration)
+        return;   // the page, its size or the mode changed meanwhile
+    const SmoothResult result = m_smoothJob.result();
+    if (!result.error.isEmpty()) {
+        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(result.errorNumber).arg(result.error));
+        return;
+    }
+    m_viewImage.SetPicture(result.picture);
+    m_picture->setPicture(result.screen);
+    ++m_drawCount;
 }
 
 void PageView::ScrollApply(bool vertVis, bool horVis)
@@ -290,6 +370,8 @@ void PageView::forgetLastFile()
 void PageView::clearPage()
 {
     m_resizeTimer.stop();
+    m_prefetchPath.clear();
+    ++m_drawGeneration;
     m_pageImage.clear();
     m_viewImage.clear();
     m_picture->clearPicture();

@@ -2,10 +2,17 @@
 
 #include "RenderMath.h"
 
+#include <QDateTime>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QImage>
 #include <QTimer>
+
+#include <vips/vips8>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QScrollBar;
 
@@ -38,6 +45,10 @@ public:
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
     void ShowPic(const QString& path);
+    // Decodes a page that is likely to be shown next, away from the window's thread, so that
+    // ShowPic finds it ready.
+    void prefetch(const QString& path);
+    QString prefetchedPath() const { return m_prefetchPath; }
     void ResizePicture(int fastresize);
     void RefreshPic(bool afterInterpolation, bool fastresize);
     void ScrollApply(bool vertVis, bool horVis);
@@ -60,6 +71,8 @@ public:
     // What the last drawing did, for the caption and for checks of the drawing passes.
     DrawMethod lastDrawMethod() const { return m_lastMethod; }
     int drawCount() const { return m_drawCount; }
+    // A smooth drawing is resampled away from the window's thread and shown when ready.
+    bool isSmoothDrawPending() const { return m_smoothJob.isRunning(); }
 
 Q_SIGNALS:
     void failure(const QString& message);
@@ -79,6 +92,22 @@ private:
     void dragTo(QPoint position);
     void placePicture();
     Zoom currentZoom() const;
+    void startSmoothDraw(int width, int height);
+    void finishSmoothDraw();
+
+    struct Prefetched {
+        std::shared_ptr<ImageEngine> page;   // loaded and normalised; null when decoding failed
+        QDateTime modified;
+        qint64 size = -1;
+    };
+    bool takePrefetched(const QString& path);
+
+    struct SmoothResult {
+        vips::VImage picture;
+        QImage screen;
+        QString error;
+        int errorNumber = 0;
+    };
 
     ImageEngine& m_pageImage;
     ImageEngine& m_viewImage;
@@ -99,6 +128,11 @@ private:
     bool m_isDragging = false;
     DrawMethod m_lastMethod = DrawMethod::PlainStretch;
     int m_drawCount = 0;
+    QFutureWatcher<SmoothResult> m_smoothJob;
+    QFuture<Prefetched> m_prefetchJob;
+    QString m_prefetchPath;
+    quint64 m_drawGeneration = 0;
+    quint64 m_smoothGeneration = 0;
 };
 
 } // namespace strivela
