@@ -32,6 +32,8 @@ private Q_SLOTS:
     void clearHidesBars();
     void resizeBurstEndsInOneFinalDraw();
     void keysDoNotScroll();
+    void prefetchedPageFollowsTheFile();
+    void lateSmoothDrawingIsDropped();
 
 private:
     QString makePage(const QString& name, int w, int h);
@@ -265,6 +267,47 @@ void tst_PageView::keysDoNotScroll()
         QTest::keyClick(m_view->picture(), key);
     QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 100);
     QCOMPARE(m_view->picture()->y(), -100);
+}
+
+void tst_PageView::prefetchedPageFollowsTheFile()
+{
+    const QString path = m_dir.filePath("changing.png");
+    QImage(100, 150, QImage::Format_RGB32).save(path);
+    m_view->prefetch(path);
+    show(path);
+    QCOMPARE(m_page.Width(), 100);
+    QCOMPARE(m_view->prefetchedPath(), QString());
+
+    // A file rewritten after it was decoded ahead is read again.
+    m_view->prefetch(path);
+    QImage bigger(120, 150, QImage::Format_RGB32);
+    bigger.fill(Qt::blue);
+    QVERIFY(bigger.save(path));
+    show(path);
+    QCOMPARE(m_page.Width(), 120);
+
+    // A page that cannot be decoded ahead fails as it would without it.
+    const QString bad = m_dir.filePath("bad-ahead.jpg");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("no picture here");
+    f.close();
+    m_view->prefetch(bad);
+    QVERIFY_THROWS_EXCEPTION(Error, m_view->ShowPic(bad));
+    QCOMPARE(m_view->currentPageFile(), path);
+}
+
+void tst_PageView::lateSmoothDrawingIsDropped()
+{
+    show(makePage("page.png", 800, 1200));
+    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
+    m_view->RefreshPic(true, false);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    m_view->clearPage();
+    QTRY_VERIFY(!m_view->isSmoothDrawPending());
+    QCoreApplication::processEvents();
+    QVERIFY(!m_view->picture()->hasPicture());
+    QVERIFY(m_viewImage.isEmpty());
 }
 
 QTEST_MAIN(tst_PageView)
