@@ -38,6 +38,7 @@ private Q_SLOTS:
 private:
     QString makePage(const QString& name, int w, int h);
     void show(const QString& path);
+    void settle();
 
     QTemporaryDir m_dir;
     ImageEngine m_page;
@@ -90,6 +91,13 @@ void tst_PageView::show(const QString& path)
     m_view->ShowPic(path);
     m_view->forgetLastSize();
     m_view->resizeHandler();
+}
+
+// Lets the final drawing pass and any smooth drawing on its way arrive.
+void tst_PageView::settle()
+{
+    QTRY_VERIFY(!m_view->resizeTimer()->isActive() && !m_view->isSmoothDrawPending());
+    QCoreApplication::processEvents();
 }
 
 void tst_PageView::fitWidthTallPage()
@@ -244,7 +252,7 @@ void tst_PageView::clearHidesBars()
 void tst_PageView::resizeBurstEndsInOneFinalDraw()
 {
     show(makePage("page.png", 800, 1200));
-    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
+    settle();
     const int before = m_view->drawCount();
     for (int width : {580, 560, 540, 520})
         m_view->resize(width, 400);
@@ -252,8 +260,8 @@ void tst_PageView::resizeBurstEndsInOneFinalDraw()
     QCOMPARE(m_view->drawCount(), before + 4);
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::PlainStretch));
     // ...and one smooth drawing follows the last of them.
-    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
-    QCOMPARE(m_view->drawCount(), before + 5);
+    QTRY_COMPARE(m_view->drawCount(), before + 5);
+    QVERIFY(!m_view->resizeTimer()->isActive());
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     QCOMPARE(m_view->picture()->width(), 520 - 2 - m_view->scrollBarWidth());
 }
@@ -300,7 +308,7 @@ void tst_PageView::prefetchedPageFollowsTheFile()
 void tst_PageView::lateSmoothDrawingIsDropped()
 {
     show(makePage("page.png", 800, 1200));
-    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
+    settle();
     m_view->RefreshPic(true, false);
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     m_view->clearPage();
