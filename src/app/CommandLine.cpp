@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace strivela {
@@ -43,8 +44,11 @@ LaunchRequest parseCommandLine(const QStringList& arguments)
     path = stripQuotes(path).trimmed();
     if (path.isEmpty())
         return request;
-    request.path = path;
-    request.folder = folderSwitch || QFileInfo(path).isDir();
+    // A path relative to where the program was started is made whole, so that captions and
+    // the folder dialog have a folder to name.
+    const QFileInfo info(path);
+    request.path = info.isRelative() ? QDir::cleanPath(info.absoluteFilePath()) : path;
+    request.folder = folderSwitch || info.isDir();
     return request;
 }
 

@@ -27,6 +27,7 @@ void tst_CommandLine::forms_data()
     QTest::newRow("dash switch") << QStringList{"/comics/Set", "-d"} << "/comics/Set" << true;
     QTest::newRow("one text with switch") << QStringList{"\"/comics/My Set\" /D"} << "/comics/My Set" << true;
     QTest::newRow("existing folder without switch") << QStringList{"@TMP@"} << "@TMP@" << true;
+    QTest::newRow("relative path made whole") << QStringList{"sub/../A.cbz"} << "@CWD@/A.cbz" << false;
 }
 
 void tst_CommandLine::forms()
@@ -38,6 +39,7 @@ void tst_CommandLine::forms()
     const QString dir = QDir(tmp.path()).absolutePath();
     arguments.replaceInStrings("@TMP@", dir);
     path.replace("@TMP@", dir);
+    path.replace("@CWD@", QDir::currentPath());
     const LaunchRequest request = parseCommandLine(arguments);
     QCOMPARE(request.path, path);
     QCOMPARE(request.folder, folder);
