@@ -109,6 +109,7 @@ int main(int argc, char* argv[])
     window.show();
     QApplication::processEvents();
 
+    const long before = peakRssKiB();
     QElapsedTimer timer;
     timer.start();
     window.LoadArc(cbz, false);
@@ -129,6 +130,7 @@ int main(int argc, char* argv[])
     std::printf("open to first page         %.1f ms\n", firstPage);
     std::printf("page turn median           %.1f ms\n", percentile(turns, 0.5));
     std::printf("page turn p90              %.1f ms\n", percentile(turns, 0.9));
+    std::printf("peak memory before opening %.1f MiB\n", before / 1024.0);
     std::printf("peak memory after 20 turns %.1f MiB\n", peakRssKiB() / 1024.0);
     return 0;
 }

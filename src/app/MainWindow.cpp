@@ -285,6 +285,7 @@ void MainWindow::buildClientArea()
     m_thumbFrame->setEnabled(false);
     m_thumbPanel = new ThumbnailPanel(m_thumbImage, *this, m_client);
     m_thumbPanel->ThumbInit();
+    m_thumbPanel->setMakeInBackground(true);
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
     m_viewFrame = new QFrame(m_client);
     m_viewFrame->setObjectName(QStringLiteral("Text2"));

@@ -6,6 +6,7 @@
 #include "cScrollBars.h"
 
 #include <QFontMetrics>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -161,6 +164,8 @@ void ThumbnailPanel::clear()
     m_currentPage = -1;
     m_selectedSlot = -1;
     m_cache.clear();
+    m_pending.clear();
+    ++m_comicGeneration;
     update();
 }
 
@@ -243,7 +248,59 @@ void ThumbnailPanel::fillSlot(int index, int page)
     slot.file = key;
     slot.page = page;
     setSlotShown(slot, true);
-    slot.picture->setPixmap(QPixmap::fromImage(thumbnailFor(path, key)));
+    if (m_background && !m_cache.contains(key)) {
+        slot.picture->clear();
+        requestThumbnail(path, key);
+        return;
+    }
+    drawThumbnail(slot, thumbnailFor(path, key));
+}
+
+void ThumbnailPanel::drawThumbnail(ThumbSlot& slot, const QImage& thumbnail)
+{
+    slot.picture->setPixmap(QPixmap::fromImage(thumbnail));
+}
+
+namespace {
+
+QImage makeThumbnail(const QString& path, int width, int height)
+{
+    try {
+        ImageEngine engine;
+        engine.LoadThumbnail(path, width, height);
+        engine.NormalizeColorDepth(0, 0, 0);
+        return engine.toQImage();
+    } catch (const std::exception&) {
+        return QImage();   // an empty slot; the page says what is wrong when it is shown
+    }
+}
+
+} // namespace
+
+void ThumbnailPanel::requestThumbnail(const QString& path, const QString& key)
+{
+    if (m_pending.contains(key))
+        return;
+    m_pending.insert(key);
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    const quint64 generation = m_comicGeneration;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, generation] {
+        thumbnailMade(key, watcher->result(), generation);
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(makeThumbnail, path, int(PictureWidth), int(PictureHeight)));
+}
+
+void ThumbnailPanel::thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation)
+{
+    if (generation != m_comicGeneration)
+        return;
+    m_pending.remove(key);
+    m_cache.add(key, thumbnail);
+    for (ThumbSlot& slot : m_slots) {
+        if (slot.file == key && slot.page >= 0)
+            drawThumbnail(slot, thumbnail);
+    }
 }
 
 void ThumbnailPanel::emptySlot(int index)

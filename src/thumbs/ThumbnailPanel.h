@@ -3,6 +3,7 @@
 #include "ThumbCache.h"
 #include "ThumbSlot.h"
 
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,6 +55,10 @@ public:
     void prepareForComic();
     void selectFirstPage();
     void clear();
+    // Make missing thumbnails on worker threads and draw each when it is ready, so that
+    // opening a comic and turning pages never wait for them. Off: made at once, in order.
+    void setMakeInBackground(bool background) { m_background = background; }
+    bool thumbnailsPending() const { return !m_pending.isEmpty(); }
     void onWindowResized();
 
     void ThumbVisible();
@@ -98,6 +103,9 @@ private:
     void setSlotShown(ThumbSlot& slot, bool shown);
     void setCaptionText(ThumbSlot& slot, const QString& text);
     QImage thumbnailFor(const QString& path, const QString& key);
+    void requestThumbnail(const QString& path, const QString& key);
+    void thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation);
+    void drawThumbnail(ThumbSlot& slot, const QImage& thumbnail);
     int captionBottom(int index) const;
     bool isFilled(int index) const;
     int visibleSlotOfPage(int page) const;
@@ -112,6 +120,9 @@ private:
     ThumbnailHost& m_host;
     std::vector<ThumbSlot> m_slots;
     ThumbCache m_cache;
+    bool m_background = false;
+    QSet<QString> m_pending;
+    quint64 m_comicGeneration = 0;   // results for a closed comic are dropped
     QScrollBar* m_hbar = nullptr;
     QScrollBar* m_vbar = nullptr;
     cScrollBars* m_scroll = nullptr;

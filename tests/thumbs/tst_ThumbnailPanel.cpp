@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 using namespace strivela;
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void trackClickDoesNotScroll();
     void mouseUpOnBackgroundGivesFocusAway();
     void resizeFollowsVisibleSlots();
+    void backgroundThumbnailsArriveLater();
 
 private:
     PageList pagesOf(int count) const;
@@ -581,6 +583,29 @@ void tst_ThumbnailPanel::resizeFollowsVisibleSlots()
     QCOMPARE(m_panel->visibleSlots(), 1);
     QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), PageCount - 1);
     QCOMPARE(m_panel->GetLastVisibleThumb(), 0);
+}
+
+
+void tst_ThumbnailPanel::backgroundThumbnailsArriveLater()
+{
+    m_panel->setMakeInBackground(true);
+    PageList pages = pagesOf(PageCount);
+    openComic(pages);
+    // The first page is shown without waiting for any thumbnail.
+    QCOMPARE(m_host.showCalls, QStringList{pages.pathOf(0)});
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    QCOMPARE(m_panel->cache().count(), SlotsMade);
+    for (int i = 0; i < SlotsMade; ++i)
+        QVERIFY2(!m_panel->slot(i).picture->pixmap().isNull(), qPrintable(pageName(i)));
+
+    // Thumbnails still on their way when the comic closes never reach the next one.
+    m_panel->clear();
+    openComic(pagesOf(PageCount));
+    m_panel->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_panel->cache().count(), 0);
+    QVERIFY(!m_panel->thumbnailsPending());
 }
 
 QTEST_MAIN(tst_ThumbnailPanel)
