@@ -32,7 +32,7 @@ QAction* CommandBar::addButton(const QString& key, Style style, const QString& t
     }
     addAction(action);
     if (style == Style::DropDown) {
-        if (QToolButton* tb = toolButton(key)) {
+        if (auto* tb = qobject_cast<QToolButton*>(widgetForAction(action))) {
             tb->setPopupMode(QToolButton::MenuButtonPopup);
             // The arrow asks the owner to refresh and show the menu itself.
             auto* placeholder = new QMenu(tb);

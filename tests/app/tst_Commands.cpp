@@ -64,6 +64,7 @@ private Q_SLOTS:
     void slidesToggleShowsGroup();
     void singlePageAndManyPages();
     void openDialogFilters();
+    void openButtonDropDown();
 
 private:
     MainWindow* open(const QString& folder);
@@ -415,6 +416,24 @@ void tst_Commands::openDialogFilters()
     QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv"}));
     dialog.selectNameFilter(filters.at(1));
     QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr"}));
+}
+
+void tst_Commands::openButtonDropDown()
+{
+    QToolButton* open = m_window->mainBar()->toolButton("open");
+    QVERIFY(open);
+    QCOMPARE(open->popupMode(), QToolButton::MenuButtonPopup);
+    QVERIFY(open->menu());
+    QVERIFY(open->width() > m_window->mainBar()->toolButton("savepic")->width());
+    // The arrow shows the open menu with its three entries and the recent submenu.
+    QMetaObject::invokeMethod(m_window->mainBar(), "dropDownRequested", Q_ARG(QString, "open"));
+    QTRY_VERIFY(m_window->openMenu()->isVisible());
+    const QList<QAction*> items = m_window->openMenu()->actions();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(0)->text(), QString("Открыть комикс или диафильм\tCtrl+O"));
+    QVERIFY(items.at(2)->isSeparator());
+    QCOMPARE(items.at(3)->text(), QString("Последние открытые"));
+    m_window->openMenu()->hide();
 }
 
 QTEST_MAIN(tst_Commands)
