@@ -8,7 +8,6 @@ namespace strivela {
 // What a keystroke asks for. Empty: the key is not a command here.
 struct KeyCommand {
     QString command;   // a command identifier ("next", "copy"...), or one of the extra names below
-    bool isToolbarCommand() const { return !command.isEmpty() && command != openFolder && command != leaveFullScreen; }
 
     static inline const QString openFolder = QStringLiteral("#openfolder");
     static inline const QString leaveFullScreen = QStringLiteral("#leavefull");

@@ -86,7 +86,6 @@ public:
     ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
     QFrame* viewportFrame() const { return m_viewFrame; }
     QToolButton* pageCaption() const { return m_captionButton; }
-    QToolBar* pageCaptionBar() const { return m_captionBar; }
     bool isPageCaptionShown() const;
     ViewMenu* viewMenu() const { return m_viewMenu; }
     QMenu* openMenu() const { return m_openMenu; }

@@ -50,7 +50,6 @@ public:
     QScrollBar* bar(eBar which) const;
 
 Q_SIGNALS:
-    void ScrollClick(int bar, int button);
     void Scroll(int bar);
     void Change(int bar);
     void MouseWheel(int bar, int& amount);
