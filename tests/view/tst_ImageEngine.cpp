@@ -133,6 +133,12 @@ private:
     QTemporaryDir m_dir;
     QString file(const QString& name) const { return m_dir.filePath(name); }
     bool haveRealFixtures() const { return QDir(RealFixtures).exists(); }
+    bool isReal(const QString& row) const { return row.startsWith("real/"); }
+    // "real/bmp/x.bmp" names a sample under the real fixtures, anything else a file made here.
+    QString resolve(const QString& row) const
+    {
+        return isReal(row) ? RealFixtures + "/images/" + row.mid(5) : file(row);
+    }
 
     // Loads a good picture first: whatever fails afterwards must leave it in place.
     void loadPrevious(ImageEngine& engine)
@@ -232,13 +238,9 @@ void ImageEngineTest::loadsPageFormats()
     QFETCH(QString, path);
     QFETCH(QSize, size);
     QFETCH(QColor, topLeft);
-    if (path.startsWith("real/")) {
-        if (!haveRealFixtures())
-            QSKIP(qPrintable("real sample files are not at " + RealFixtures));
-        path = RealFixtures + "/images/" + path.mid(5);
-    } else {
-        path = file(path);
-    }
+    if (isReal(path) && !haveRealFixtures())
+        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    path = resolve(path);
 
     QVERIFY(ImageEngine::isSupportedImage(path));
     ImageEngine engine;
@@ -312,15 +314,12 @@ void ImageEngineTest::refusesBadFiles()
     QFETCH(QString, path);
     QFETCH(QByteArray, content);
     QFETCH(int, number);
-    if (path.startsWith("real/")) {
-        if (!haveRealFixtures())
-            QSKIP(qPrintable("real sample files are not at " + RealFixtures));
-        path = RealFixtures + "/images/" + path.mid(5);
-    } else {
-        path = file(path);
-        if (!content.isEmpty() || path.endsWith("empty.jpg"))
-            writeAll(path, content);
-    }
+    if (isReal(path) && !haveRealFixtures())
+        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    const bool real = isReal(path);
+    path = resolve(path);
+    if (!real && (!content.isEmpty() || path.endsWith("empty.jpg")))
+        writeAll(path, content);
     QCOMPARE(ImageEngine::isSupportedImage(path), number != ImageEngine::ErrorUnsupported && QFile::exists(path));
 
     ImageEngine engine;
