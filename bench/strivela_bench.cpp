@@ -2,9 +2,9 @@
 // and how much memory it holds afterwards. Pages are generated 1800 x 2700 JPEGs.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/strivela_bench [pages]
-#include "ImageEngine.h"
-#include "MainWindow.h"
-#include "PageView.h"
+#include "engine/ImageEngine.h"
+#include "app/MainWindow.h"
+#include "view/PageView.h"
 
 #include <QApplication>
 #include <QBuffer>

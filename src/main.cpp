@@ -1,6 +1,6 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
-#include "ImageEngine.h"
+#include "engine/ImageEngine.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "CommandBar.h"
+#include "app/CommandBar.h"
 
-#include "IconSet.h"
+#include "chrome/IconSet.h"
 
 #include <QAction>
 #include <QMenu>

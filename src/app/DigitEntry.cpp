@@ -1,4 +1,4 @@
-#include "DigitEntry.h"
+#include "app/DigitEntry.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

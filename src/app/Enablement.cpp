@@ -1,4 +1,4 @@
-#include "Enablement.h"
+#include "app/Enablement.h"
 
 namespace strivela {
 

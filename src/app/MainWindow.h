@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ArchiveExtraction.h"
-#include "CTKUnrar.h"
-#include "ComicState.h"
-#include "IconSet.h"
-#include "ImageEngine.h"
-#include "Options.h"
-#include "ThumbnailHost.h"
+#include "archives/ArchiveExtraction.h"
+#include "archives/CTKUnrar.h"
+#include "loading/ComicState.h"
+#include "chrome/IconSet.h"
+#include "engine/ImageEngine.h"
+#include "app/Options.h"
+#include "thumbs/ThumbnailHost.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "OpenDialogFilters.h"
+#include "app/OpenDialogFilters.h"
 
 namespace strivela {
 

@@ -1,7 +1,7 @@
-#include "Options.h"
+#include "app/Options.h"
 
-#include "PathHelpers.h"
-#include "RenderMath.h"
+#include "loading/PathHelpers.h"
+#include "view/RenderMath.h"
 
 #include <QSettings>
 

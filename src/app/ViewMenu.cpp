@@ -1,6 +1,6 @@
-#include "ViewMenu.h"
+#include "app/ViewMenu.h"
 
-#include "IconSet.h"
+#include "chrome/IconSet.h"
 
 #include <QAction>
 

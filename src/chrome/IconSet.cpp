@@ -1,4 +1,4 @@
-#include "IconSet.h"
+#include "chrome/IconSet.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageList.h"
-#include "WorkFolder.h"
+#include "loading/PageList.h"
+#include "loading/WorkFolder.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PageList.h"
+#include "loading/PageList.h"
 
-#include "PathHelpers.h"
+#include "loading/PathHelpers.h"
 
 #include <QCollator>
 #include <QDir>

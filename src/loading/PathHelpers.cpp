@@ -1,4 +1,4 @@
-#include "PathHelpers.h"
+#include "loading/PathHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

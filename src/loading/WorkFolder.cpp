@@ -1,7 +1,7 @@
-#include "WorkFolder.h"
+#include "loading/WorkFolder.h"
 
 #include "Error.h"
-#include "PathHelpers.h"
+#include "loading/PathHelpers.h"
 
 #include <QDir>
 #include <QLockFile>

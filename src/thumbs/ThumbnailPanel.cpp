@@ -1,9 +1,9 @@
-#include "ThumbnailPanel.h"
+#include "thumbs/ThumbnailPanel.h"
 
-#include "ImageEngine.h"
-#include "PageList.h"
-#include "ThumbnailHost.h"
-#include "cScrollBars.h"
+#include "engine/ImageEngine.h"
+#include "loading/PageList.h"
+#include "thumbs/ThumbnailHost.h"
+#include "view/cScrollBars.h"
 
 #include <QFontMetrics>
 #include <QFutureWatcher>

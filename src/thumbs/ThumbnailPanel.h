@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ThumbCache.h"
-#include "ThumbSlot.h"
+#include "thumbs/ThumbCache.h"
+#include "thumbs/ThumbSlot.h"
 
 #include <QSet>
 #include <QTimer>

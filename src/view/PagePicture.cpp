@@ -1,4 +1,4 @@
-#include "PagePicture.h"
+#include "view/PagePicture.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,9 +1,9 @@
-#include "PageView.h"
+#include "view/PageView.h"
 
 #include "Error.h"
-#include "ImageEngine.h"
-#include "PagePicture.h"
-#include "cScrollBars.h"
+#include "engine/ImageEngine.h"
+#include "view/PagePicture.h"
+#include "view/cScrollBars.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

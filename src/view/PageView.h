@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderMath.h"
+#include "view/RenderMath.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -1,6 +1,6 @@
-#include "RenderMath.h"
+#include "view/RenderMath.h"
 
-#include "PathHelpers.h"
+#include "loading/PathHelpers.h"
 
 #include <QStringList>
 

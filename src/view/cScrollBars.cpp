@@ -1,4 +1,4 @@
-#include "cScrollBars.h"
+#include "view/cScrollBars.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,13 +1,13 @@
-#include "CommandBar.h"
-#include "ImageEngine.h"
-#include "MainWindow.h"
-#include "OpenDialogFilters.h"
-#include "Options.h"
-#include "PagePicture.h"
-#include "PageView.h"
-#include "ThumbCache.h"
-#include "ThumbnailPanel.h"
-#include "ViewMenu.h"
+#include "app/CommandBar.h"
+#include "engine/ImageEngine.h"
+#include "app/MainWindow.h"
+#include "app/OpenDialogFilters.h"
+#include "app/Options.h"
+#include "view/PagePicture.h"
+#include "view/PageView.h"
+#include "thumbs/ThumbCache.h"
+#include "thumbs/ThumbnailPanel.h"
+#include "app/ViewMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "Enablement.h"
-#include "KeyBindings.h"
+#include "app/Enablement.h"
+#include "app/KeyBindings.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "CommandBar.h"
-#include "ImageEngine.h"
-#include "MainWindow.h"
-#include "Options.h"
-#include "PageView.h"
-#include "ThumbnailPanel.h"
+#include "app/CommandBar.h"
+#include "engine/ImageEngine.h"
+#include "app/MainWindow.h"
+#include "app/Options.h"
+#include "view/PageView.h"
+#include "thumbs/ThumbnailPanel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "ArchiveFixtures.h"
-#include "ImageEngine.h"
-#include "MainWindow.h"
-#include "Options.h"
-#include "PageView.h"
-#include "PathHelpers.h"
+#include "support/ArchiveFixtures.h"
+#include "engine/ImageEngine.h"
+#include "app/MainWindow.h"
+#include "app/Options.h"
+#include "view/PageView.h"
+#include "loading/PathHelpers.h"
 
 #include <QBuffer>
 #include <QComboBox>

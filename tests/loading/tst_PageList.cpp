@@ -1,4 +1,4 @@
-#include "PageList.h"
+#include "loading/PageList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "WorkFolder.h"
+#include "loading/WorkFolder.h"
 
 #include "Error.h"
 

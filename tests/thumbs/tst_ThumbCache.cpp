@@ -1,4 +1,4 @@
-#include "ThumbCache.h"
+#include "thumbs/ThumbCache.h"
 
 #include <QTest>
 

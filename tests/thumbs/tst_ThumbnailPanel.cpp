@@ -1,9 +1,9 @@
 #include "Error.h"
-#include "ImageEngine.h"
-#include "PageList.h"
-#include "ThumbnailHost.h"
-#include "ThumbnailPanel.h"
-#include "cScrollBars.h"
+#include "engine/ImageEngine.h"
+#include "loading/PageList.h"
+#include "thumbs/ThumbnailHost.h"
+#include "thumbs/ThumbnailPanel.h"
+#include "view/cScrollBars.h"
 
 #include <QApplication>
 #include <QDir>

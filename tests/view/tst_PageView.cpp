@@ -1,8 +1,8 @@
 #include "Error.h"
-#include "ImageEngine.h"
-#include "PagePicture.h"
-#include "PageView.h"
-#include "cScrollBars.h"
+#include "engine/ImageEngine.h"
+#include "view/PagePicture.h"
+#include "view/PageView.h"
+#include "view/cScrollBars.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "RenderMath.h"
+#include "view/RenderMath.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "UnpackTarget.h"
+#include "archives/UnpackTarget.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DiskSpaceGuard.h"
-#include "RarLibrary.h"
+#include "archives/DiskSpaceGuard.h"
+#include "archives/RarLibrary.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 // Archives made at test time, and a scripted RAR library, for the archive tests.
 
-#include "RarLibrary.h"
+#include "archives/RarLibrary.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "PasswordDialog.h"
+#include "chrome/PasswordDialog.h"
 
-#include "PathHelpers.h"
+#include "loading/PathHelpers.h"
 
 #include <QCheckBox>
 #include <QFrame>

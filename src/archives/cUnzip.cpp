@@ -1,7 +1,7 @@
-#include "cUnzip.h"
+#include "archives/cUnzip.h"
 
-#include "UnpackTarget.h"
-#include "WipeSecret.h"
+#include "archives/UnpackTarget.h"
+#include "archives/WipeSecret.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "ArchiveFixtures.h"
-#include "CTKUnrar.h"
-#include "LibarchiveRarBackend.h"
+#include "support/ArchiveFixtures.h"
+#include "archives/CTKUnrar.h"
+#include "archives/LibarchiveRarBackend.h"
 
 #include <QtTest>
 

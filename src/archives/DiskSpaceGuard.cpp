@@ -1,4 +1,4 @@
-#include "DiskSpaceGuard.h"
+#include "archives/DiskSpaceGuard.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ImageEngine.h"
+#include "engine/ImageEngine.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "ArchiveFixtures.h"
-#include "cUnzip.h"
+#include "support/ArchiveFixtures.h"
+#include "archives/cUnzip.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiskSpaceGuard.h"
+#include "archives/DiskSpaceGuard.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "PasswordDialog.h"
+#include "chrome/PasswordDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "CTKUnrar.h"
+#include "archives/CTKUnrar.h"
 
-#include "LibarchiveRarBackend.h"
-#include "PathHelpers.h"
-#include "UnpackTarget.h"
-#include "UnrarSoBackend.h"
-#include "WipeSecret.h"
+#include "archives/LibarchiveRarBackend.h"
+#include "loading/PathHelpers.h"
+#include "archives/UnpackTarget.h"
+#include "archives/UnrarSoBackend.h"
+#include "archives/WipeSecret.h"
 
 #include <QFile>
 

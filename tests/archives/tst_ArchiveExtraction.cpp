@@ -1,8 +1,8 @@
-#include "ArchiveExtraction.h"
-#include "ArchiveFixtures.h"
-#include "CTKUnrar.h"
-#include "LibarchiveRarBackend.h"
-#include "cUnzip.h"
+#include "archives/ArchiveExtraction.h"
+#include "support/ArchiveFixtures.h"
+#include "archives/CTKUnrar.h"
+#include "archives/LibarchiveRarBackend.h"
+#include "archives/cUnzip.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RarLibrary.h"
+#include "archives/RarLibrary.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "LibarchiveRarBackend.h"
+#include "archives/LibarchiveRarBackend.h"
 
-#include "UnpackTarget.h"
+#include "archives/UnpackTarget.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "ArchiveExtraction.h"
+#include "archives/ArchiveExtraction.h"
 
-#include "CTKUnrar.h"
-#include "PathHelpers.h"
-#include "WipeSecret.h"
-#include "cUnzip.h"
+#include "archives/CTKUnrar.h"
+#include "loading/PathHelpers.h"
+#include "archives/WipeSecret.h"
+#include "archives/cUnzip.h"
 
 namespace strivela {
 

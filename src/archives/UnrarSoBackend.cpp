@@ -1,7 +1,7 @@
-#include "UnrarSoBackend.h"
+#include "archives/UnrarSoBackend.h"
 
-#include "UnpackTarget.h"
-#include "WipeSecret.h"
+#include "archives/UnpackTarget.h"
+#include "archives/WipeSecret.h"
 
 #include <QFile>
 

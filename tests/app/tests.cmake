@@ -1,7 +1,0 @@
-strivela_add_test(app Options LIBS strivela_app)
-strivela_add_test(app CommandLine LIBS strivela_app)
-strivela_add_test(app MainWindow LIBS strivela_app)
-strivela_add_test(app KeyBindings LIBS strivela_app)
-strivela_add_test(app Commands LIBS strivela_app)
-strivela_add_test(app OpenArchives LIBS strivela_app)
-target_include_directories(tst_OpenArchives PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../loading)

@@ -1,1 +1,0 @@
-strivela_add_test(chrome IconSet LIBS strivela_chrome)

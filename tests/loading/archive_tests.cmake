@@ -1,4 +1,0 @@
-strivela_add_test(loading cUnzip LIBS strivela_archives)
-strivela_add_test(loading CTKUnrar LIBS strivela_archives)
-strivela_add_test(loading ArchiveExtraction LIBS strivela_archives)
-strivela_add_test(loading PasswordDialog LIBS strivela_loading_widgets)

@@ -1,3 +1,0 @@
-strivela_add_test(loading PathHelpers LIBS strivela_loading)
-strivela_add_test(loading WorkFolder LIBS strivela_loading)
-strivela_add_test(loading PageList LIBS strivela_loading)

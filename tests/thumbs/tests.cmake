@@ -1,2 +1,0 @@
-strivela_add_test(thumbs ThumbCache LIBS strivela_thumbs)
-strivela_add_test(thumbs ThumbnailPanel LIBS strivela_thumbs)
