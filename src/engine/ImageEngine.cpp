@@ -1,12 +1,13 @@
 #include "engine/ImageEngine.h"
 
+#include "engine/FormatProbe.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +24,8 @@ using vips::VError;
 using vips::VImage;
 using vips::VSource;
 
-enum class FileKind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Psd, Webp, Heif };
-
-// Enough for every signature and header field read below.
-constexpr qint64 HeadSize = 64;
+using FileKind = FormatProbe::Kind;
+using BmpHeader = FormatProbe::BmpHeader;
 
 struct BlobUnref {
     void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
@@ -52,120 +51,12 @@ auto guarded(int number, F&& work) -> decltype(work())
     }
 }
 
-quint16 be16(const QByteArray& b, int at) { return qFromBigEndian<quint16>(b.constData() + at); }
-quint32 be32(const QByteArray& b, int at) { return qFromBigEndian<quint32>(b.constData() + at); }
-quint16 le16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 le32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-qint32 le32s(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-
 QByteArray readHead(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(ImageEngine::ErrorDecode, file.errorString());
-    return file.read(HeadSize);
-}
-
-struct BmpHeader {
-    qint64 width = 0;
-    qint64 height = 0;   // always positive; topDown says how rows are stored
-    bool topDown = false;
-    int bitsPerPixel = 0;
-    quint32 compression = 0;
-    qint64 dataOffset = 0;
-    quint32 infoSize = 0;
-};
-
-// The file header and the start of the info header; 12 is the old OS/2 layout with 16-bit
-// sizes, the others are the Windows layouts (and OS/2 2.x at 64) with 32-bit sizes.
-std::optional<BmpHeader> parseBmpHeader(const QByteArray& head)
-{
-    if (head.size() < 26 || !head.startsWith("BM"))
-        return std::nullopt;
-    BmpHeader h;
-    h.dataOffset = le32(head, 10);
-    h.infoSize = le32(head, 14);
-    if (h.infoSize == 12) {
-        h.width = le16(head, 18);
-        h.height = le16(head, 20);
-        h.bitsPerPixel = le16(head, 24);
-        return h;
-    }
-    const quint32 known[] = { 40, 52, 56, 64, 108, 124 };
-    if (std::find(std::begin(known), std::end(known), h.infoSize) == std::end(known) || head.size() < 34)
-        return std::nullopt;
-    h.width = le32s(head, 18);
-    const qint64 height = le32s(head, 22);
-    h.topDown = height < 0;
-    h.height = std::abs(height);
-    h.bitsPerPixel = le16(head, 28);
-    h.compression = le32(head, 30);
-    return h;
-}
-
-FileKind sniff(const QByteArray& head)
-{
-    const auto at = [&head](int offset, const char* text) {
-        return head.mid(offset, int(qstrlen(text))) == QByteArray(text);
-    };
-    if (head.startsWith("\xFF\xD8\xFF"))
-        return FileKind::Jpeg;
-    if (head.startsWith("\x89PNG\r\n\x1A\n"))
-        return FileKind::Png;
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
-        return FileKind::Gif;
-    if (parseBmpHeader(head))
-        return FileKind::Bmp;
-    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))
-        || head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4)))
-        return FileKind::Tiff;
-    // Version 1 is PSD, version 2 the large-document PSB.
-    if (head.size() >= 26 && head.startsWith("8BPS") && (be16(head, 4) == 1 || be16(head, 4) == 2))
-        return FileKind::Psd;
-    if (at(0, "RIFF") && at(8, "WEBP"))
-        return FileKind::Webp;
-    if (at(4, "ftyp")) {
-        const QByteArray brand = head.mid(8, 4);
-        for (const char* heif : { "heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis" })
-            if (brand == heif)
-                return FileKind::Heif;
-    }
-    return FileKind::Unknown;
-}
-
-void checkDeclaredSize(qint64 width, qint64 height)
-{
-    if (width <= 0 || height <= 0)
-        throw Error(ImageEngine::ErrorDecode, QStringLiteral("The image header gives no size"));
-    if (width > ImageEngine::MaxSide || height > ImageEngine::MaxSide || width * height > ImageEngine::MaxPixels)
-        throw Error(ImageEngine::ErrorTooLarge,
-                    QStringLiteral("The image is %1 x %2 pixels, larger than can be opened").arg(width).arg(height));
-}
-
-// The formats whose size sits at a fixed place are checked from their first bytes, before any
-// decoder sees the file; the others are checked from the header their decoder reads.
-void checkHeadSize(FileKind kind, const QByteArray& head)
-{
-    switch (kind) {
-    case FileKind::Png:
-        if (head.size() >= 24 && head.mid(12, 4) == "IHDR")
-            checkDeclaredSize(be32(head, 16), be32(head, 20));
-        break;
-    case FileKind::Gif:
-        if (head.size() >= 10)
-            checkDeclaredSize(le16(head, 6), le16(head, 8));
-        break;
-    case FileKind::Bmp: {
-        const BmpHeader h = *parseBmpHeader(head);
-        checkDeclaredSize(h.width, h.height);
-        break;
-    }
-    case FileKind::Psd:
-        checkDeclaredSize(be32(head, 18), be32(head, 14));
-        break;
-    default:
-        break;
-    }
+    return file.read(FormatProbe::HeadSize);
 }
 
 bool isDisplayReady(const VImage& image)
@@ -320,75 +211,23 @@ VImage decodeWithQt(QIODevice* device, const QByteArray& format)
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (declared.width() != -1 || declared.height() != -1)
-        checkDeclaredSize(std::abs(declared.width()), std::abs(declared.height()));
+        FormatProbe::checkDeclaredSize(std::abs(declared.width()), std::abs(declared.height()));
     QImage image;
     if (!reader.read(&image))
         throw Error(ImageEngine::ErrorDecode, reader.errorString());
     return fromQImage(image);
 }
 
-Error damagedBmp(const char* what)
-{
-    return Error(ImageEngine::ErrorDecode, QStringLiteral("The BMP file is damaged: %1").arg(QLatin1String(what)));
-}
-
-// Qt's BMP reader fills whatever is missing or out of place with black and reports success,
-// so a cut-off file or a run-length stream that writes outside the picture is caught here.
-void checkRunLengths(const BmpHeader& h, const QByteArray& file)
-{
-    const auto* data = reinterpret_cast<const uchar*>(file.constData());
-    const qint64 size = file.size();
-    const bool rle4 = h.compression == 2;
-    qint64 pos = h.dataOffset;
-    qint64 x = 0, y = 0;
-    while (pos + 2 <= size) {
-        const int count = data[pos], code = data[pos + 1];
-        pos += 2;
-        if (count > 0) {
-            if (y >= h.height || x + count > h.width)
-                throw damagedBmp("a run goes outside the picture");
-            x += count;
-            continue;
-        }
-        if (code == 0) {   // end of line
-            x = 0;
-            if (++y > h.height)
-                throw damagedBmp("more rows than the header says");
-        } else if (code == 1) {   // end of picture
-            return;
-        } else if (code == 2) {   // move by dx, dy
-            if (pos + 2 > size)
-                break;
-            x += data[pos];
-            y += data[pos + 1];
-            pos += 2;
-            if (x > h.width || y > h.height)
-                throw damagedBmp("a move goes outside the picture");
-        } else {   // literal pixels, padded to an even byte count
-            const qint64 bytes = rle4 ? (code + 1) / 2 : code;
-            if (pos + bytes > size)
-                break;
-            if (y >= h.height || x + code > h.width)
-                throw damagedBmp("a run goes outside the picture");
-            x += code;
-            pos += bytes + (bytes & 1);
-        }
-    }
-    // Some writers leave out the end marker after the last row.
-    if (y < h.height - 1 || (y == h.height - 1 && x < h.width))
-        throw damagedBmp("the file ends before the picture does");
-}
-
 VImage decodeBmp(const QString& path, const QByteArray& head)
 {
-    const BmpHeader h = *parseBmpHeader(head);
+    const BmpHeader h = *FormatProbe::parseBmpHeader(head);
     const bool runLengths = h.compression == 1 || h.compression == 2;
     const bool plain = h.compression == 0 || ((h.compression == 3 || h.compression == 6) && h.infoSize != 64);
     if (!plain && !runLengths)
         throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("This kind of BMP compression is not supported"));
     if ((h.compression == 1 && h.bitsPerPixel != 8) || (h.compression == 2 && h.bitsPerPixel != 4)
         || (runLengths && h.topDown))
-        throw damagedBmp("the compression does not fit the pixel depth");
+        throw FormatProbe::damagedBmp("the compression does not fit the pixel depth");
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -398,13 +237,13 @@ VImage decodeBmp(const QString& path, const QByteArray& head)
         throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The BMP file is too large"));
     const QByteArray bytes = file.readAll();
     if (h.dataOffset < 26 || h.dataOffset >= bytes.size())
-        throw damagedBmp("the pixel data is missing");
+        throw FormatProbe::damagedBmp("the pixel data is missing");
     if (runLengths) {
-        checkRunLengths(h, bytes);
+        FormatProbe::checkRunLengths(h, bytes);
     } else {
         const qint64 stride = (h.width * h.bitsPerPixel + 31) / 32 * 4;
         if (h.dataOffset + stride * h.height > bytes.size())
-            throw damagedBmp("the file is cut short");
+            throw FormatProbe::damagedBmp("the file is cut short");
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -430,7 +269,7 @@ VImage decodePsd(const QString& path)
     }
     return guarded(ImageEngine::ErrorDecode, [&] {
         const VImage image = VImage::magickload_buffer(blob.get(), VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
-        checkDeclaredSize(image.width(), image.height());
+        FormatProbe::checkDeclaredSize(image.width(), image.height());
         return image.copy_memory();
     });
 }
@@ -476,10 +315,10 @@ struct Loaded {
 Loaded load(const QString& path, std::optional<QSize> box)
 {
     const QByteArray head = readHead(path);
-    const FileKind kind = sniff(head);
+    const FileKind kind = FormatProbe::sniff(head);
     if (kind == FileKind::Unknown)
         throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
-    checkHeadSize(kind, head);
+    FormatProbe::checkHeadSize(kind, head);
 
     const auto fit = [&box](const VImage& full) {
         return full.thumbnail_image(box->width(), VImage::option()->set("height", box->height())->set("size", VIPS_SIZE_DOWN))
@@ -498,7 +337,7 @@ Loaded load(const QString& path, std::optional<QSize> box)
     const QByteArray fileName = QFile::encodeName(path);
     try {
         const VImage header = openNative(kind, fileName);
-        checkDeclaredSize(header.width(), header.height());
+        FormatProbe::checkDeclaredSize(header.width(), header.height());
         const bool sideways = turnsSideways(header);
         Loaded loaded;
         loaded.sourceWidth = sideways ? header.height() : header.width();
@@ -847,7 +686,7 @@ void ImageEngine::SaveFile(const QString& path) const
 bool ImageEngine::isSupportedImage(const QString& path)
 {
     try {
-        return sniff(readHead(path)) != FileKind::Unknown;
+        return FormatProbe::sniff(readHead(path)) != FileKind::Unknown;
     } catch (const Error&) {
         return false;
     }

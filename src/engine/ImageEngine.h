@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "engine/FormatProbe.h"
 
 #include <QImage>
 #include <QString>
@@ -20,14 +21,14 @@ public:
     // Error numbers of our own.
     static constexpr int ErrorNoPicture = 1001;     // an operation needs a picture and there is none
     static constexpr int ErrorUnsupported = 1002;   // not a page format we read
-    static constexpr int ErrorTooLarge = 1003;      // declared size beyond the limits below
-    static constexpr int ErrorDecode = 1004;        // the decoder failed (truncated, damaged)
+    static constexpr int ErrorTooLarge = FormatProbe::ErrorTooLarge;   // declared size beyond the limits below
+    static constexpr int ErrorDecode = FormatProbe::ErrorDecode;       // the decoder failed (truncated, damaged)
     static constexpr int ErrorEncode = 1005;        // the encoder failed
     static constexpr int ErrorArgument = 1006;      // a size or value outside what the operation takes
 
     // Pictures whose header declares more than this are refused before pixels are decoded.
-    static constexpr int MaxSide = 30000;
-    static constexpr qint64 MaxPixels = 300'000'000;
+    static constexpr int MaxSide = FormatProbe::MaxSide;
+    static constexpr qint64 MaxPixels = FormatProbe::MaxPixels;
 
     ImageEngine();
 

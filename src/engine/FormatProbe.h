@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace strivela {
+
+// What a picture file's first bytes say, before any decoder sees the file: its format, the
+// size its header declares, and for run-length BMPs whether the stream stays inside the
+// picture. Pure functions of bytes; a check that fails throws Error.
+class FormatProbe {
+public:
+    enum class Kind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Psd, Webp, Heif };
+
+    // Error numbers shared with the image engine (ImageEngine::ErrorDecode, ErrorTooLarge).
+    static constexpr int ErrorTooLarge = 1003;
+    static constexpr int ErrorDecode = 1004;
+
+    // Pictures whose header declares more than this are refused before pixels are decoded.
+    static constexpr int MaxSide = 30000;
+    static constexpr qint64 MaxPixels = 300'000'000;
+
+    // Enough for every signature and header field read here.
+    static constexpr qint64 HeadSize = 64;
+
+    struct BmpHeader {
+        qint64 width = 0;
+        qint64 height = 0;   // always positive; topDown says how rows are stored
+        bool topDown = false;
+        int bitsPerPixel = 0;
+        quint32 compression = 0;
+        qint64 dataOffset = 0;
+        quint32 infoSize = 0;
+    };
+
+    static Kind sniff(const QByteArray& head);
+    static std::optional<BmpHeader> parseBmpHeader(const QByteArray& head);
+
+    // Refuses a size of nothing (ErrorDecode) or beyond the limits (ErrorTooLarge).
+    static void checkDeclaredSize(qint64 width, qint64 height);
+    // The size check for the formats whose size sits at a fixed place in the first bytes.
+    static void checkHeadSize(Kind kind, const QByteArray& head);
+    // The whole file of an RLE4 or RLE8 BMP: every run, move and row inside the picture.
+    static void checkRunLengths(const BmpHeader& header, const QByteArray& file);
+    static Error damagedBmp(const char* what);
+};
+
+} // namespace strivela
