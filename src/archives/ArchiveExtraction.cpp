@@ -100,7 +100,6 @@ void extractZip(const QString& path, const QString& workFolder, ExtractionUi& ui
     const QString listDetail = unzip.problemDetail();
 
     unzip.options().PromptToOverwrite = false;
-    unzip.options().UseFolderNames = false;
     unzip.options().OverwriteExisting = true;
     unzip.setUnzipFolder(workFolder);
     for (int i = 1; i <= unzip.FileCount(); ++i)

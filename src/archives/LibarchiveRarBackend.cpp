@@ -1,5 +1,6 @@
 #include "archives/LibarchiveRarBackend.h"
 
+#include "archives/ArchiveHandle.h"
 #include "archives/UnpackTarget.h"
 
 #include <QFile>
@@ -21,16 +22,7 @@ namespace strivela {
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
 constexpr int kMaxVolumes = 10000;
-// libarchive reports "not this format" with this errno on Linux (its headers leave the
-// ARCHIVE_ERRNO_FILE_FORMAT name private).
-constexpr int kFileFormatErrno = EILSEQ;
-
-struct ArchiveReadFree {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveReadFree>;
 
 // What libarchive 3.6 does not say about RAR5 encryption: it flags neither encrypted
 // headers nor encrypted members, and then fails on the data with misleading errors. The
@@ -277,7 +269,7 @@ bool LibarchiveRarArchive::openVolumes()
         node->owner = this;
         node->index = i;
         node->path = m_volumes[i];
-        node->buffer.resize(static_cast<int>(kBlockSize));
+        node->buffer.resize(static_cast<int>(kArchiveBlockSize));
         if (archive_read_append_callback_data(a, node.get()) != ARCHIVE_OK)
             return false;
         m_nodes.push_back(std::move(node));
@@ -388,9 +380,7 @@ int LibarchiveRarArchive::readHeader(RarHeader& header)
 
 void LibarchiveRarArchive::fillHeader(RarHeader& header) const
 {
-    const char* utf8 = archive_entry_pathname_utf8(m_entry);
-    const char* raw = archive_entry_pathname(m_entry);
-    header.fileName = utf8 ? QString::fromUtf8(utf8) : QFile::decodeName(raw ? raw : "");
+    header.fileName = memberPath(m_entry);
     const quint64 size = archive_entry_size_is_set(m_entry) ? static_cast<quint64>(archive_entry_size(m_entry)) : 0;
     header.unpSize = static_cast<quint32>(size & 0xFFFFFFFFu);
     header.unpSizeHigh = static_cast<quint32>(size >> 32);
@@ -416,8 +406,7 @@ bool LibarchiveRarArchive::entryEncrypted() const
         return false;
     if (archive_entry_is_data_encrypted(m_entry))
         return true;
-    const char* utf8 = archive_entry_pathname_utf8(m_entry);
-    return utf8 && m_rar5.encryptedFiles.contains(QString::fromUtf8(utf8));
+    return m_rar5.encryptedFiles.contains(memberPath(m_entry));
 }
 
 int LibarchiveRarArchive::dataError() const
@@ -470,10 +459,10 @@ int LibarchiveRarArchive::copyMember(RarOperation operation, const QString& dest
 
 int LibarchiveRarArchive::readIntoTarget(UnpackTarget* target)
 {
-    QByteArray buffer(static_cast<int>(kBlockSize), Qt::Uninitialized);
+    QByteArray buffer(static_cast<int>(kArchiveBlockSize), Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
-        const la_ssize_t n = archive_read_data(m_archive.get(), buffer.data(), kBlockSize);
+        const la_ssize_t n = archive_read_data(m_archive.get(), buffer.data(), kArchiveBlockSize);
         if (n == 0)
             break;
         if (n < 0) {

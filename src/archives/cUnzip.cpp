@@ -1,11 +1,11 @@
 #include "archives/cUnzip.h"
 
 #include "archives/UnpackTarget.h"
+#include "ByteOrder.h"
 #include "archives/WipeSecret.h"
 
 #include <QFile>
 #include <QHash>
-#include <QtEndian>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,11 +17,6 @@ namespace strivela {
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
-// libarchive reports "not this format" with this errno on Linux (its headers leave the
-// ARCHIVE_ERRNO_FILE_FORMAT name private).
-constexpr int kFileFormatErrno = EILSEQ;
-
 // What libarchive does not tell about a member (packed size, CRC, method) comes from the
 // archive's central directory. A damaged directory only leaves these values empty.
 struct CentralRecord {
@@ -31,21 +26,6 @@ struct CentralRecord {
     bool encrypted = false;
 };
 using CentralDirectory = QHash<QString, CentralRecord>;
-
-quint16 le16(const QByteArray& b, qint64 at)
-{
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-
-quint32 le32(const QByteArray& b, qint64 at)
-{
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
-
-quint64 le64(const QByteArray& b, qint64 at)
-{
-    return qFromLittleEndian<quint64>(b.constData() + at);
-}
 
 QString methodText(int method)
 {
@@ -148,15 +128,6 @@ CentralDirectory readCentralDirectory(const QString& path)
     return directory;
 }
 
-QString memberPath(archive_entry* e)
-{
-    if (const char* utf8 = archive_entry_pathname_utf8(e))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_pathname(e))
-        return QFile::decodeName(raw);
-    return {};
-}
-
 QString folderOf(const QString& path)
 {
     QString normalised = path;
@@ -187,11 +158,6 @@ cUnzip::Entry entryFrom(archive* a, archive_entry* e, const CentralDirectory& di
 }
 
 } // namespace
-
-void cUnzip::ArchiveReadFree::operator()(archive* a) const
-{
-    archive_read_free(a);
-}
 
 cUnzip::cUnzip() = default;
 
@@ -279,11 +245,6 @@ bool cUnzip::FileEncrypted(int i) const
     return e && e->encrypted;
 }
 
-QString cUnzip::GetVersion() const
-{
-    return QString::fromUtf8(archive_version_string());
-}
-
 void cUnzip::noteProblem(Problem problem, const QString& detail)
 {
     // The first problem is the one the user is told about; later ones are its consequences.
@@ -299,7 +260,7 @@ void cUnzip::report(const QString& message)
         Progress(1, message);
 }
 
-cUnzip::ArchivePtr cUnzip::openArchive(bool withPasswords)
+ArchivePtr cUnzip::openArchive(bool withPasswords)
 {
     ArchivePtr a(archive_read_new());
     if (!a) {
@@ -309,7 +270,7 @@ cUnzip::ArchivePtr cUnzip::openArchive(bool withPasswords)
     archive_read_support_format_zip(a.get());
     if (withPasswords)
         archive_read_set_passphrase_callback(a.get(), this, &cUnzip::passphraseCallback);
-    if (archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), kBlockSize) != ARCHIVE_OK) {
+    if (archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), kArchiveBlockSize) != ARCHIVE_OK) {
         const bool wrongFormat = archive_errno(a.get()) == kFileFormatErrno;
         noteProblem(wrongFormat ? Problem::NotAnArchive : Problem::CannotOpen,
                     QString::fromLocal8Bit(archive_error_string(a.get())));
@@ -436,10 +397,10 @@ cUnzip::Outcome cUnzip::unpackMember(archive* a, archive_entry* e, const QString
 
 cUnzip::Outcome cUnzip::copyData(archive* a, bool encrypted, const QString& path, UnpackTarget& target)
 {
-    QByteArray buffer(static_cast<int>(kBlockSize), Qt::Uninitialized);
+    QByteArray buffer(static_cast<int>(kArchiveBlockSize), Qt::Uninitialized);
     bool gotData = false;
     for (;;) {
-        const la_ssize_t n = archive_read_data(a, buffer.data(), kBlockSize);
+        const la_ssize_t n = archive_read_data(a, buffer.data(), kArchiveBlockSize);
         if (n == 0)
             break;
         if (n < 0) {

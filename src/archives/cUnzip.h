@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archives/ArchiveHandle.h"
 #include "archives/DiskSpaceGuard.h"
 
 #include <QByteArray>
@@ -34,18 +35,11 @@ public:
     // refused passwords are not a problem here: those members are simply not unpacked.
     enum class Problem { None, CannotOpen, NotAnArchive, Damaged, TooManyNames, CannotCreate, DiskSpace, DiskFull, Cancelled };
 
+    // Members are always unpacked flat: folder names from an archive are not trusted to stay
+    // inside UnzipFolder.
     struct Options {
-        bool ExtractOnlyNewer = false;
-        bool SpaceToUnderScore = false;
         bool PromptToOverwrite = false;
-        int MessageLevel = 0;
-        bool TestZip = false;
-        // Kept for callers that set it; members are unpacked flat whatever it says, because
-        // folder names from an archive are not trusted to stay inside UnzipFolder.
-        bool UseFolderNames = false;
         bool OverwriteExisting = false;
-        bool ConvertCRToCRLF = false;
-        bool CaseSensitiveFileNames = false;
     };
 
     struct Entry {
@@ -96,7 +90,6 @@ public:
     // anything went wrong (a member skipped for its password included); false on success and
     // when ZipFile is empty.
     bool Unzip();
-    QString GetVersion() const;
 
     Problem problem() const { return m_problem; }
     // The library's or the system's own text for the problem, for the message's second line.
@@ -108,10 +101,6 @@ public:
     std::function<void(int count, const QString& message)> Progress;
 
 private:
-    struct ArchiveReadFree {
-        void operator()(archive* a) const;
-    };
-    using ArchivePtr = std::unique_ptr<archive, ArchiveReadFree>;
     enum class Outcome { Unpacked, Skipped, Failed, Stop };
 
     ArchivePtr openArchive(bool withPasswords);

@@ -53,7 +53,6 @@ private:
     {
         unzip.setZipFile(zip);
         unzip.Directory();
-        unzip.options().UseFolderNames = false;
         unzip.options().OverwriteExisting = true;
         unzip.setUnzipFolder(folder);
     }
