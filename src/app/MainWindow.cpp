@@ -687,7 +687,6 @@ void MainWindow::OpenFolder()
 
 void MainWindow::LoadArc(const QString& fname, bool folder)
 {
-    m_comic.openingPath = fname;
     CloseComix();
     QString name = fname;
     QString listFolder;
@@ -780,7 +779,7 @@ void MainWindow::LoadComix(const QString& folder)
     QStringList entries;
     entries.reserve(m_comic.pages.count());
     for (int n = 1; n <= m_comic.pages.count(); ++n)
-        entries << QStringLiteral("Стр. ") + QString::number(n);
+        entries << pageCaption(n);
     {
         const QSignalBlocker block(m_pageBox);
         m_pageBox->addItems(entries);
@@ -806,8 +805,6 @@ void MainWindow::CloseComix()
         m_comic.workFolder->remove();
         m_comic.workFolder.reset();
     }
-    if (!m_comic.stagingFolder.isEmpty())
-        DeleteFolderTree(m_comic.stagingFolder);
     m_captionButton->setText(QString());
     setPageCaptionShown(false);
     m_comic.sourcePath.clear();

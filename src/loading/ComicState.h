@@ -15,8 +15,6 @@ struct ComicState {
     QString sourcePath;      // as opened; a folder ends with "/"; empty when none is open
     std::unique_ptr<WorkFolder> workFolder;   // none while a plain folder is open
     bool isExtendedFormat = false;
-    QString openingPath;
-    QString stagingFolder;
     PageList pages;
 
     bool isOpen() const { return !sourcePath.isEmpty(); }

@@ -41,6 +41,11 @@ QStringList splitPatterns(const QString& patterns)
     return patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+QString pageCaption(int number)
+{
+    return QStringLiteral("Стр. ") + QString::number(number);
+}
+
 QStringList pagePatterns()
 {
     return splitPatterns(QStringLiteral("*.bmp;*.jpg;*.jpeg;*.jpe;*.gif;*.png;*.psd;*.tif;*.tiff"));

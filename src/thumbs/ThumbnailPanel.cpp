@@ -47,7 +47,7 @@ ThumbnailPanel::ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWi
     m_vbar->setFocusPolicy(Qt::NoFocus);
     m_scroll = new cScrollBars(m_hbar, m_vbar, this);
     m_scroll->Create(this);
-    m_scroll->setOrientation(1);
+    m_scroll->setOrientation(cScrollBars::Orientation::Vertical);
     m_scroll->setSmallChange(cScrollBars::Vertical, 1);
     // A page step of 0 keeps clicks in the track from moving the strip.
     m_scroll->setLargeChange(cScrollBars::Vertical, 0);
@@ -150,7 +150,8 @@ void ThumbnailPanel::prepareForComic()
 
 void ThumbnailPanel::selectFirstPage()
 {
-    ThumbMouseDown(0, Qt::LeftButton, 0);
+    // As a click would: the page box follows the strip.
+    ThumbMouseDown(0, Qt::LeftButton, Selection::ByClick);
 }
 
 void ThumbnailPanel::clear()
@@ -243,7 +244,7 @@ void ThumbnailPanel::fillSlot(int index, int page)
     // An extended-format page is listed by its small thumbnail member, but the page shown and
     // the cache key are its full picture.
     const QString key = m_host.isExtendedFormat() ? Thumb2Full(path) : path;
-    setCaptionText(slot, QStringLiteral("Стр. ") + QString::number(page + 1));
+    setCaptionText(slot, pageCaption(page + 1));
     slot.caption->setToolTip(pages.files.at(page));
     slot.file = key;
     slot.page = page;
@@ -352,12 +353,12 @@ void ThumbnailPanel::SelectThumb(int index, bool selected)
     update(m_slots[size_t(index)].frame);
 }
 
-void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button, int x)
+void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button, Selection by)
 {
     if (button != Qt::LeftButton || !isFilled(slot))
         return;
     const int page = m_slots[size_t(slot)].page;
-    const bool realClick = x > ProgramSelectionX;
+    const bool realClick = by == Selection::ByClick;
     if (realClick && page == m_currentPage)
         return;
     for (int i = 0; i < slotCount(); ++i)
@@ -396,7 +397,7 @@ void ThumbnailPanel::GotoThumb(int index)
     ThumbVisible();
     const int visibleSlot = visibleSlotOfPage(index);
     if (visibleSlot >= 0) {
-        ThumbMouseDown(visibleSlot, Qt::LeftButton, ProgramSelectionX);
+        ThumbMouseDown(visibleSlot, Qt::LeftButton, Selection::ByProgram);
         return;
     }
     ThumbVisible();
@@ -405,7 +406,7 @@ void ThumbnailPanel::GotoThumb(int index)
         // One step down from the pages the slots show, which a pending refill may not match yet.
         SetScrollValue(m_firstSlotPage + 1);
         LoadThumbs(scrollValue(), true);
-        ThumbMouseDown(GetLastVisibleThumb(), Qt::LeftButton, ProgramSelectionX);
+        ThumbMouseDown(GetLastVisibleThumb(), Qt::LeftButton, Selection::ByProgram);
         return;
     }
     SetScrollValue(index);
@@ -413,7 +414,7 @@ void ThumbnailPanel::GotoThumb(int index)
     int slot = index - scrollValue();
     if (GetLastVisibleThumb() < slot)
         --slot;
-    ThumbMouseDown(slot, Qt::LeftButton, ProgramSelectionX);
+    ThumbMouseDown(slot, Qt::LeftButton, Selection::ByProgram);
 }
 
 int ThumbnailPanel::scrollValue() const
@@ -456,7 +457,7 @@ bool ThumbnailPanel::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        ThumbMouseDown(slot, mouse->button(), qMax(0, int(mouse->position().x())));
+        ThumbMouseDown(slot, mouse->button(), Selection::ByClick);
         return true;
     }
     case QEvent::MouseButtonRelease:

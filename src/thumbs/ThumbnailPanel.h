@@ -27,9 +27,8 @@ class cScrollBars;
 class ThumbnailPanel : public QWidget {
     Q_OBJECT
 public:
-    // The x of a slot selection made by the program rather than by a click, whose x is never
-    // below 0.
-    static constexpr int ProgramSelectionX = -14;
+    // A slot selected by a click, or by the program following the page box.
+    enum class Selection { ByClick, ByProgram };
     // firstSlotPage while the slots must be refilled whatever page is asked for.
     static constexpr int RefillMarker = -10;
 
@@ -65,7 +64,7 @@ public:
     int GetLastVisibleThumb() const;
     void LoadThumbs(int firstIndex, bool ignoreSelection);
     void SelectThumb(int index, bool selected);
-    void ThumbMouseDown(int slot, Qt::MouseButton button, int x);
+    void ThumbMouseDown(int slot, Qt::MouseButton button, Selection by);
     void GotoThumb(int index);
     void SetScrollValue(int value);
 

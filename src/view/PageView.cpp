@@ -17,8 +17,6 @@
 namespace strivela {
 
 namespace {
-// No path equals it, so the next page is drawn afresh.
-const QString lastViewMarker = QStringLiteral("///\\\\\\");
 // Sizes no page can have, so the next drawing is never skipped.
 constexpr float forgottenWidth = 0.222f;
 constexpr float forgottenHeight = 0.111f;
@@ -28,7 +26,6 @@ PageView::PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* pare
     : QWidget(parent)
     , m_pageImage(pageImage)
     , m_viewImage(viewImage)
-    , m_lastViewFile(lastViewMarker)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -151,7 +148,7 @@ void PageView::resizeHandler()
     m_resizeTimer.stop();
     if (!hasPage())
         return;
-    ResizePicture(1);
+    ResizePicture(Pass::Quick);
     m_resizeTimer.start();
 }
 
@@ -159,10 +156,10 @@ void PageView::onResizeTimer()
 {
     m_resizeTimer.stop();
     if (hasPage())
-        ResizePicture(2);
+        ResizePicture(Pass::Final);
 }
 
-void PageView::ResizePicture(int fastresize)
+void PageView::ResizePicture(Pass pass)
 {
     const int index = m_inputs.zoomIndex ? m_inputs.zoomIndex() : 0;
     const int pageWidth = m_pageImage.Width();
@@ -186,7 +183,7 @@ void PageView::ResizePicture(int fastresize)
     } else if (index != 0) {
         ScrollApply(true, true);
     }
-    RefreshPic(fastresize == 2, fastresize == 1);
+    RefreshPic(pass == Pass::Final, pass == Pass::Quick);
     if (index > 1)
         ScrollApply(true, true);
     placePicture();
@@ -364,7 +361,7 @@ void PageView::forgetLastSize()
 void PageView::forgetLastFile()
 {
     m_currentPageFile.clear();
-    m_lastViewFile = lastViewMarker;
+    m_lastViewFile.reset();
 }
 
 void PageView::clearPage()

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QScrollBar;
 
@@ -37,6 +38,10 @@ public:
         std::function<bool()> sharpening;
     };
 
+    // The quick pass draws at once by plain stretching; the final one resamples smoothly when
+    // smooth scaling is on.
+    enum class Pass { Quick, Final };
+
     PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* parent = nullptr);
     ~PageView() override;
 
@@ -49,7 +54,7 @@ public:
     // ShowPic finds it ready.
     void prefetch(const QString& path);
     QString prefetchedPath() const { return m_prefetchPath; }
-    void ResizePicture(int fastresize);
+    void ResizePicture(Pass pass);
     void RefreshPic(bool afterInterpolation, bool fastresize);
     void ScrollApply(bool vertVis, bool horVis);
     // The viewport's resize handler: a quick pass now and the final pass later.
@@ -121,7 +126,7 @@ private:
     int m_scrollBarWidth = 0;
 
     QString m_currentPageFile;
-    QString m_lastViewFile;
+    std::optional<QString> m_lastViewFile;   // none: the next page is drawn afresh
     float m_lastViewWidth = 0;
     float m_lastViewHeight = 0;
     QPoint m_dragStart;

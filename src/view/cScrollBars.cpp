@@ -78,11 +78,11 @@ void cScrollBars::setValue(eBar bar, int value)
 int cScrollBars::LargeChange(eBar bar) const { return m_bars[bar]->pageStep(); }
 void cScrollBars::setLargeChange(eBar bar, int change) { m_bars[bar]->setPageStep(change); }
 
-void cScrollBars::setOrientation(int orientation)
+void cScrollBars::setOrientation(Orientation orientation)
 {
     m_orientation = orientation;
-    setVisible(Horizontal, orientation == 0 || orientation == 2);
-    setVisible(Vertical, orientation == 1 || orientation == 2);
+    setVisible(Horizontal, orientation != Orientation::Vertical);
+    setVisible(Vertical, orientation != Orientation::Horizontal);
 }
 
 void cScrollBars::setWheelLines(int lines)
@@ -133,8 +133,7 @@ bool cScrollBars::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
-        int amount = wheelAmount(wheel->angleDelta().y());
-        Q_EMIT MouseWheel(Vertical, amount);
+        const int amount = wheelAmount(wheel->angleDelta().y());
         if (amount == 0)
             return false;
         setValue(Vertical, Value(Vertical) + amount);

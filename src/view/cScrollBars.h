@@ -10,12 +10,14 @@ namespace strivela {
 
 // Scroll-bar controller for one window: a horizontal and a vertical bar with BASIC-style
 // properties (Max is the largest value, LargeChange both the page step and the thumb size)
-// and the events Change, Scroll and MouseWheel. The wheel over the attached window scrolls
-// by whole notches times SmallChange times the system's wheel lines.
+// and the events Change and Scroll. The wheel over the attached window scrolls by whole
+// notches times SmallChange times the system's wheel lines.
 class cScrollBars : public QObject {
     Q_OBJECT
 public:
     enum eBar { Horizontal = 0, Vertical = 1 };
+    // Which bars the controller shows.
+    enum class Orientation { Horizontal, Vertical, Both };
 
     cScrollBars(QScrollBar* horizontal, QScrollBar* vertical, QObject* parent = nullptr);
 
@@ -37,10 +39,8 @@ public:
     int LargeChange(eBar bar) const;
     void setLargeChange(eBar bar, int change);
 
-    int Orientation() const { return m_orientation; }
-    void setOrientation(int orientation);
-    int Style() const { return 0; }
-    bool CanBeFlat() const { return false; }
+    Orientation orientation() const { return m_orientation; }
+    void setOrientation(Orientation orientation);
 
     int wheelLines() const { return m_wheelLines; }
     void setWheelLines(int lines);
@@ -52,7 +52,6 @@ public:
 Q_SIGNALS:
     void Scroll(int bar);
     void Change(int bar);
-    void MouseWheel(int bar, int& amount);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +64,7 @@ private:
     int m_smallChange[2] = {1, 1};
     int m_lastReported[2] = {0, 0};
     bool m_visible[2] = {false, false};
-    int m_orientation = 2;
+    Orientation m_orientation = Orientation::Both;
     int m_wheelLines = 3;
     QPointer<QWidget> m_window;
 };
