@@ -20,32 +20,33 @@ CommandBar::CommandBar(const QString& name, const IconSet& icons, QWidget* paren
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-QAction* CommandBar::addButton(const QString& key, Style style, const QString& tooltip, const QString& iconKey,
-                               const QString& tag, bool pressed)
+QAction* CommandBar::addCommand(Command command)
 {
-    auto* action = new QAction(m_icons.icon(iconKey), tooltip, this);
-    action->setObjectName(key);
-    action->setToolTip(tooltip);
-    if (style == Style::Check) {
+    const CommandSpec& spec = CommandTable::of(command);
+    auto* action = new QAction(m_icons.icon(spec.icon), spec.tooltip, this);
+    action->setObjectName(spec.key);
+    action->setToolTip(spec.tooltip);
+    if (spec.style == Style::Check) {
         action->setCheckable(true);
-        action->setChecked(pressed);
+        action->setChecked(spec.pressed);
     }
     addAction(action);
-    if (style == Style::DropDown) {
+    if (spec.style == Style::DropDown) {
         if (auto* tb = qobject_cast<QToolButton*>(widgetForAction(action))) {
             tb->setPopupMode(QToolButton::MenuButtonPopup);
             // The arrow asks the owner to refresh and show the menu itself.
             auto* placeholder = new QMenu(tb);
             tb->setMenu(placeholder);
-            connect(placeholder, &QMenu::aboutToShow, this, [this, key, placeholder] {
+            connect(placeholder, &QMenu::aboutToShow, this, [this, command, placeholder] {
                 placeholder->close();
-                QMetaObject::invokeMethod(this, [this, key] { Q_EMIT dropDownRequested(key); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this, command] { Q_EMIT dropDownRequested(command); },
+                                          Qt::QueuedConnection);
             });
         }
     }
     // A click on a check button has already flipped its state when the dispatcher sees it.
-    connect(action, &QAction::triggered, this, [this, key] { Q_EMIT buttonClicked(key); });
-    m_buttons.push_back({key, style, tag, action, true});
+    connect(action, &QAction::triggered, this, [this, command] { Q_EMIT buttonClicked(command); });
+    m_buttons.push_back({spec.key, command, spec.style, spec.tag, action, true});
     return action;
 }
 
@@ -53,14 +54,14 @@ QAction* CommandBar::addKeyedSeparator(const QString& key)
 {
     QAction* action = addSeparator();
     action->setObjectName(key);
-    m_buttons.push_back({key, Style::Separator, {}, action, false});
+    m_buttons.push_back({key, std::nullopt, Style::Separator, {}, action, false});
     return action;
 }
 
 QAction* CommandBar::addSpacerWidget(QWidget* widget)
 {
     QAction* action = addWidget(widget);
-    m_buttons.push_back({{}, Style::Spacer, {}, action, false});
+    m_buttons.push_back({{}, std::nullopt, Style::Spacer, {}, action, false});
     return action;
 }
 

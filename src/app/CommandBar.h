@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandTable.h"
+
 #include <QToolBar>
 #include <QVector>
 
@@ -11,15 +13,17 @@ namespace strivela {
 
 class IconSet;
 
-// A toolbar whose buttons carry command identifiers. The buttons' enabled, pressed and
-// visible flags are the whole command state; nothing else keeps a copy.
+// A toolbar whose buttons carry commands, each button made from the command's row of the
+// table. The buttons' enabled, pressed and visible flags are the whole command state;
+// nothing else keeps a copy. Buttons are found by command or by key; separators have keys.
 class CommandBar : public QToolBar {
     Q_OBJECT
 public:
-    enum class Style { Plain, DropDown, Check, Separator, Spacer };
+    using Style = ButtonStyle;
 
     struct Button {
         QString key;
+        std::optional<Command> command;   // none for separators and spacers
         Style style = Style::Plain;
         QString tag;
         QAction* action = nullptr;
@@ -28,8 +32,7 @@ public:
 
     CommandBar(const QString& name, const IconSet& icons, QWidget* parent = nullptr);
 
-    QAction* addButton(const QString& key, Style style, const QString& tooltip, const QString& iconKey,
-                       const QString& tag = {}, bool pressed = false);
+    QAction* addCommand(Command command);
     QAction* addKeyedSeparator(const QString& key = {});
     // A widget laid where the original design had blank spacers (the combo boxes).
     QAction* addSpacerWidget(QWidget* widget);
@@ -45,9 +48,16 @@ public:
     // Shows or hides every button from first to last key, both included, by position.
     void setRangeVisible(const QString& firstKey, const QString& lastKey, bool visible);
 
+    QAction* button(Command command) const { return button(CommandTable::of(command).key); }
+    QToolButton* toolButton(Command command) const { return toolButton(CommandTable::of(command).key); }
+    bool isEnabled(Command command) const { return isEnabled(CommandTable::of(command).key); }
+    bool isPressed(Command command) const { return isPressed(CommandTable::of(command).key); }
+    void setPressed(Command command, bool pressed) { setPressed(CommandTable::of(command).key, pressed); }
+    void setButtonEnabled(Command command, bool enabled) { setButtonEnabled(CommandTable::of(command).key, enabled); }
+
 Q_SIGNALS:
-    void buttonClicked(const QString& key);
-    void dropDownRequested(const QString& key);
+    void buttonClicked(strivela::Command command);
+    void dropDownRequested(strivela::Command command);
 
 private:
     const IconSet& m_icons;

@@ -43,11 +43,14 @@ int turnedPage(int selectedIndex, int pageCount, int step)
     return i;
 }
 
-QVector<QString> slideshowSwitchedCommands()
+QVector<Command> slideshowSwitchedCommands()
 {
-    return {QStringLiteral("savepic"), QStringLiteral("saveas"), QStringLiteral("print"), QStringLiteral("copy"),
-            QStringLiteral("rotr"),    QStringLiteral("rotl"),   QStringLiteral("rot180"), QStringLiteral("fliph"),
-            QStringLiteral("flipv")};
+    QVector<Command> commands;
+    for (const CommandSpec& row : CommandTable::rows()) {
+        if (row.slideshowOff)
+            commands.push_back(row.command);
+    }
+    return commands;
 }
 
 } // namespace strivela

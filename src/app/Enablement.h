@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandTable.h"
+
 #include <QString>
 #include <QVector>
 
@@ -28,6 +30,6 @@ PageTurning CheckNextPrev(int selectedIndex, int pageCount);
 int turnedPage(int selectedIndex, int pageCount, int step);
 
 // The commands a slideshow switches off (FSMenuEn) on the toolbars.
-QVector<QString> slideshowSwitchedCommands();
+QVector<Command> slideshowSwitchedCommands();
 
 } // namespace strivela

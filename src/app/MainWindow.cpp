@@ -3,35 +3,29 @@
 #include "app/CommandBar.h"
 #include "app/CommandLine.h"
 #include "app/DigitEntry.h"
-#include "app/KeyBindings.h"
-#include "app/OpenDialogFilters.h"
 #include "app/Enablement.h"
-#include "view/PagePicture.h"
-#include "chrome/PasswordDialog.h"
-#include "view/PageView.h"
-#include "loading/PathHelpers.h"
-#include "view/RenderMath.h"
-#include "thumbs/ThumbnailPanel.h"
+#include "app/KeyBindings.h"
+#include "app/KeyRouter.h"
+#include "app/MenuBuilder.h"
+#include "app/ToolbarBuilder.h"
 #include "app/ViewMenu.h"
 #include "app/WindowLayout.h"
+#include "chrome/PasswordDialog.h"
+#include "loading/PathHelpers.h"
+#include "thumbs/ThumbnailPanel.h"
+#include "view/PagePicture.h"
+#include "view/PageView.h"
+#include "view/RenderMath.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
-#include <QStyle>
-#include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -41,11 +35,7 @@ namespace strivela {
 namespace {
 
 const QString appTitle = QStringLiteral("Halvik Strivela");
-
-QSettings openSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
-}
+const QString zoomWarning = QStringLiteral("Недопустимое значение масштаба. Введите значение от 5% до 300%");
 
 template <typename Step>
 void runStep(Step step)
@@ -78,7 +68,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_captionButton->setText(QString());
     setPageCaptionShown(false);
     // The slideshow group follows its toggle, released at start.
-    dispatchMain(QStringLiteral("slides"));
+    dispatch(Command::Slides);
 
     QSettings settings = openSettings();
     applyOptions(readOptions(settings));
@@ -91,182 +81,47 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    qApp->removeEventFilter(this);
+    delete m_keys;
+    m_keys = nullptr;
     shutdown();
 }
 
 QString MainWindow::VersionText()
 {
-    // Major, minor and revision, a blank, then the comment (empty in this release).
-    return QStringLiteral("1.1.74 ");
-}
-
-bool MainWindow::IsOwnExeName()
-{
-    const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return base.toUpper() == QLatin1String("STRIVELA");
+    // Major, minor and revision from the build, a blank, then the comment (empty in this
+    // release).
+    return QStringLiteral(STRIVELA_VERSION) + QLatin1Char(' ');
 }
 
 void MainWindow::buildToolbars()
 {
-    buildMainToolbar();
-    addToolBarBreak();
-    buildPageToolbar();
-}
-
-void MainWindow::buildMainToolbar()
-{
-    using S = CommandBar::Style;
-    m_mainBar = new CommandBar(QStringLiteral("Toolbar1"), m_icons, this);
-    CommandBar* b = m_mainBar;
-    b->addButton(QStringLiteral("open"), S::DropDown, QStringLiteral("Открыть комикс / диафильм (Ctrl+O)"),
-                 QStringLiteral("op"), QStringLiteral("en"));
-    b->addButton(QStringLiteral("savepic"), S::Plain, QStringLiteral("Сохранить текущую страницу (Ctrl+I)"),
-                 QStringLiteral("sp"));
-    b->addButton(QStringLiteral("saveas"), S::Plain, QStringLiteral("Сохранить как комикс (Ctrl+S)"),
-                 QStringLiteral("sa"));
-    b->addKeyedSeparator();
-    b->addButton(QStringLiteral("print"), S::Plain, QStringLiteral("Печать (Ctrl+P)"), QStringLiteral("pr"));
-    b->addKeyedSeparator();
-    b->addButton(QStringLiteral("thumbs"), S::Check, QStringLiteral("Панель эскизов"), QStringLiteral("th"),
-                 QStringLiteral("en"), true);
-    b->addKeyedSeparator();
-    b->addButton(QStringLiteral("int"), S::Check, QStringLiteral("Сглаженное масштабтрование"), QStringLiteral("in"),
-                 {}, true);
-    b->addButton(QStringLiteral("corr"), S::Check, QStringLiteral("Автоматическая цветовая коррекция"),
-                 QStringLiteral("au"));
-    b->addButton(QStringLiteral("focus"), S::Check, QStringLiteral("Автоматическое повышение четкости"),
-                 QStringLiteral("sh"));
-    b->addKeyedSeparator();
-    b->addButton(QStringLiteral("full"), S::Plain, QStringLiteral("На полный экран (Alt+Enter; Ctrl+F)"),
-                 QStringLiteral("fs"));
-    b->addButton(QStringLiteral("slides"), S::Check, QStringLiteral("Слайдшоу"), QStringLiteral("sld"),
-                 QStringLiteral("en"));
-    b->addKeyedSeparator();
-    b->addButton(QStringLiteral("sliderun"), S::Plain, QStringLiteral("Запустить слайдшоу"), QStringLiteral("run"));
-    b->addButton(QStringLiteral("slidestop"), S::Plain, QStringLiteral("Остановить слайдшоу"), QStringLiteral("st"));
-    m_intervalBox = new QComboBox;
-    m_intervalBox->setObjectName(QStringLiteral("Combo3"));
-    m_intervalBox->setEditable(true);
-    m_intervalBox->setInsertPolicy(QComboBox::NoInsert);
-    m_intervalBox->setCompleter(nullptr);
-    m_intervalBox->setToolTip(QStringLiteral("Интервал слайдшоу"));
-    m_intervalBox->setFixedWidth(88);
-    b->addSpacerWidget(m_intervalBox);
-    b->addKeyedSeparator(QStringLiteral("slidesep"));
-    b->addButton(QStringLiteral("copy"), S::Plain, QStringLiteral("Копировать в буфер обмена (Ctrl+C; Ctrl+Insert)"),
-                 QStringLiteral("co"));
-    b->addKeyedSeparator();
-    b->addButton(QStringLiteral("about"), S::Plain, QStringLiteral("О программе (F1)"), QStringLiteral("ab"),
-                 QStringLiteral("en"));
-    addToolBar(Qt::TopToolBarArea, b);
-    connect(b, &CommandBar::buttonClicked, this, &MainWindow::dispatchMain);
-
-    // The link button sits at the right end of the first row.
-    auto* stretch = new QWidget;
-    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    b->addWidget(stretch);
-    m_linkBar = new QToolBar(QStringLiteral("Toolbar4"), b);
-    m_linkBar->setIconSize(QSize(16, 16));
-    QAction* link = m_linkBar->addAction(m_icons.icon(QStringLiteral("lt")), QString());
-    link->setToolTip(QString());
-    connect(link, &QAction::triggered, this, [] {
-        QSettings settings = openSettings();
-        const QString address =
-            settings.value(settingsGroup() + QStringLiteral("/linksurl"), QStringLiteral("https://comicbookplus.com/"))
-                .toString();
-        QDesktopServices::openUrl(QUrl(address));
-    });
-    b->addWidget(m_linkBar);
-}
-
-void MainWindow::buildPageToolbar()
-{
-    using S = CommandBar::Style;
-    m_pageBar = new CommandBar(QStringLiteral("Toolbar2"), m_icons, this);
-    CommandBar* b = m_pageBar;
-    b->addButton(QStringLiteral("prev"), S::Plain, QStringLiteral("Предыдущая страница"), QStringLiteral("bk"));
-    m_pageBox = new QComboBox;
-    m_pageBox->setObjectName(QStringLiteral("Combo1"));
-    m_pageBox->setEditable(true);
-    m_pageBox->setInsertPolicy(QComboBox::NoInsert);
-    m_pageBox->setCompleter(nullptr);
-    m_pageBox->setToolTip(QStringLiteral("Текущая страница"));
-    m_pageBox->setFixedWidth(96);
-    b->addSpacerWidget(m_pageBox);
-    b->addButton(QStringLiteral("next"), S::Plain, QStringLiteral("Следующая страница"), QStringLiteral("nx"));
-    b->addKeyedSeparator(QStringLiteral("sep"));
-    m_zoomBox = new QComboBox;
-    m_zoomBox->setObjectName(QStringLiteral("Combo2"));
-    m_zoomBox->setEditable(true);
-    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
-    m_zoomBox->setCompleter(nullptr);
-    m_zoomBox->setToolTip(QStringLiteral("Масштаб"));
-    m_zoomBox->setFixedWidth(96);
-    b->addSpacerWidget(m_zoomBox);
-    b->addKeyedSeparator(QStringLiteral("sep2"));
-    b->addButton(QStringLiteral("rotl"), S::Plain, QStringLiteral("Повернуть на 90° влево"), QStringLiteral("rl"));
-    b->addButton(QStringLiteral("rotr"), S::Plain, QStringLiteral("Повернуть на 90° вправо"), QStringLiteral("rr"));
-    b->addButton(QStringLiteral("rot180"), S::Plain, QStringLiteral("Повернуть на 180°"), QStringLiteral("r180"));
-    b->addButton(QStringLiteral("fliph"), S::Plain, QStringLiteral("Отразить горизонтально"), QStringLiteral("fh"));
-    b->addButton(QStringLiteral("flipv"), S::Plain, QStringLiteral("Отразить вертикально"), QStringLiteral("fv"));
-    addToolBar(Qt::TopToolBarArea, b);
-    connect(b, &CommandBar::buttonClicked, this, &MainWindow::dispatchPage);
-
-    auto* stretch = new QWidget;
-    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    b->addWidget(stretch);
-    m_captionBar = new QToolBar(QStringLiteral("Toolbar5"), b);
-    m_captionButton = new QToolButton(m_captionBar);
-    m_captionButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_captionButton->setAutoRaise(true);
-    m_captionBar->addWidget(m_captionButton);
-    m_captionAction = b->addWidget(m_captionBar);
-
+    const Toolbars t = ToolbarBuilder::build(*this, m_icons);
+    m_mainBar = t.main;
+    m_pageBar = t.page;
+    m_pageBox = t.pageBox;
+    m_zoomBox = t.zoomBox;
+    m_intervalBox = t.intervalBox;
+    m_captionButton = t.caption;
+    m_captionAction = t.captionAction;
+    connect(m_mainBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
+    connect(m_pageBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
+    connect(t.link, &QAction::triggered, this, [this] { m_handlers.openLinks(); });
     connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyZoom(); });
     connect(m_pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onPageBoxSelected);
 }
 
 void MainWindow::buildMenus()
 {
-    m_openMenu = new QMenu(this);
-    m_openMenu->addAction(m_icons.icon(QStringLiteral("op")), QStringLiteral("Открыть комикс или диафильм\tCtrl+O"),
-                          this, &MainWindow::OpenFile);
-    m_openMenu->addAction(m_icons.icon(QStringLiteral("opf")),
-                          QStringLiteral("Открыть папку с изображениями\tCtrl+B"), this, &MainWindow::OpenFolder);
-    m_openMenu->addSeparator();
-    QMenu* recent = m_openMenu->addMenu(QStringLiteral("Последние открытые"));
-    recent->addAction(QStringLiteral("<Пусто>"))->setEnabled(false);
-    connect(m_mainBar, &CommandBar::dropDownRequested, this, [this](const QString& key) {
-        if (key != QLatin1String("open"))
+    const Menus menus = MenuBuilder::build(this, m_icons, [this](Command command) { dispatchFromMenu(command); });
+    m_openMenu = menus.open;
+    m_viewMenu = menus.view;
+    connect(m_mainBar, &CommandBar::dropDownRequested, this, [this](Command command) {
+        if (command != Command::Open)
             return;
-        QToolButton* button = m_mainBar->toolButton(key);
+        QToolButton* button = m_mainBar->toolButton(command);
         m_openMenu->popup(button->mapToGlobal(QPoint(-1, button->height())));
     });
-
-    m_viewMenu = new ViewMenu(m_icons, this);
     ViewMenu* v = m_viewMenu;
-    connect(v->fsmBackward, &QAction::triggered, this, [this] { dispatchPage(QStringLiteral("prev")); });
-    connect(v->fsmForward, &QAction::triggered, this, [this] { dispatchPage(QStringLiteral("next")); });
-    connect(v->fsmPrint, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("print")); });
-    connect(v->fsmCopy, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("copy")); });
-    connect(v->fsmSavePage, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("savepic")); });
-    connect(v->fsmFullScreen, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("full")); });
-    connect(v->fsmSlideRun, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("sliderun")); });
-    connect(v->fsmSlideStop, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("slidestop")); });
-    connect(v->fsmAbout, &QAction::triggered, this, [this] { dispatchMain(QStringLiteral("about")); });
-    // The correction items flip their button first, then dispatch it.
-    const std::pair<QAction*, QString> options[] = {{v->fsmInterpolation, QStringLiteral("int")},
-                                                    {v->mnuColorCorr, QStringLiteral("corr")},
-                                                    {v->fsmSharpen, QStringLiteral("focus")}};
-    for (const auto& [item, key] : options) {
-        connect(item, &QAction::triggered, this, [this, key = key] {
-            m_mainBar->setPressed(key, !m_mainBar->isPressed(key));
-            dispatchMain(key);
-        });
-    }
-    for (int i = 0; i < v->mnuImageEffects.size(); ++i)
-        connect(v->mnuImageEffects.at(i), &QAction::triggered, this, [this, i] { applyTransform(i); });
     connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
     connect(v, &ViewMenu::zoomChosen, this, [this](int index) {
         m_zoomBox->setCurrentIndex(index);
@@ -293,9 +148,9 @@ void MainWindow::buildClientArea()
     m_view = new PageView(m_pageImage, m_viewImage, m_client);
     m_view->setObjectName(QStringLiteral("Picture1"));
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
-                       [this] { return m_mainBar->isPressed(QStringLiteral("int")); },
-                       [this] { return m_mainBar->isPressed(QStringLiteral("corr")); },
-                       [this] { return m_mainBar->isPressed(QStringLiteral("focus")); }});
+                       [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
+                       [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
+                       [this] { return m_mainBar->isPressed(Command::Sharpening); }});
     connect(m_view, &PageView::failure, this,
             [this](const QString& text) { showMessage(QMessageBox::Critical, text); });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
@@ -308,15 +163,17 @@ void MainWindow::buildClientArea()
     connect(zoomTyping, &DigitEntry::enterPressed, this, &MainWindow::onZoomBoxEnter);
     connect(m_zoomBox->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::onZoomBoxEdited);
     // The window sees every keystroke meant for its controls before they do.
-    qApp->installEventFilter(this);
+    m_keys = new KeyRouter(
+        this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
+        [this](Command command) { dispatch(command); });
 }
 
 void MainWindow::applyOptions(const Options& o)
 {
-    m_mainBar->setPressed(QStringLiteral("thumbs"), o.thumbs);
-    dispatchMain(QStringLiteral("thumbs"));
-    m_mainBar->setPressed(QStringLiteral("int"), o.smoothScaling);
-    m_mainBar->setPressed(QStringLiteral("corr"), o.colourCorrection);
+    m_mainBar->setPressed(Command::Thumbs, o.thumbs);
+    dispatch(Command::Thumbs);
+    m_mainBar->setPressed(Command::SmoothScaling, o.smoothScaling);
+    m_mainBar->setPressed(Command::ColourCorrection, o.colourCorrection);
     if (o.zoomIndex >= 0) {
         m_zoomBox->setCurrentIndex(o.zoomIndex);
     } else {
@@ -335,9 +192,9 @@ void MainWindow::applyOptions(const Options& o)
 Options MainWindow::currentOptions() const
 {
     Options o;
-    o.thumbs = m_mainBar->isPressed(QStringLiteral("thumbs"));
-    o.smoothScaling = m_mainBar->isPressed(QStringLiteral("int"));
-    o.colourCorrection = m_mainBar->isPressed(QStringLiteral("corr"));
+    o.thumbs = m_mainBar->isPressed(Command::Thumbs);
+    o.smoothScaling = m_mainBar->isPressed(Command::SmoothScaling);
+    o.colourCorrection = m_mainBar->isPressed(Command::ColourCorrection);
     o.zoomIndex = m_zoomBox->currentIndex();
     o.zoomText = m_zoomBox->currentText();
     o.intervalIndex = m_intervalBox->currentIndex();
@@ -373,50 +230,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         layoutClientArea();
-    const bool keyPress = event->type() == QEvent::KeyPress;
-    const bool shortcutOverride = event->type() == QEvent::ShortcutOverride;
-    if ((keyPress || shortcutOverride) && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Only keys meant for this window's own controls, never those of a modal dialog, and
-        // each event once: an ignored key travels on to the parents as the same event.
-        const KeySeen seen{event, event->type(), key->timestamp()};
-        if (widget->window() == this && !(seen == m_lastKeySeen)) {
-            m_lastKeySeen = seen;
-            if (shortcutOverride) {
-                // Claim the window's own keys so that no control's shortcut takes them
-                // (a line edit would copy its text on Ctrl+C).
-                if (!m_isFullScreen && !windowKey(key->key(), key->modifiers()).command.isEmpty()) {
-                    event->accept();
-                    return true;
-                }
-            } else if (handleWindowKey(key->key(), key->modifiers())) {
-                return true;
-            }
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool MainWindow::handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
+// Full screen has keys of its own; the window's keys wait until it is left.
+std::optional<Command> MainWindow::keyCommand(int key, Qt::KeyboardModifiers modifiers) const
 {
     if (m_isFullScreen)
-        return false;
-    const KeyCommand command = windowKey(key, modifiers);
-    if (command.command.isEmpty())
-        return false;
-    runKeyCommand(command.command);
-    return true;
-}
-
-void MainWindow::runKeyCommand(const QString& command)
-{
-    if (command == QLatin1String("next") || command == QLatin1String("prev"))
-        dispatchPage(command);
-    else if (command == KeyCommand::openFolder)
-        OpenFolder();
-    else if (command != KeyCommand::leaveFullScreen)
-        dispatchMain(command);
+        return std::nullopt;
+    return windowKey(key, modifiers);
 }
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)
@@ -439,9 +261,9 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
             intervals << m_intervalBox->itemText(i);
         v->MakeIntervalMenu(intervals, m_intervalBox->currentIndex(), m_intervalBox->currentText());
     }
-    v->mnuColorCorr->setChecked(m_mainBar->isPressed(QStringLiteral("corr")));
-    v->fsmSharpen->setChecked(m_mainBar->isPressed(QStringLiteral("focus")));
-    v->fsmInterpolation->setChecked(m_mainBar->isPressed(QStringLiteral("int")));
+    v->mnuColorCorr->setChecked(m_mainBar->isPressed(Command::ColourCorrection));
+    v->fsmSharpen->setChecked(m_mainBar->isPressed(Command::Sharpening));
+    v->fsmInterpolation->setChecked(m_mainBar->isPressed(Command::SmoothScaling));
     v->popup(globalPosition);
 }
 
@@ -455,88 +277,42 @@ void MainWindow::layoutClientArea()
     m_view->setGeometry(l.viewport);
 }
 
-void MainWindow::dispatchMain(const QString& key)
+CommandBar* MainWindow::barOf(Command command) const
 {
-    if (!m_mainBar->isEnabled(key))
+    switch (CommandTable::of(command).bar) {
+    case Toolbar::Main:
+        return m_mainBar;
+    case Toolbar::Page:
+        return m_pageBar;
+    case Toolbar::None:
+        break;
+    }
+    return nullptr;
+}
+
+// A command is available exactly when its button is enabled; this is its only check.
+void MainWindow::dispatch(Command command)
+{
+    const CommandBar* bar = barOf(command);
+    if (bar && !bar->isEnabled(command))
+        return;
+    const auto handler = CommandTable::of(command).handler;
+    if (!handler)
         return;
     try {
-        if (key == QLatin1String("open")) {
-            OpenFile();
-        } else if (key == QLatin1String("thumbs")) {
-            m_thumbFrame->setVisible(m_mainBar->isPressed(key));
-            layoutClientArea();
-        } else if (key == QLatin1String("copy")) {
-            if (m_view->hasPage())
-                m_pageImage.CopyToClipboard();
-        } else if (key == QLatin1String("int")) {
-            m_viewMenu->fsmInterpolation->setChecked(m_mainBar->isPressed(key));
-            if (m_view->hasPage())
-                m_view->RefreshPic(true, false);
-        } else if (key == QLatin1String("corr") || key == QLatin1String("focus")) {
-            m_viewMenu->mnuColorCorr->setChecked(m_mainBar->isPressed(QStringLiteral("corr")));
-            m_viewMenu->fsmSharpen->setChecked(m_mainBar->isPressed(QStringLiteral("focus")));
-            if (m_view->hasPage())
-                ShowPic(m_view->currentPageFile());
-        } else if (key == QLatin1String("slides")) {
-            const bool shown = m_mainBar->isPressed(key);
-            m_mainBar->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
-        }
+        (m_handlers.*handler)();
     } catch (const Error& e) {
         showError(e.number, QStringLiteral(":"), e.description);
     }
 }
 
-void MainWindow::dispatchPage(const QString& key)
+// A check item flips its button first, so that the button stays the only copy of the state.
+void MainWindow::dispatchFromMenu(Command command)
 {
-    static const QStringList transforms = {QStringLiteral("rotl"), QStringLiteral("rotr"), QStringLiteral("rot180"),
-                                           QString(), QStringLiteral("fliph"), QStringLiteral("flipv")};
-    const int count = m_pageBox->count();
-    const int i = m_pageBox->currentIndex();
-    int target = i;
-    if (key == QLatin1String("prev")) {
-        target = i - 1;
-    } else if (key == QLatin1String("next")) {
-        target = i + 1;
-    } else if (!key.isEmpty() && transforms.contains(key)) {
-        applyTransform(int(transforms.indexOf(key)));
-    } else {
-        return;
-    }
-    if (count == 0)
-        return;
-    m_pageBox->setCurrentIndex(turnedPage(target, count, 0));
-}
-
-void MainWindow::applyTransform(int index)
-{
-    if (!m_view->hasPage())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        switch (index) {
-        case 0:
-            m_pageImage.Rotate(90, 0xFFFFFF);
-            break;
-        case 1:
-            m_pageImage.Rotate(270, 0xFFFFFF);
-            break;
-        case 2:
-            m_pageImage.Rotate(180, 0xFFFFFF);
-            break;
-        case 4:
-            m_pageImage.FlipHorizontal();
-            break;
-        case 5:
-            m_pageImage.FlipVertical();
-            break;
-        default:
-            break;
-        }
-        ApplyZoom();
-    } catch (const Error& e) {
-        showError(e.number, QStringLiteral(":"), e.description);
-    }
-    QApplication::restoreOverrideCursor();
+    CommandBar* bar = barOf(command);
+    if (bar && CommandTable::of(command).style == ButtonStyle::Check)
+        bar->setPressed(command, !bar->isPressed(command));
+    dispatch(command);
 }
 
 void MainWindow::onPageBoxEnter()
@@ -553,8 +329,7 @@ void MainWindow::onZoomBoxEnter()
 {
     const QString text = m_zoomBox->currentText();
     if (!typedZoomAcceptable(text)) {
-        showMessage(QMessageBox::Warning,
-                    QStringLiteral("Недопустимое значение масштаба. Введите значение от 5% до 300%"));
+        showMessage(QMessageBox::Warning, zoomWarning);
         return;
     }
     const QString typed = QString::number(roundHalfEven(leadingNumber(text))) + QStringLiteral(" %");
@@ -603,14 +378,15 @@ QString MainWindow::currentPageFile() const
 
 void MainWindow::pageCommand(const QString& key)
 {
-    dispatchPage(key);
+    if (const std::optional<Command> command = CommandTable::byKey(key))
+        dispatch(*command);
 }
 
 void MainWindow::CheckNextPrev()
 {
     const PageTurning turning = strivela::CheckNextPrev(m_pageBox->currentIndex(), m_pageBox->count());
-    m_pageBar->setButtonEnabled(QStringLiteral("next"), turning.next);
-    m_pageBar->setButtonEnabled(QStringLiteral("prev"), turning.prev);
+    m_pageBar->setButtonEnabled(Command::Next, turning.next);
+    m_pageBar->setButtonEnabled(Command::Prev, turning.prev);
     m_viewMenu->fsmForward->setEnabled(turning.next);
     m_viewMenu->fsmBackward->setEnabled(turning.prev);
 }
@@ -638,7 +414,7 @@ void MainWindow::AllEnabled(bool en)
         if (!item->isSeparator())
             item->setEnabled(en);
     }
-    m_mainBar->setButtonEnabled(QStringLiteral("slidestop"), false);
+    m_mainBar->setButtonEnabled(Command::SlideStop, false);
     if (en) {
         CheckNextPrev();
     } else {
@@ -652,37 +428,9 @@ void MainWindow::FSMenuEn(bool en)
     ViewMenu* v = m_viewMenu;
     for (QAction* item : {v->fsmZoomAction, v->fsmSavePage, v->fsmPrint, v->fsmCopy, v->mnuEffectsAction})
         item->setEnabled(en);
-    for (const QString& key : slideshowSwitchedCommands()) {
-        m_mainBar->setButtonEnabled(key, en);
-        m_pageBar->setButtonEnabled(key, en);
-    }
+    for (const Command command : slideshowSwitchedCommands())
+        barOf(command)->setButtonEnabled(command, en);
     m_zoomBox->setEnabled(en);
-}
-
-void MainWindow::OpenFile()
-{
-    QFileDialog dialog(this, QStringLiteral("Открыть комикс / диафильм..."));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(qtNameFilters(openFilters()));
-    // Extensions match in any letter case, as BOOK.CBZ is as much a comic as book.cbz.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    LoadArc(dialog.selectedFiles().first(), false);
-}
-
-void MainWindow::OpenFolder()
-{
-    QString start = QStringLiteral("/");
-    if (m_comic.sourcePath.endsWith(QLatin1Char('/')))
-        start = m_comic.sourcePath;
-    else if (m_comic.isOpen())
-        start = AddBackslash(parentOf(m_comic.sourcePath));
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Обзор папок..."), start);
-    if (!folder.isEmpty())
-        LoadArc(folder, true);
 }
 
 void MainWindow::LoadArc(const QString& fname, bool folder)
@@ -779,7 +527,7 @@ void MainWindow::LoadComix(const QString& folder)
     QStringList entries;
     entries.reserve(m_comic.pages.count());
     for (int n = 1; n <= m_comic.pages.count(); ++n)
-        entries << pageCaption(n);
+        entries << pageLabel(n);
     {
         const QSignalBlocker block(m_pageBox);
         m_pageBox->addItems(entries);
@@ -826,8 +574,7 @@ void MainWindow::ApplyZoom()
 {
     const QString text = m_zoomBox->currentText();
     if (m_zoomBox->currentIndex() == -1 && !typedZoomAcceptable(text)) {
-        showMessage(QMessageBox::Warning,
-                    QStringLiteral("Недопустимое значение масштаба. Введите значение от 5% до 300%"));
+        showMessage(QMessageBox::Warning, zoomWarning);
         return;
     }
     m_view->forgetLastSize();

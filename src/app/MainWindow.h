@@ -1,17 +1,20 @@
 #pragma once
 
+#include "app/CommandHandlers.h"
+#include "app/CommandTable.h"
+#include "app/Options.h"
 #include "archives/ArchiveExtraction.h"
 #include "archives/CTKUnrar.h"
-#include "loading/ComicState.h"
 #include "chrome/IconSet.h"
 #include "engine/ImageEngine.h"
-#include "app/Options.h"
+#include "loading/ComicState.h"
 #include "thumbs/ThumbnailHost.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -22,12 +25,14 @@ class QToolButton;
 namespace strivela {
 
 class CommandBar;
+class KeyRouter;
 class PageView;
 class ThumbnailPanel;
 class ViewMenu;
 
 // The main window: owns everything that lives for the whole run and ties the subsystems
-// together.
+// together. Its toolbars and menus are built from the command table, every command runs
+// through dispatch(), and keys reach it through a KeyRouter before any control sees them.
 class MainWindow : public QMainWindow, public ThumbnailHost, public ExtractionUi {
     Q_OBJECT
 public:
@@ -38,7 +43,6 @@ public:
     ~MainWindow() override;
 
     static QString VersionText();
-    static bool IsOwnExeName();
     QString baseCaption() const { return m_baseCaption; }
 
     void setMessageSink(MessageSink sink) { m_messages = std::move(sink); }
@@ -61,8 +65,11 @@ public:
     void AllEnabled(bool en);
     void FSMenuEn(bool en);
     void ShowFsMenu(const QPoint& globalPosition);
-    // Runs what a key asks for; false when the key is no command here.
-    bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers);
+    // Runs a command when its button is enabled (a command without a button always runs);
+    // a failure is reported as the program's message.
+    void dispatch(Command command);
+    // Places the thumbnail strip and the viewport for the client area's size.
+    void layoutClientArea();
     // What the thumbnail strip asks of the window.
     const PageList& pages() const override { return m_comic.pages; }
     bool isExtendedFormat() const override { return m_comic.isExtendedFormat; }
@@ -100,23 +107,17 @@ protected:
 
 private:
     void buildToolbars();
-    void buildMainToolbar();
-    void buildPageToolbar();
     void buildMenus();
     void buildClientArea();
     void applyOptions(const Options& options);
-    void layoutClientArea();
-    void dispatchMain(const QString& key);
-    void dispatchPage(const QString& key);
+    CommandBar* barOf(Command command) const;
+    void dispatchFromMenu(Command command);
+    std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const;
     void onPageBoxSelected(int index);
     void onPageBoxEnter();
     void onZoomBoxEnter();
     void onZoomBoxEdited(const QString& text);
-    void applyTransform(int index);
-    void runKeyCommand(const QString& command);
     void CheckNextPrev();
-    void OpenFile();
-    void OpenFolder();
     void updatePageCaption();
     void setPageCaptionShown(bool shown);
     void showMessage(QMessageBox::Icon icon, const QString& text);
@@ -135,11 +136,10 @@ private:
     MessageSink m_messages;
     PasswordAsker m_passwordAsker;
     CTKUnrar m_unrar;
+    CommandHandlers m_handlers{*this};
 
     CommandBar* m_mainBar = nullptr;
     CommandBar* m_pageBar = nullptr;
-    QToolBar* m_linkBar = nullptr;
-    QToolBar* m_captionBar = nullptr;
     QToolButton* m_captionButton = nullptr;
     QAction* m_captionAction = nullptr;
     QComboBox* m_pageBox = nullptr;
@@ -152,14 +152,8 @@ private:
     PageView* m_view = nullptr;
     QMenu* m_openMenu = nullptr;
     ViewMenu* m_viewMenu = nullptr;
+    KeyRouter* m_keys = nullptr;
     bool m_isFullScreen = false;
-    struct KeySeen {
-        const QEvent* event = nullptr;
-        int type = 0;
-        quint64 timestamp = 0;
-        bool operator==(const KeySeen& o) const { return event == o.event && type == o.type && timestamp == o.timestamp; }
-    };
-    KeySeen m_lastKeySeen;
 };
 
 } // namespace strivela

@@ -85,6 +85,11 @@ QString settingsOrganization() { return QStringLiteral("Halvik_Programming"); }
 QString settingsApplication() { return QStringLiteral("Strivela"); }
 QString settingsGroup() { return QStringLiteral("Strivela"); }
 
+QSettings openSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
+}
+
 Options readOptions(QSettings& settings)
 {
     Options o;

@@ -31,5 +31,7 @@ void writeOptions(QSettings& settings, const Options& options);
 QString settingsOrganization();
 QString settingsApplication();
 QString settingsGroup();
+// The program's settings store in the user's config folder.
+QSettings openSettings();
 
 } // namespace strivela

@@ -8,15 +8,10 @@ namespace strivela {
 
 ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     : QMenu(parent)
+    , m_icons(icons)
 {
-    const auto item = [&icons](QMenu* menu, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setIcon(icons.iconForCaption(caption));
-        return a;
-    };
-    // The key hints follow a tab, as the shortcut labels of the other items do.
-    fsmBackward = item(this, QStringLiteral("Предыдущая страница\tPageUp"));
-    fsmForward = item(this, QStringLiteral("Следующая страница\tPageDown"));
+    fsmBackward = commandItem(this, Command::Prev);
+    fsmForward = commandItem(this, Command::Next);
     fsmGoPage = addMenu(QStringLiteral("Страница"));
     fsmPanel = addAction(QStringLiteral("#Панель навигации"));
     fsmPanel->setCheckable(true);
@@ -25,41 +20,51 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     fsmZoom = addMenu(QStringLiteral("Масштаб"));
     fsmZoomAction = fsmZoom->menuAction();
     addSeparator();
-    fsmSavePage = item(this, QStringLiteral("Сохранить страницу\tCtrl+I"));
-    fsmPrint = item(this, QStringLiteral("Печать\tCtrl+P"));
-    fsmCopy = item(this, QStringLiteral("Копировать в буфер\tCtrl+C"));
+    fsmSavePage = commandItem(this, Command::SavePic);
+    fsmPrint = commandItem(this, Command::Print);
+    fsmCopy = commandItem(this, Command::Copy);
     addSeparator();
     QMenu* correction = addMenu(QStringLiteral("Коррекция"));
-    fsmInterpolation = item(correction, QStringLiteral("Сглаженное масштабирование"));
-    mnuColorCorr = item(correction, QStringLiteral("Автоматическая цветовая коррекция"));
-    fsmSharpen = item(correction, QStringLiteral("Автоматическое повышение четкости"));
-    for (QAction* a : {fsmInterpolation, mnuColorCorr, fsmSharpen})
-        a->setCheckable(true);
+    fsmInterpolation = commandItem(correction, Command::SmoothScaling);
+    mnuColorCorr = commandItem(correction, Command::ColourCorrection);
+    fsmSharpen = commandItem(correction, Command::Sharpening);
     mnuEffects = addMenu(QStringLiteral("Трансформация"));
     mnuEffectsAction = mnuEffects->menuAction();
-    for (const char* caption : {"Повернуть на 90° влево", "Повернуть на 90° вправо", "Повернуть на 180°", "-",
-                                "Отразить горизонтально", "Отразить вертикально"}) {
-        const QString text = QString::fromUtf8(caption);
-        mnuImageEffects.push_back(text == QLatin1String("-") ? mnuEffects->addSeparator() : item(mnuEffects, text));
-    }
+    for (const Command command : {Command::RotateLeft, Command::RotateRight, Command::Rotate180})
+        mnuImageEffects.push_back(commandItem(mnuEffects, command));
+    mnuImageEffects.push_back(mnuEffects->addSeparator());
+    for (const Command command : {Command::FlipHorizontal, Command::FlipVertical})
+        mnuImageEffects.push_back(commandItem(mnuEffects, command));
     addSeparator();
-    fsmFullScreen = item(this, QStringLiteral("Полноэкранный режим\tCtrl+F"));
-    fsmNoFullScreen = item(this, QStringLiteral("Выйти из полноэкранного режима\tEsc"));
+    fsmFullScreen = commandItem(this, Command::FullScreen);
+    fsmNoFullScreen = commandItem(this, Command::LeaveFullScreen);
     addSeparator()->setVisible(false);
     QMenu* slides = addMenu(QStringLiteral("Слайдшоу"));
     slides->menuAction()->setIcon(icons.iconForCaption(QStringLiteral("Слайдшоу")));
-    fsmSlideRun = item(slides, QStringLiteral("Запустить слайдшоу"));
-    fsmSlideStop = item(slides, QStringLiteral("Остановить слайдшоу"));
+    fsmSlideRun = commandItem(slides, Command::SlideRun);
+    fsmSlideStop = commandItem(slides, Command::SlideStop);
     fsmSlideStop->setEnabled(false);
     slides->addSeparator();
     fsmIntervals = slides->addMenu(QStringLiteral("Интервал"));
     fsmSlidesInterval = fsmIntervals->menuAction();
     addSeparator();
-    fsmAbout = item(this, QStringLiteral("О программе\tF1"));
+    fsmAbout = commandItem(this, Command::About);
 
     ClearPagesMenu();
     ClearZoomMenu();
     ClearIntervalMenu();
+}
+
+// Items of a check command show the pressed state of its button; the menus find their icon
+// by the caption, as the owner-drawn menus do.
+QAction* ViewMenu::commandItem(QMenu* menu, Command command)
+{
+    const QString caption = CommandTable::menuCaption(command);
+    QAction* item = menu->addAction(caption);
+    item->setIcon(m_icons.iconForCaption(caption));
+    item->setCheckable(CommandTable::of(command).style == ButtonStyle::Check);
+    connect(item, &QAction::triggered, this, [this, command] { Q_EMIT commandChosen(command); });
+    return item;
 }
 
 void ViewMenu::resetSubmenu(QMenu* menu, const QString& emptyCaption)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandTable.h"
+
 #include <QMenu>
 #include <QStringList>
 #include <QVector>
@@ -10,7 +12,8 @@ namespace strivela {
 
 class IconSet;
 
-// The context menu of the page in both modes, with its page, zoom and interval submenus.
+// The context menu of the page in both modes, with its page, zoom and interval submenus. Its
+// command items are made from the command table and report the command chosen.
 class ViewMenu : public QMenu {
     Q_OBJECT
 public:
@@ -54,14 +57,18 @@ public:
     void MakeIntervalMenu(const QStringList& entries, int selectedIndex, const QString& text);
 
 Q_SIGNALS:
+    void commandChosen(strivela::Command command);
     void pageChosen(int index);
     void zoomChosen(int index);
     void intervalChosen(int index);
 
 private:
+    QAction* commandItem(QMenu* menu, Command command);
     void resetSubmenu(QMenu* menu, const QString& emptyCaption);
     void fillChoices(QMenu* menu, const QStringList& entries, int selectedIndex, const QString& text,
                      void (ViewMenu::*chosen)(int));
+
+    const IconSet& m_icons;
 };
 
 } // namespace strivela

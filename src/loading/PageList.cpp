@@ -41,7 +41,7 @@ QStringList splitPatterns(const QString& patterns)
     return patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
-QString pageCaption(int number)
+QString pageLabel(int number)
 {
     return QStringLiteral("Стр. ") + QString::number(number);
 }

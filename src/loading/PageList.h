@@ -15,8 +15,8 @@ struct PageList {
     QString pathOf(int index) const { return folder + QLatin1Char('/') + files.at(index); }
 };
 
-// A page's caption in the page box, the page menu and the thumbnail strip; numbers from 1.
-QString pageCaption(int number);
+// A page's label in the page box, the page menu and the thumbnail strip; numbers from 1.
+QString pageLabel(int number);
 
 // "*.bmp;*.jpg;..." as a list.
 QStringList pagePatterns();

@@ -244,7 +244,7 @@ void ThumbnailPanel::fillSlot(int index, int page)
     // An extended-format page is listed by its small thumbnail member, but the page shown and
     // the cache key are its full picture.
     const QString key = m_host.isExtendedFormat() ? Thumb2Full(path) : path;
-    setCaptionText(slot, pageCaption(page + 1));
+    setCaptionText(slot, pageLabel(page + 1));
     slot.caption->setToolTip(pages.files.at(page));
     slot.file = key;
     slot.page = page;

@@ -426,7 +426,7 @@ void tst_Commands::openButtonDropDown()
     QVERIFY(open->menu());
     QVERIFY(open->width() > m_window->mainBar()->toolButton("savepic")->width());
     // The arrow shows the open menu with its three entries and the recent submenu.
-    QMetaObject::invokeMethod(m_window->mainBar(), "dropDownRequested", Q_ARG(QString, "open"));
+    Q_EMIT m_window->mainBar()->dropDownRequested(Command::Open);
     QTRY_VERIFY(m_window->openMenu()->isVisible());
     const QList<QAction*> items = m_window->openMenu()->actions();
     QCOMPARE(items.size(), 4);

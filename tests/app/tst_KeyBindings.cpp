@@ -3,7 +3,21 @@
 
 #include <QTest>
 
+#include <optional>
+
 using namespace strivela;
+using MaybeCommand = std::optional<Command>;
+Q_DECLARE_METATYPE(MaybeCommand)
+
+namespace strivela {
+
+// Failures name the command by its key.
+char* toString(const MaybeCommand& command)
+{
+    return qstrdup(command ? qPrintable(CommandTable::of(*command).key) : "(none)");
+}
+
+} // namespace strivela
 
 class tst_KeyBindings : public QObject {
     Q_OBJECT
@@ -19,42 +33,45 @@ void tst_KeyBindings::keys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("fullScreen");
+    QTest::addColumn<MaybeCommand>("window");
+    QTest::addColumn<MaybeCommand>("fullScreen");
     const int ctrl = Qt::ControlModifier;
     const int alt = Qt::AltModifier;
-    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 0 << "next" << "next";
-    QTest::newRow("Ctrl+PageDown") << int(Qt::Key_PageDown) << ctrl << "next" << "next";
-    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << 0 << "prev" << "prev";
-    QTest::newRow("F1") << int(Qt::Key_F1) << 0 << "about" << "about";
-    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << "" << "next";
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "" << "prev";
-    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << "open" << "";
-    QTest::newRow("Ctrl+Shift+O") << int(Qt::Key_O) << (ctrl | int(Qt::ShiftModifier)) << "" << "";
-    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << ctrl << KeyCommand::openFolder << "";
-    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl << "full" << "";
-    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl << "savepic" << "savepic";
-    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << "saveas" << "saveas";
-    QTest::newRow("Ctrl+P") << int(Qt::Key_P) << ctrl << "print" << "print";
-    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "copy" << "copy";
-    QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << "copy" << "copy";
-    QTest::newRow("Ctrl+Alt+C") << int(Qt::Key_C) << (ctrl | alt) << "" << "";
-    QTest::newRow("C alone") << int(Qt::Key_C) << 0 << "" << "";
-    QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << alt << "full" << KeyCommand::leaveFullScreen;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "" << "";
-    QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << "" << KeyCommand::leaveFullScreen;
-    QTest::newRow("arrows do not scroll") << int(Qt::Key_Down) << 0 << "" << "";
-    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << "" << "";
+    const MaybeCommand none;
+    using C = Command;
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 0 << MaybeCommand(C::Next) << MaybeCommand(C::Next);
+    QTest::newRow("Ctrl+PageDown") << int(Qt::Key_PageDown) << ctrl << MaybeCommand(C::Next) << MaybeCommand(C::Next);
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << 0 << MaybeCommand(C::Prev) << MaybeCommand(C::Prev);
+    QTest::newRow("F1") << int(Qt::Key_F1) << 0 << MaybeCommand(C::About) << MaybeCommand(C::About);
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << none << MaybeCommand(C::Next);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << none << MaybeCommand(C::Prev);
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << MaybeCommand(C::Open) << none;
+    QTest::newRow("Ctrl+Shift+O") << int(Qt::Key_O) << (ctrl | int(Qt::ShiftModifier)) << none << none;
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << ctrl << MaybeCommand(C::OpenFolder) << none;
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl << MaybeCommand(C::FullScreen) << none;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl << MaybeCommand(C::SavePic) << MaybeCommand(C::SavePic);
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << MaybeCommand(C::SaveAs) << MaybeCommand(C::SaveAs);
+    QTest::newRow("Ctrl+P") << int(Qt::Key_P) << ctrl << MaybeCommand(C::Print) << MaybeCommand(C::Print);
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << MaybeCommand(C::Copy) << MaybeCommand(C::Copy);
+    QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << MaybeCommand(C::Copy) << MaybeCommand(C::Copy);
+    QTest::newRow("Ctrl+Alt+C") << int(Qt::Key_C) << (ctrl | alt) << none << none;
+    QTest::newRow("C alone") << int(Qt::Key_C) << 0 << none << none;
+    QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << alt << MaybeCommand(C::FullScreen)
+                               << MaybeCommand(C::LeaveFullScreen);
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << none << none;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << none << MaybeCommand(C::LeaveFullScreen);
+    QTest::newRow("arrows do not scroll") << int(Qt::Key_Down) << 0 << none << none;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << none << none;
 }
 
 void tst_KeyBindings::keys()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    QFETCH(QString, window);
-    QFETCH(QString, fullScreen);
-    QCOMPARE(windowKey(key, Qt::KeyboardModifiers(modifiers)).command, window);
-    QCOMPARE(fullScreenKey(key, Qt::KeyboardModifiers(modifiers)).command, fullScreen);
+    QFETCH(MaybeCommand, window);
+    QFETCH(MaybeCommand, fullScreen);
+    QCOMPARE(windowKey(key, Qt::KeyboardModifiers(modifiers)), window);
+    QCOMPARE(fullScreenKey(key, Qt::KeyboardModifiers(modifiers)), fullScreen);
 }
 
 void tst_KeyBindings::turning_data()

@@ -1,0 +1,167 @@
+#include "app/CommandHandlers.h"
+
+#include "app/CommandBar.h"
+#include "app/Enablement.h"
+#include "app/MainWindow.h"
+#include "app/OpenDialogFilters.h"
+#include "app/Options.h"
+#include "app/ViewMenu.h"
+#include "loading/PathHelpers.h"
+#include "view/PageView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QSettings>
+#include <QUrl>
+
+namespace strivela {
+
+namespace {
+
+// The wait cursor for as long as a transform runs, whether it ends well or throws.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+CommandHandlers::CommandHandlers(MainWindow& window)
+    : m_window(window)
+{
+}
+
+void CommandHandlers::OpenFile()
+{
+    QFileDialog dialog(&m_window, QStringLiteral("Открыть комикс / диафильм..."));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(qtNameFilters(openFilters()));
+    // Extensions match in any letter case, as BOOK.CBZ is as much a comic as book.cbz.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_window.LoadArc(dialog.selectedFiles().first(), false);
+}
+
+void CommandHandlers::OpenFolder()
+{
+    const ComicState& comic = m_window.comic();
+    QString start = QStringLiteral("/");
+    if (comic.sourcePath.endsWith(QLatin1Char('/')))
+        start = comic.sourcePath;
+    else if (comic.isOpen())
+        start = AddBackslash(parentOf(comic.sourcePath));
+    const QString folder = QFileDialog::getExistingDirectory(&m_window, QStringLiteral("Обзор папок..."), start);
+    if (!folder.isEmpty())
+        m_window.LoadArc(folder, true);
+}
+
+void CommandHandlers::showThumbs()
+{
+    m_window.thumbFrame()->setVisible(m_window.mainBar()->isPressed(Command::Thumbs));
+    m_window.layoutClientArea();
+}
+
+void CommandHandlers::smoothScalingChanged()
+{
+    m_window.viewMenu()->fsmInterpolation->setChecked(m_window.mainBar()->isPressed(Command::SmoothScaling));
+    if (m_window.pageView()->hasPage())
+        m_window.pageView()->RefreshPic(true, false);
+}
+
+void CommandHandlers::correctionsChanged()
+{
+    const CommandBar* bar = m_window.mainBar();
+    m_window.viewMenu()->mnuColorCorr->setChecked(bar->isPressed(Command::ColourCorrection));
+    m_window.viewMenu()->fsmSharpen->setChecked(bar->isPressed(Command::Sharpening));
+    // Corrections are applied as a page is loaded, so the page is shown again from its file.
+    if (m_window.pageView()->hasPage())
+        m_window.ShowPic(m_window.pageView()->currentPageFile());
+}
+
+// A running slideshow goes on whatever the group's visibility.
+void CommandHandlers::showSlideshowGroup()
+{
+    const bool shown = m_window.mainBar()->isPressed(Command::Slides);
+    m_window.mainBar()->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
+}
+
+void CommandHandlers::copy()
+{
+    if (m_window.pageView()->hasPage())
+        m_window.pageImage().CopyToClipboard();
+}
+
+void CommandHandlers::previousPage()
+{
+    turnPage(-1);
+}
+
+void CommandHandlers::nextPage()
+{
+    turnPage(+1);
+}
+
+void CommandHandlers::turnPage(int step)
+{
+    QComboBox* box = m_window.pageBox();
+    const int count = box->count();
+    if (count == 0)
+        return;
+    box->setCurrentIndex(turnedPage(box->currentIndex(), count, step));
+}
+
+void CommandHandlers::rotateLeft()
+{
+    transform([](ImageEngine& page) { page.Rotate(90, 0xFFFFFF); });
+}
+
+void CommandHandlers::rotateRight()
+{
+    transform([](ImageEngine& page) { page.Rotate(270, 0xFFFFFF); });
+}
+
+void CommandHandlers::rotate180()
+{
+    transform([](ImageEngine& page) { page.Rotate(180, 0xFFFFFF); });
+}
+
+void CommandHandlers::flipHorizontal()
+{
+    transform([](ImageEngine& page) { page.FlipHorizontal(); });
+}
+
+void CommandHandlers::flipVertical()
+{
+    transform([](ImageEngine& page) { page.FlipVertical(); });
+}
+
+// A failing transform leaves the page as it was; the dispatcher reports the error.
+void CommandHandlers::transform(const std::function<void(ImageEngine& page)>& change)
+{
+    if (!m_window.pageView()->hasPage())
+        return;
+    const WaitCursor wait;
+    change(m_window.pageImage());
+    m_window.ApplyZoom();
+}
+
+void CommandHandlers::openLinks()
+{
+    QSettings settings = openSettings();
+    const QString address =
+        settings.value(settingsGroup() + QStringLiteral("/linksurl"), QStringLiteral("https://comicbookplus.com/"))
+            .toString();
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+} // namespace strivela

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+
+namespace strivela {
+
+class ImageEngine;
+class MainWindow;
+
+// What the window's commands do once the dispatcher has found their button enabled; the
+// command table names one of these for each command that does something.
+class CommandHandlers {
+public:
+    explicit CommandHandlers(MainWindow& window);
+
+    void OpenFile();
+    void OpenFolder();
+    void showThumbs();
+    void smoothScalingChanged();
+    void correctionsChanged();
+    void showSlideshowGroup();
+    void copy();
+    void previousPage();
+    void nextPage();
+    void rotateLeft();
+    void rotateRight();
+    void rotate180();
+    void flipHorizontal();
+    void flipVertical();
+    // The link button: a page of links to comic sites, in the user's browser.
+    void openLinks();
+
+private:
+    void turnPage(int step);
+    void transform(const std::function<void(ImageEngine& page)>& change);
+
+    MainWindow& m_window;
+};
+
+} // namespace strivela

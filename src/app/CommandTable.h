@@ -1,0 +1,67 @@
+#pragma once
+
+#include <Qt>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace strivela {
+
+class CommandHandlers;
+
+// Every user action of the main window.
+enum class Command {
+    Open, SavePic, SaveAs, Print, Thumbs, SmoothScaling, ColourCorrection, Sharpening, FullScreen, Slides,
+    SlideRun, SlideStop, Copy, About,
+    Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
+    OpenFolder, LeaveFullScreen,
+};
+
+enum class ButtonStyle { Plain, DropDown, Check, Separator, Spacer };
+// The toolbar that carries a command's button.
+enum class Toolbar { None, Main, Page };
+
+// A key that asks for a command: with any modifiers, or with Ctrl or Alt alone held.
+struct KeyChord {
+    enum class Held { Any, CtrlAlone, AltAlone };
+    enum class Where { Window, FullScreen, Both };
+    int key = 0;             // Qt::Key_Return stands for both Enter keys
+    Held held = Held::Any;
+    Where where = Where::Both;
+};
+
+// One row of the command table.
+struct CommandSpec {
+    Command command;
+    QString key;            // the command's identifier, the key of its button ("open")
+    QString icon;           // key in the icon set
+    QString tooltip;
+    QString tag;            // "en": stays available while no comic is open
+    QString menuText;       // caption in the menus
+    QString shortcut;       // label shown after a tab in the menus ("Ctrl+O")
+    Toolbar bar = Toolbar::None;
+    ButtonStyle style = ButtonStyle::Plain;
+    bool pressed = false;   // a check button's state before the options are applied
+    std::optional<QString> separatorBefore;   // a separator, keyed when the text is not empty
+    bool slideshowOff = false;                // disabled while a slideshow runs
+    QVector<KeyChord> keys;
+    // What the command does once its button let it through; none: nothing yet.
+    void (CommandHandlers::*handler)() = nullptr;
+};
+
+// The commands in toolbar order: the main toolbar's buttons, then the page toolbar's, then
+// the commands that have no button. Toolbars, menus, keys and enablement all read it; a new
+// command is a row here and its handler in CommandHandlers.
+class CommandTable {
+public:
+    static const QVector<CommandSpec>& rows();
+    static const CommandSpec& of(Command command);
+    static std::optional<Command> byKey(const QString& key);
+    // The menu caption followed by a tab and the shortcut label when there is one.
+    static QString menuCaption(Command command);
+    // The command a key asks for in the window or in full screen; none when it asks for none.
+    static std::optional<Command> forKey(int key, Qt::KeyboardModifiers modifiers, bool fullScreen);
+};
+
+} // namespace strivela

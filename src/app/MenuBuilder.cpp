@@ -1,0 +1,33 @@
+#include "app/MenuBuilder.h"
+
+#include "app/ViewMenu.h"
+#include "chrome/IconSet.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace strivela {
+
+Menus MenuBuilder::build(QWidget* parent, const IconSet& icons, const std::function<void(Command)>& chosen)
+{
+    Menus menus;
+    menus.open = buildOpenMenu(parent, icons, chosen);
+    menus.view = new ViewMenu(icons, parent);
+    QObject::connect(menus.view, &ViewMenu::commandChosen, menus.view, chosen);
+    return menus;
+}
+
+QMenu* MenuBuilder::buildOpenMenu(QWidget* parent, const IconSet& icons, const std::function<void(Command)>& chosen)
+{
+    auto* menu = new QMenu(parent);
+    for (const Command command : {Command::Open, Command::OpenFolder}) {
+        QAction* item = menu->addAction(icons.icon(CommandTable::of(command).icon), CommandTable::menuCaption(command));
+        QObject::connect(item, &QAction::triggered, menu, [chosen, command] { chosen(command); });
+    }
+    menu->addSeparator();
+    QMenu* recent = menu->addMenu(QStringLiteral("Последние открытые"));
+    recent->addAction(QStringLiteral("<Пусто>"))->setEnabled(false);
+    return menu;
+}
+
+} // namespace strivela

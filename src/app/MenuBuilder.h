@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/CommandTable.h"
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace strivela {
+
+class IconSet;
+class ViewMenu;
+
+struct Menus {
+    QMenu* open = nullptr;       // mnuOpenMenu: the pop-up of the "open" button
+    ViewMenu* view = nullptr;    // mnuFullScreenMenu: the context menu of the page
+};
+
+// Builds the open menu and the view menu; every command item of either reports its command
+// to chosen.
+class MenuBuilder {
+public:
+    static Menus build(QWidget* parent, const IconSet& icons, const std::function<void(Command)>& chosen);
+
+private:
+    static QMenu* buildOpenMenu(QWidget* parent, const IconSet& icons, const std::function<void(Command)>& chosen);
+};
+
+} // namespace strivela
