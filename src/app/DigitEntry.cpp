@@ -6,13 +6,28 @@
 
 namespace strivela {
 
-DigitEntry::DigitEntry(QComboBox* box)
+DigitEntry::DigitEntry(QComboBox* box, Typed typed)
     : QObject(box)
     , m_box(box)
 {
     box->installEventFilter(this);
     if (box->lineEdit())
         box->lineEdit()->installEventFilter(this);
+    if (typed == Typed::OwnValue && box->lineEdit())
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, &DigitEntry::onEdited);
+}
+
+void DigitEntry::onEdited(const QString& text)
+{
+    // Typing makes the value one of the user's own: no list entry is selected any more.
+    if (m_box->currentIndex() == -1)
+        return;
+    QLineEdit* edit = m_box->lineEdit();
+    const int cursor = edit->cursorPosition();
+    const QSignalBlocker block(m_box);
+    m_box->setCurrentIndex(-1);
+    edit->setText(text);
+    edit->setCursorPosition(cursor);
 }
 
 bool DigitEntry::eventFilter(QObject* watched, QEvent* event)

@@ -11,7 +11,10 @@ namespace strivela {
 class DigitEntry : public QObject {
     Q_OBJECT
 public:
-    explicit DigitEntry(QComboBox* box);
+    // Whether typing leaves the selected list entry or makes the text a value of the user's own.
+    enum class Typed { KeepsSelection, OwnValue };
+
+    explicit DigitEntry(QComboBox* box, Typed typed = Typed::KeepsSelection);
 
 Q_SIGNALS:
     void enterPressed();
@@ -20,6 +23,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void onEdited(const QString& text);
+
     QComboBox* m_box;
 };
 

@@ -47,6 +47,14 @@ void runStep(Step step)
     }
 }
 
+// A list entry, or with index -1 a value the user typed.
+void selectOrType(QComboBox* box, int index, const QString& text)
+{
+    box->setCurrentIndex(index >= 0 ? index : -1);
+    if (index < 0)
+        box->setEditText(text);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -58,6 +66,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildToolbars();
     buildMenus();
     buildClientArea();
+    m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
     m_zoomBox->addItems(zoomEntries());
     m_zoomBox->setCurrentIndex(0);
@@ -159,9 +168,8 @@ void MainWindow::buildClientArea()
 
     auto* pageTyping = new DigitEntry(m_pageBox);
     connect(pageTyping, &DigitEntry::enterPressed, this, &MainWindow::onPageBoxEnter);
-    auto* zoomTyping = new DigitEntry(m_zoomBox);
+    auto* zoomTyping = new DigitEntry(m_zoomBox, DigitEntry::Typed::OwnValue);
     connect(zoomTyping, &DigitEntry::enterPressed, this, &MainWindow::onZoomBoxEnter);
-    connect(m_zoomBox->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::onZoomBoxEdited);
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(
         this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
@@ -174,18 +182,8 @@ void MainWindow::applyOptions(const Options& o)
     dispatch(Command::Thumbs);
     m_mainBar->setPressed(Command::SmoothScaling, o.smoothScaling);
     m_mainBar->setPressed(Command::ColourCorrection, o.colourCorrection);
-    if (o.zoomIndex >= 0) {
-        m_zoomBox->setCurrentIndex(o.zoomIndex);
-    } else {
-        m_zoomBox->setCurrentIndex(-1);
-        m_zoomBox->setEditText(o.zoomText);
-    }
-    if (o.intervalIndex >= 0) {
-        m_intervalBox->setCurrentIndex(o.intervalIndex);
-    } else {
-        m_intervalBox->setCurrentIndex(-1);
-        m_intervalBox->setEditText(o.intervalText);
-    }
+    selectOrType(m_zoomBox, o.zoomIndex, o.zoomText);
+    selectOrType(m_intervalBox, o.intervalIndex, o.intervalText);
     m_viewMenu->fsmPanel->setChecked(o.navPanel);
 }
 
@@ -249,18 +247,8 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
     v->fsmNoFullScreen->setVisible(m_isFullScreen);
     v->fsmFullScreen->setVisible(!m_isFullScreen);
     v->fsmPanel->setVisible(m_isFullScreen);
-    if (v->fsmSlidesInterval->isEnabled()) {
-        v->ClearZoomMenu();
-        QStringList zoom;
-        for (int i = 0; i < m_zoomBox->count(); ++i)
-            zoom << m_zoomBox->itemText(i);
-        v->MakeZoomMenu(zoom, m_zoomBox->currentIndex(), m_zoomBox->currentText());
-        v->ClearIntervalMenu();
-        QStringList intervals;
-        for (int i = 0; i < m_intervalBox->count(); ++i)
-            intervals << m_intervalBox->itemText(i);
-        v->MakeIntervalMenu(intervals, m_intervalBox->currentIndex(), m_intervalBox->currentText());
-    }
+    if (v->fsmSlidesInterval->isEnabled())
+        v->MakeChoiceMenus(*m_zoomBox, *m_intervalBox);
     v->mnuColorCorr->setChecked(m_mainBar->isPressed(Command::ColourCorrection));
     v->fsmSharpen->setChecked(m_mainBar->isPressed(Command::Sharpening));
     v->fsmInterpolation->setChecked(m_mainBar->isPressed(Command::SmoothScaling));
@@ -277,24 +265,10 @@ void MainWindow::layoutClientArea()
     m_view->setGeometry(l.viewport);
 }
 
-CommandBar* MainWindow::barOf(Command command) const
-{
-    switch (CommandTable::of(command).bar) {
-    case Toolbar::Main:
-        return m_mainBar;
-    case Toolbar::Page:
-        return m_pageBar;
-    case Toolbar::None:
-        break;
-    }
-    return nullptr;
-}
-
 // A command is available exactly when its button is enabled; this is its only check.
 void MainWindow::dispatch(Command command)
 {
-    const CommandBar* bar = barOf(command);
-    if (bar && !bar->isEnabled(command))
+    if (!m_enablement.isAvailable(command))
         return;
     const auto handler = CommandTable::of(command).handler;
     if (!handler)
@@ -309,7 +283,7 @@ void MainWindow::dispatch(Command command)
 // A check item flips its button first, so that the button stays the only copy of the state.
 void MainWindow::dispatchFromMenu(Command command)
 {
-    CommandBar* bar = barOf(command);
+    CommandBar* bar = m_enablement.barOf(command);
     if (bar && CommandTable::of(command).style == ButtonStyle::Check)
         bar->setPressed(command, !bar->isPressed(command));
     dispatch(command);
@@ -339,19 +313,6 @@ void MainWindow::onZoomBoxEnter()
         m_zoomBox->setEditText(typed);
     }
     ApplyZoom();
-}
-
-void MainWindow::onZoomBoxEdited(const QString& text)
-{
-    // Typing makes the zoom a value of the user's own: no list entry is selected any more.
-    if (m_zoomBox->currentIndex() == -1)
-        return;
-    QLineEdit* edit = m_zoomBox->lineEdit();
-    const int cursor = edit->cursorPosition();
-    const QSignalBlocker block(m_zoomBox);
-    m_zoomBox->setCurrentIndex(-1);
-    edit->setText(text);
-    edit->setCursorPosition(cursor);
 }
 
 void MainWindow::onPageBoxSelected(int index)
@@ -384,53 +345,17 @@ void MainWindow::pageCommand(const QString& key)
 
 void MainWindow::CheckNextPrev()
 {
-    const PageTurning turning = strivela::CheckNextPrev(m_pageBox->currentIndex(), m_pageBox->count());
-    m_pageBar->setButtonEnabled(Command::Next, turning.next);
-    m_pageBar->setButtonEnabled(Command::Prev, turning.prev);
-    m_viewMenu->fsmForward->setEnabled(turning.next);
-    m_viewMenu->fsmBackward->setEnabled(turning.prev);
+    m_enablement.CheckNextPrev();
 }
 
 void MainWindow::AllEnabled(bool en)
 {
-    const auto apply = [](CommandBar* bar, const QVector<bool>& states) {
-        for (int i = 0; i < bar->buttons().size(); ++i)
-            bar->setButtonEnabledAt(i, states.at(i));
-    };
-    const auto rules = [](CommandBar* bar) {
-        QVector<ButtonRule> r;
-        for (const CommandBar::Button& b : bar->buttons())
-            r.push_back({b.key, b.tag});
-        return r;
-    };
-    apply(m_mainBar, mainToolbarEnabled(rules(m_mainBar), en));
-    apply(m_pageBar, pageToolbarEnabled(rules(m_pageBar), en));
-    // The combo boxes sit where blank buttons were; they follow en themselves.
-    m_pageBox->setEnabled(en);
-    m_zoomBox->setEnabled(en);
-    m_intervalBox->setEnabled(en);
-    m_thumbPanel->setEnabled(en);
-    for (QAction* item : m_viewMenu->mnuImageEffects) {
-        if (!item->isSeparator())
-            item->setEnabled(en);
-    }
-    m_mainBar->setButtonEnabled(Command::SlideStop, false);
-    if (en) {
-        CheckNextPrev();
-    } else {
-        m_viewMenu->fsmForward->setEnabled(false);
-        m_viewMenu->fsmBackward->setEnabled(false);
-    }
+    m_enablement.AllEnabled(en);
 }
 
 void MainWindow::FSMenuEn(bool en)
 {
-    ViewMenu* v = m_viewMenu;
-    for (QAction* item : {v->fsmZoomAction, v->fsmSavePage, v->fsmPrint, v->fsmCopy, v->mnuEffectsAction})
-        item->setEnabled(en);
-    for (const Command command : slideshowSwitchedCommands())
-        barOf(command)->setButtonEnabled(command, en);
-    m_zoomBox->setEnabled(en);
+    m_enablement.FSMenuEn(en);
 }
 
 void MainWindow::LoadArc(const QString& fname, bool folder)

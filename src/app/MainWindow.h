@@ -3,6 +3,7 @@
 #include "app/CommandHandlers.h"
 #include "app/CommandTable.h"
 #include "app/Options.h"
+#include "app/WindowEnablement.h"
 #include "archives/ArchiveExtraction.h"
 #include "archives/CTKUnrar.h"
 #include "chrome/IconSet.h"
@@ -110,13 +111,11 @@ private:
     void buildMenus();
     void buildClientArea();
     void applyOptions(const Options& options);
-    CommandBar* barOf(Command command) const;
     void dispatchFromMenu(Command command);
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const;
     void onPageBoxSelected(int index);
     void onPageBoxEnter();
     void onZoomBoxEnter();
-    void onZoomBoxEdited(const QString& text);
     void CheckNextPrev();
     void updatePageCaption();
     void setPageCaptionShown(bool shown);
@@ -137,6 +136,7 @@ private:
     PasswordAsker m_passwordAsker;
     CTKUnrar m_unrar;
     CommandHandlers m_handlers{*this};
+    WindowEnablement m_enablement;
 
     CommandBar* m_mainBar = nullptr;
     CommandBar* m_pageBar = nullptr;

@@ -3,6 +3,7 @@
 #include "chrome/IconSet.h"
 
 #include <QAction>
+#include <QComboBox>
 
 namespace strivela {
 
@@ -125,6 +126,26 @@ void ViewMenu::ClearIntervalMenu()
 void ViewMenu::MakeIntervalMenu(const QStringList& entries, int selectedIndex, const QString& text)
 {
     fillChoices(fsmIntervals, entries, selectedIndex, text, &ViewMenu::intervalChosen);
+}
+
+namespace {
+
+QStringList entriesOf(const QComboBox& box)
+{
+    QStringList entries;
+    for (int i = 0; i < box.count(); ++i)
+        entries << box.itemText(i);
+    return entries;
+}
+
+} // namespace
+
+void ViewMenu::MakeChoiceMenus(const QComboBox& zoomBox, const QComboBox& intervalBox)
+{
+    ClearZoomMenu();
+    MakeZoomMenu(entriesOf(zoomBox), zoomBox.currentIndex(), zoomBox.currentText());
+    ClearIntervalMenu();
+    MakeIntervalMenu(entriesOf(intervalBox), intervalBox.currentIndex(), intervalBox.currentText());
 }
 
 void ViewMenu::fillChoices(QMenu* menu, const QStringList& entries, int selectedIndex, const QString& text,

@@ -7,6 +7,7 @@
 #include <QVector>
 
 class QAction;
+class QComboBox;
 
 namespace strivela {
 
@@ -55,6 +56,8 @@ public:
 
     void ClearIntervalMenu();
     void MakeIntervalMenu(const QStringList& entries, int selectedIndex, const QString& text);
+    // Both submenus again from the zoom box and the interval box.
+    void MakeChoiceMenus(const QComboBox& zoomBox, const QComboBox& intervalBox);
 
 Q_SIGNALS:
     void commandChosen(strivela::Command command);
