@@ -3,7 +3,6 @@
 #include "app/CommandBar.h"
 #include "app/CommandLine.h"
 #include "app/DigitEntry.h"
-#include "app/Enablement.h"
 #include "app/KeyBindings.h"
 #include "app/KeyRouter.h"
 #include "app/MenuBuilder.h"

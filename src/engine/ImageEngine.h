@@ -70,6 +70,9 @@ public:
     static bool isSupportedImage(const QString& path);
 
 private:
+    // Throws ErrorNoPicture while there is none.
+    void requirePicture() const;
+
     vips::VImage m_image;
     bool m_hasImage = false;
     int m_sourceWidth = 0;

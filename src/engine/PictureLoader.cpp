@@ -1,0 +1,220 @@
+#include "engine/PictureLoader.h"
+
+#include "engine/FormatProbe.h"
+#include "engine/ImageEngine.h"
+#include "engine/VipsCalls.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace strivela {
+
+namespace {
+
+using vips::VError;
+using vips::VImage;
+using vips::VSource;
+
+using FileKind = FormatProbe::Kind;
+using BmpHeader = FormatProbe::BmpHeader;
+
+QByteArray readHead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ImageEngine::ErrorDecode, file.errorString());
+    return file.read(FormatProbe::HeadSize);
+}
+
+VImage fromQImage(const QImage& decoded)
+{
+    const bool alpha = decoded.hasAlphaChannel();
+    // 32-bit rows carry no padding, so the pixels are one block vips can copy.
+    const QImage rgba = decoded.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (rgba.isNull())
+        throw noMemoryForPicture();
+    VipsImage* raw = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(),
+                                                     rgba.height(), 4, VIPS_FORMAT_UCHAR);
+    if (!raw)
+        throw VError();
+    raw->Type = VIPS_INTERPRETATION_sRGB;
+    VImage image(raw);
+    return alpha ? image : image.extract_band(0, VImage::option()->set("n", 3)).copy_memory();
+}
+
+VImage decodeWithQt(QIODevice* device, const QByteArray& format)
+{
+    QImageReader reader(device, format);
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (declared.width() != -1 || declared.height() != -1)
+        FormatProbe::checkDeclaredSize(std::abs(declared.width()), std::abs(declared.height()));
+    QImage image;
+    if (!reader.read(&image))
+        throw Error(ImageEngine::ErrorDecode, reader.errorString());
+    return fromQImage(image);
+}
+
+VImage decodeBmp(const QString& path, const QByteArray& head)
+{
+    const BmpHeader h = *FormatProbe::parseBmpHeader(head);
+    const bool runLengths = h.compression == 1 || h.compression == 2;
+    const bool plain = h.compression == 0 || ((h.compression == 3 || h.compression == 6) && h.infoSize != 64);
+    if (!plain && !runLengths)
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("This kind of BMP compression is not supported"));
+    if ((h.compression == 1 && h.bitsPerPixel != 8) || (h.compression == 2 && h.bitsPerPixel != 4)
+        || (runLengths && h.topDown))
+        throw FormatProbe::damagedBmp("the compression does not fit the pixel depth");
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ImageEngine::ErrorDecode, file.errorString());
+    // Bounded by the largest picture allowed at 32 bits a pixel plus headers and palette.
+    if (file.size() > ImageEngine::MaxPixels * 4 + (1 << 20))
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The BMP file is too large"));
+    const QByteArray bytes = file.readAll();
+    if (h.dataOffset < 26 || h.dataOffset >= bytes.size())
+        throw FormatProbe::damagedBmp("the pixel data is missing");
+    if (runLengths) {
+        FormatProbe::checkRunLengths(h, bytes);
+    } else {
+        const qint64 stride = (h.width * h.bitsPerPixel + 31) / 32 * 4;
+        if (h.dataOffset + stride * h.height > bytes.size())
+            throw FormatProbe::damagedBmp("the file is cut short");
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeWithQt(&buffer, "bmp");
+}
+
+// libvips reads PSD only through ImageMagick. Its buffer loader is the one ImageMagick entry left
+// open (see initImageEngine) and is handed nothing but files whose header says PSD; ImageMagick
+// picks its decoder from those same bytes.
+VImage decodePsd(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ImageEngine::ErrorDecode, file.errorString());
+    // Raw 16-bit RGBA at the largest size allowed, plus room for layers.
+    if (file.size() > ImageEngine::MaxPixels * 8 + (64 << 20))
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The PSD file is too large"));
+    BlobPtr blob;
+    {
+        const QByteArray bytes = file.readAll();
+        blob.reset(vips_blob_copy(bytes.constData(), size_t(bytes.size())));
+    }
+    return guarded(ImageEngine::ErrorDecode, [&] {
+        const VImage image = VImage::magickload_buffer(blob.get(), VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
+        FormatProbe::checkDeclaredSize(image.width(), image.height());
+        return image.copy_memory();
+    });
+}
+
+// Opens a format libvips reads itself: only the header is read until pixels are asked for.
+// With reduce above 1, JPEG and WebP decode straight to a smaller size (by up to that factor).
+VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0)
+{
+    const VSource source = VSource::new_from_file(fileName.constData());
+    const auto options = [] {
+        // Sequential: the pixels are read once, top to bottom, straight into memory.
+        return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    };
+    switch (kind) {
+    case FileKind::Jpeg: {
+        const int shrink = reduce >= 8 ? 8 : reduce >= 4 ? 4 : reduce >= 2 ? 2 : 1;
+        return VImage::jpegload_source(source, options()->set("shrink", shrink));
+    }
+    case FileKind::Png: return VImage::pngload_source(source, options());
+    case FileKind::Gif: return VImage::gifload_source(source, options());
+    case FileKind::Tiff: return VImage::tiffload_source(source, options());
+    case FileKind::Webp: return VImage::webpload_source(source, options()->set("scale", 1.0 / std::max(1.0, reduce)));
+    case FileKind::Heif: return VImage::heifload_source(source, options());
+    default: throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Not an image format this program reads"));
+    }
+}
+
+bool turnsSideways(const VImage& header)
+{
+    if (header.get_typeof(VIPS_META_ORIENTATION) != G_TYPE_INT)
+        return false;
+    return header.get_int(VIPS_META_ORIENTATION) >= 5 && header.get_int(VIPS_META_ORIENTATION) <= 8;
+}
+
+} // namespace
+
+PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSize> box)
+{
+    const QByteArray head = readHead(path);
+    const FileKind kind = FormatProbe::sniff(head);
+    if (kind == FileKind::Unknown)
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
+    FormatProbe::checkHeadSize(kind, head);
+
+    const auto fit = [&box](const VImage& full) {
+        return full.thumbnail_image(box->width(), VImage::option()->set("height", box->height())->set("size", VIPS_SIZE_DOWN))
+            .copy_memory();
+    };
+    const auto fromFull = [&](const VImage& full) {
+        const VImage image = guarded(ImageEngine::ErrorDecode, [&] { return box ? fit(full) : full; });
+        return Loaded{ image, full.width(), full.height() };
+    };
+
+    if (kind == FileKind::Bmp)
+        return fromFull(decodeBmp(path, head));
+    if (kind == FileKind::Psd)
+        return fromFull(decodePsd(path));
+
+    const QByteArray fileName = QFile::encodeName(path);
+    try {
+        const VImage header = openNative(kind, fileName);
+        FormatProbe::checkDeclaredSize(header.width(), header.height());
+        const bool sideways = turnsSideways(header);
+        Loaded loaded;
+        loaded.sourceWidth = sideways ? header.height() : header.width();
+        loaded.sourceHeight = sideways ? header.width() : header.height();
+        if (box) {
+            // libvips's own thumbnail call shrinks on load too, but lets a truncated file through
+            // with a warning; the loader opened here fails on it instead.
+            const double reduce = std::max(double(loaded.sourceWidth) / box->width(),
+                                           double(loaded.sourceHeight) / box->height());
+            loaded.image = fit(openNative(kind, fileName, reduce));
+        } else {
+            loaded.image = header.copy_memory();
+            if (header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT && header.get_int(VIPS_META_ORIENTATION) > 1)
+                loaded.image = loaded.image.autorot().copy_memory();
+        }
+        return loaded;
+    } catch (const VError& error) {
+        const QString text = vipsText(error);
+        // libtiff through libvips refuses a few layouts (tiled planes, old-style JPEG) that Qt's
+        // TIFF reader still draws.
+        if (kind == FileKind::Tiff) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                try {
+                    return fromFull(decodeWithQt(&file, "tiff"));
+                } catch (const Error& fallback) {
+                    if (fallback.number == ImageEngine::ErrorTooLarge)
+                        throw;
+                }
+            }
+        }
+        throw Error(ImageEngine::ErrorDecode, text);
+    }
+}
+
+bool PictureLoader::isSupportedImage(const QString& path)
+{
+    try {
+        return FormatProbe::sniff(readHead(path)) != FileKind::Unknown;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+} // namespace strivela

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+#include <vips/vips8>
+
+namespace strivela {
+
+// Reads a page file into a picture: the format is decided from the file's content and the
+// declared size checked before any pixels are decoded. libvips decodes what it reads itself,
+// Qt decodes BMP (and the TIFF layouts libtiff refuses), libvips's ImageMagick loader PSD.
+// Failures throw Error with the image engine's numbers.
+class PictureLoader {
+public:
+    struct Loaded {
+        vips::VImage image;
+        int sourceWidth = 0;    // the file's own size, turned as its orientation says
+        int sourceHeight = 0;
+    };
+
+    // The whole file decoded into memory, or, when box is given, a copy no larger than the
+    // box made with the decoder's own shrinking where the format has one.
+    static Loaded load(const QString& path, std::optional<QSize> box);
+    // Page formats this engine reads, decided from the file's content.
+    static bool isSupportedImage(const QString& path);
+};
+
+} // namespace strivela

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Error.h"
+#include "engine/FormatProbe.h"
+
+#include <QString>
+
+#include <memory>
+
+#include <vips/vips8>
+
+// How the engine calls libvips: its failures become Error where they enter our code, and its
+// blobs have an owner.
+namespace strivela {
+
+struct BlobUnref {
+    void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
+};
+using BlobPtr = std::unique_ptr<VipsBlob, BlobUnref>;
+
+// libvips keeps the text of every failure in one buffer until someone clears it; without the
+// clear, the next message would carry this one along.
+inline QString vipsText(const vips::VError& error)
+{
+    const QString text = QString::fromUtf8(error.what()).trimmed();
+    vips_error_clear();
+    return text.isEmpty() ? QStringLiteral("The image library failed without saying why") : text;
+}
+
+template <typename F>
+auto guarded(int number, F&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const vips::VError& error) {
+        throw Error(number, vipsText(error));
+    }
+}
+
+inline Error noMemoryForPicture()
+{
+    return Error(FormatProbe::ErrorDecode, QStringLiteral("Not enough memory for the picture"));
+}
+
+} // namespace strivela
