@@ -75,6 +75,11 @@ public:
     std::function<void(const QString& volumeName, QString& newName)> MissingFile;
     std::function<void(QString& strNewPassword)> MissingPassword;
     std::function<void(double fileSize, double processed)> Progress;
+    // A member is complete on disk under this name, flat inside the destination folder; a
+    // member split over volumes is complete once its last part is.
+    std::function<void(const QString& name)> Unpacked;
+    // Asked before each member while unpacking; true stops before that member is begun.
+    std::function<bool()> StopRequested;
 
 private:
     short readMembers(RarArchive& archive, RarMode mode, const QString& rarFile, QStringList* names,
