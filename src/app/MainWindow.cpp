@@ -690,11 +690,10 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
     m_comic.openingPath = fname;
     CloseComix();
     QString name = fname;
-    QString listFolder;
     if (folder) {
         m_comic.isExtendedFormat = false;
         name = AddBackslash(fname);
-        listFolder = name;
+        LoadComix(name);
     } else {
         const QString ext = GetExt(fname);
         try {
@@ -703,12 +702,14 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
             showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
         }
         m_comic.isExtendedFormat = ext == QLatin1String("mvok");
-        if (m_comic.workFolder)
-            extractInto(fname, ext);
-        listFolder = m_comic.workFolderPath();
+        if (m_comic.workFolder) {
+            const PageList pages = openArchive(fname, ext);
+            if (m_comic.session)
+                LoadComix(pages);
+            else
+                LoadComix(m_comic.workFolderPath());
+        }
     }
-    if (!listFolder.isEmpty())
-        LoadComix(listFolder);
     if (!m_comic.pages.isEmpty()) {
         m_comic.sourcePath = name;
         setWindowTitle(GetName(name) + QStringLiteral(" - ") + m_baseCaption);
@@ -716,29 +717,72 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
         CheckNextPrev();
         return;
     }
+    showNoPagesMessage(folder);
+    CloseComix();
+}
+
+void MainWindow::showNoPagesMessage(bool folder)
+{
     if (folder)
         showMessage(QMessageBox::Warning,
                     QStringLiteral("Папка не содержит графических файлов, поддерживаемых Halvik Strivela."));
     else
         showMessage(QMessageBox::Warning, QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен "
                                                          "неверный пароль для зашифрованного файла."));
-    CloseComix();
 }
 
-void MainWindow::extractInto(const QString& fname, const QString& ext)
+PageList MainWindow::openArchive(const QString& fname, const QString& ext)
 {
     // A missing file leaves the readers nothing to unpack; the no-pages message follows.
     if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
-        return;
+        return {};
+    m_comic.session = std::make_unique<ComicSession>(m_unrar, *this);
+    connect(m_comic.session.get(), &ComicSession::pageReady, this, &MainWindow::onPageUnpacked);
+    connect(m_comic.session.get(), &ComicSession::finished, this, &MainWindow::onComicUnpacked);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    PageList pages;
     try {
-        extractComic(fname, m_comic.workFolderPath(), m_unrar, *this);
+        pages = m_comic.session->open(fname, m_comic.workFolderPath(),
+                                      m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns());
     } catch (const Error& e) {
         showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
     } catch (const std::exception& e) {
         showError(0, QStringLiteral(" в LoadArc:"), QString::fromLocal8Bit(e.what()));
     }
     QApplication::restoreOverrideCursor();
+    return pages;
+}
+
+void MainWindow::onPageUnpacked(int index)
+{
+    m_thumbPanel->pageReady(index);
+    if (index == m_waitingPage && index == m_pageBox->currentIndex()) {
+        m_waitingPage = -1;
+        try {
+            ShowPic(m_comic.pageFile(index));
+        } catch (const Error&) {
+            // As when the page is chosen: the previous picture stays.
+        }
+    } else if (index == m_pageBox->currentIndex() + 1 && m_view->hasPage()) {
+        m_view->prefetch(m_comic.pageFile(index));
+    }
+}
+
+void MainWindow::onComicUnpacked()
+{
+    // Pages were listed from the archive's names; when not one of them could be unpacked
+    // (wrong password, every member damaged) there is nothing to show after all.
+    for (int i = 0; i < m_comic.pages.count(); ++i) {
+        if (m_comic.isPageReady(i))
+            return;
+    }
+    showNoPagesMessage(false);
+    CloseComix();
+}
+
+bool MainWindow::isUnpacking() const
+{
+    return m_comic.session && !m_comic.session->isFinished();
 }
 
 QString MainWindow::askPassword(const QString& openingPath)
@@ -762,11 +806,7 @@ void MainWindow::showWarning(const QString& text)
 
 void MainWindow::LoadComix(const QString& folder)
 {
-    {
-        const QSignalBlocker block(m_pageBox);
-        m_pageBox->clear();
-    }
-    m_viewMenu->ClearPagesMenu();
+    clearPageBox();
     const QFileInfo info(folder);
     if (!info.isDir()) {
         const int err = info.exists() ? ENOTDIR : ENOENT;
@@ -774,7 +814,22 @@ void MainWindow::LoadComix(const QString& folder)
         return;
     }
     const QStringList patterns = m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns();
-    m_comic.pages = findPageList(folder, patterns);
+    LoadComix(findPageList(folder, patterns));
+}
+
+void MainWindow::clearPageBox()
+{
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->clear();
+    }
+    m_viewMenu->ClearPagesMenu();
+}
+
+void MainWindow::LoadComix(const PageList& pages)
+{
+    clearPageBox();
+    m_comic.pages = pages;
     m_view->forgetLastFile();
     m_thumbPanel->prepareForComic();
     QStringList entries;
@@ -793,6 +848,9 @@ void MainWindow::LoadComix(const QString& folder)
 
 void MainWindow::CloseComix()
 {
+    // Unpacking stops before the work folder goes, so nothing is written into it afterwards.
+    m_comic.session.reset();
+    m_waitingPage = -1;
     AllEnabled(false);
     {
         const QSignalBlocker block(m_pageBox);
@@ -817,12 +875,31 @@ void MainWindow::CloseComix()
 
 void MainWindow::ShowPic(const QString& path)
 {
+    const int index = pageIndexOf(path);
+    if (index >= 0 && !m_comic.isPageReady(index)) {
+        // Shown as soon as it is unpacked, which happens next.
+        m_waitingPage = index;
+        m_comic.session->want(index);
+        return;
+    }
     m_view->ShowPic(path);
     ApplyZoom();
     // Readers mostly go forward: have the next page decoded by the time they ask for it.
-    const int next = m_pageBox->currentIndex() + 1;
-    if (next > 0 && next < m_comic.pages.count())
+    const int next = index + 1;
+    if (next > 0 && next < m_comic.pages.count() && m_comic.isPageReady(next))
         m_view->prefetch(m_comic.pageFile(next));
+}
+
+int MainWindow::pageIndexOf(const QString& path) const
+{
+    const int current = m_pageBox->currentIndex();
+    if (current >= 0 && current < m_comic.pages.count() && m_comic.pageFile(current) == path)
+        return current;
+    for (int i = 0; i < m_comic.pages.count(); ++i) {
+        if (m_comic.pageFile(i) == path)
+            return i;
+    }
+    return -1;
 }
 
 void MainWindow::ApplyZoom()

@@ -56,6 +56,9 @@ public:
 
     void LoadArc(const QString& fname, bool folder);
     void LoadComix(const QString& folder);
+    void LoadComix(const PageList& pages);
+    // True while an archive's pages are still being unpacked.
+    bool isUnpacking() const;
     void CloseComix();
     void ApplyZoom();
     void AllEnabled(bool en);
@@ -66,6 +69,7 @@ public:
     // What the thumbnail strip asks of the window.
     const PageList& pages() const override { return m_comic.pages; }
     bool isExtendedFormat() const override { return m_comic.isExtendedFormat; }
+    bool isPageReady(int page) const override { return m_comic.isPageReady(page); }
     bool isComicOpen() const override { return m_comic.isOpen(); }
     QString currentPageFile() const override;
     void selectPageBoxIndex(int index) override;
@@ -121,7 +125,12 @@ private:
     void setPageCaptionShown(bool shown);
     void showMessage(QMessageBox::Icon icon, const QString& text);
     void showError(int number, const QString& where, const QString& description);
-    void extractInto(const QString& fname, const QString& ext);
+    PageList openArchive(const QString& fname, const QString& ext);
+    void onPageUnpacked(int index);
+    void onComicUnpacked();
+    void showNoPagesMessage(bool folder);
+    void clearPageBox();
+    int pageIndexOf(const QString& path) const;
 
     IconSet m_icons;
     ImageEngine m_viewImage;
@@ -153,6 +162,7 @@ private:
     QMenu* m_openMenu = nullptr;
     ViewMenu* m_viewMenu = nullptr;
     bool m_isFullScreen = false;
+    int m_waitingPage = -1;   // chosen before it was unpacked; shown when it is
     struct KeySeen {
         const QEvent* event = nullptr;
         int type = 0;

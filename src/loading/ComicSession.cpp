@@ -239,11 +239,17 @@ void ComicSession::run(int firstPage)
     if (stopped())
         return;
     m_unpacker->reportProblems();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_finished = true;
-    }
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+    // Finished counts from the signal on, after every page-ready signal before it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_finished = true;
+            }
+            Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace strivela

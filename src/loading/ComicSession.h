@@ -42,6 +42,7 @@ public:
     bool isReady(int page) const;
     // Unpacks this page next, when it is still to do.
     void want(int page);
+    // True once finished() was sent: every pageReady() came before it.
     bool isFinished() const;
     // Stops unpacking and waits for the worker; the pages already unpacked stay.
     void stop();

@@ -248,12 +248,24 @@ void ThumbnailPanel::fillSlot(int index, int page)
     slot.file = key;
     slot.page = page;
     setSlotShown(slot, true);
+    if (!m_host.isPageReady(page)) {
+        slot.picture->clear();
+        return;
+    }
     if (m_background && !m_cache.contains(key)) {
         slot.picture->clear();
         requestThumbnail(path, key);
         return;
     }
     drawThumbnail(slot, thumbnailFor(path, key));
+}
+
+void ThumbnailPanel::pageReady(int page)
+{
+    for (int i = 0; i < slotCount(); ++i) {
+        if (m_slots[size_t(i)].page == page)
+            fillSlot(i, page);
+    }
 }
 
 void ThumbnailPanel::drawThumbnail(ThumbSlot& slot, const QImage& thumbnail)

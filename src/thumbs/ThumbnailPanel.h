@@ -60,6 +60,8 @@ public:
     void setMakeInBackground(bool background) { m_background = background; }
     bool thumbnailsPending() const { return !m_pending.isEmpty(); }
     void onWindowResized();
+    // The page's file is there now: a slot showing it gets its thumbnail.
+    void pageReady(int page);
 
     void ThumbVisible();
     int GetLastVisibleThumb() const;

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void encryptedCbz();
     void extendedFormatShowsFullPictures();
     void encryptedRarCannotBeRead();
+    void pageChosenWhileUnpackingIsShownWhenReady();
+    void closingWhileUnpackingLeavesNoWorkFolder();
 
 private:
     QString workFolders() const;
@@ -115,6 +117,7 @@ void tst_OpenArchives::realComics()
     if (!QFileInfo::exists(path))
         QSKIP(qPrintable("the real sample files are not here: " + path));
     m_window->LoadArc(path, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 20000);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
     QVERIFY(m_window->comic().isOpen());
     if (pages > 0)
@@ -148,6 +151,7 @@ void tst_OpenArchives::encryptedCbz()
              QString());
     m_answer = answer;
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_asked, QStringList{cbz});
     QCOMPARE(m_window->pageBox()->count(), pages);
     if (pages == 0) {
@@ -158,7 +162,7 @@ void tst_OpenArchives::encryptedCbz()
     QVERIFY(m_messages.isEmpty());
     // The password is forgotten after each open: opening again asks again.
     m_window->LoadArc(cbz, false);
-    QCOMPARE(m_asked.size(), 2);
+    QTRY_COMPARE(m_asked.size(), 2);
 }
 
 void tst_OpenArchives::extendedFormatShowsFullPictures()
@@ -170,10 +174,11 @@ void tst_OpenArchives::extendedFormatShowsFullPictures()
                                        fixtures::file("00002.fullpic.jpg", jpeg(402, 600))}),
              QString());
     m_window->LoadArc(mvok, false);
-    QVERIFY(m_messages.isEmpty());
     QVERIFY(m_window->comic().isExtendedFormat);
     QCOMPARE(m_window->pageBox()->count(), 2);
-    QCOMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
+    QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QVERIFY(m_messages.isEmpty());
     m_window->pageBox()->setCurrentIndex(1);
     QCOMPARE(m_window->pageCaption()->text(), QString("00002.fullpic.jpg (402x600)"));
 }
@@ -185,10 +190,47 @@ void tst_OpenArchives::encryptedRarCannotBeRead()
         QSKIP(qPrintable("the real sample files are not here: " + path));
     m_answer = "12345678";
     m_window->LoadArc(path, false);
-    QVERIFY(!m_window->comic().isOpen());
+    QTRY_VERIFY(!m_window->comic().isOpen());
     QVERIFY2(m_messages.size() >= 2, qPrintable(m_messages.join(" | ")));
     QCOMPARE(m_messages.last(), noPages);
     QCOMPARE(workFolders(), QString());
+}
+
+void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()
+{
+    const QString cbz = m_data.filePath("long.cbz");
+    QList<fixtures::ZipMember> members;
+    for (int n = 10; n < 40; ++n)
+        members << fixtures::file("p" + QByteArray::number(n) + ".jpg", jpeg(40 + n, 60));
+    // Encrypted, so that unpacking waits for the password, which this thread answers.
+    QCOMPARE(fixtures::writeZip(cbz, members, "pw"), QString());
+    m_answer = "pw";
+    m_window->LoadArc(cbz, false);
+    QVERIFY(m_window->comic().isOpen());
+    QCOMPARE(m_window->pageBox()->count(), 30);
+    QVERIFY(!m_window->pageView()->hasPage());
+    m_window->pageBox()->setCurrentIndex(20);
+    QTRY_COMPARE(m_window->pageCaption()->text(), QString("p30.jpg (70x60)"));
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->currentIndex(), 20);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
+{
+    const QString cbz = m_data.filePath("many.cbz");
+    QList<fixtures::ZipMember> members;
+    for (int n = 100; n < 400; ++n)
+        members << fixtures::file("p" + QByteArray::number(n) + ".jpg", jpeg(300, 400));
+    QCOMPARE(fixtures::writeZip(cbz, members), QString());
+    m_window->LoadArc(cbz, false);
+    QVERIFY(m_window->isUnpacking());
+    m_window->close();
+    QVERIFY(!m_window->comic().isOpen());
+    QCOMPARE(workFolders(), QString());
+    QTest::qWait(20);
+    QCOMPARE(workFolders(), QString());
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(tst_OpenArchives)

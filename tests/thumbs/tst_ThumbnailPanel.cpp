@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@ public:
     const PageList& pages() const override { return list; }
     bool isExtendedFormat() const override { return extended; }
     bool isComicOpen() const override { return open; }
+    bool isPageReady(int page) const override { return !unpacking.contains(page); }
     QString currentPageFile() const override { return shown; }
     void selectPageBoxIndex(int index) override
     {
@@ -51,6 +53,7 @@ public:
     QList<int> boxSelections;
     QStringList commands;
     QStringList failing;
+    QSet<int> unpacking;
     ThumbnailPanel* panel = nullptr;
 };
 
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void mouseUpOnBackgroundGivesFocusAway();
     void resizeFollowsVisibleSlots();
     void backgroundThumbnailsArriveLater();
+    void pageStillUnpackingGetsItsThumbnailWhenReady();
 
 private:
     PageList pagesOf(int count) const;
@@ -606,6 +610,23 @@ void tst_ThumbnailPanel::backgroundThumbnailsArriveLater()
     QCoreApplication::processEvents();
     QCOMPARE(m_panel->cache().count(), 0);
     QVERIFY(!m_panel->thumbnailsPending());
+}
+
+void tst_ThumbnailPanel::pageStillUnpackingGetsItsThumbnailWhenReady()
+{
+    const PageList pages = pagesOf(PageCount);
+    m_host.unpacking = {1};
+    openComic(pages);
+    const ThumbSlot& waiting = m_panel->slot(1);
+    QVERIFY(!waiting.caption->isHidden());
+    QVERIFY(waiting.picture->pixmap().isNull());
+    // Not remembered as a damaged page: scrolling back later must not keep it empty.
+    QVERIFY(!m_panel->cache().contains(pages.pathOf(1)));
+
+    m_host.unpacking.clear();
+    m_panel->pageReady(1);
+    QVERIFY(!m_panel->slot(1).picture->pixmap().isNull());
+    QVERIFY(m_panel->cache().contains(pages.pathOf(1)));
 }
 
 QTEST_MAIN(tst_ThumbnailPanel)
