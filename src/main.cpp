@@ -17,6 +17,10 @@ int main(int argc, char* argv[])
     // Decoding runs on worker threads; without a cap glibc gives each its own malloc arena
     // and the freed page buffers stay mapped in all of them.
     mallopt(M_ARENA_MAX, 2);
+    // Page pictures are large, short-lived blocks. Left to itself glibc raises its mmap
+    // threshold after the first one is freed and serves the next ones from the heap, where
+    // they stay mapped; a fixed threshold gives each back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
     // Archive member names come through the C library's locale; under a plain "C" locale
     // libarchive loses every name that is not ASCII.

@@ -290,7 +290,7 @@ void MainWindow::buildClientArea()
     m_viewFrame = new QFrame(m_client);
     m_viewFrame->setObjectName(QStringLiteral("Text2"));
     m_viewFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_view = new PageView(m_pageImage, m_viewImage, m_client);
+    m_view = new PageView(m_pageImage, m_client);
     m_view->setObjectName(QStringLiteral("Picture1"));
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
                        [this] { return m_mainBar->isPressed(QStringLiteral("int")); },
@@ -966,7 +966,6 @@ void MainWindow::shutdown()
     m_shutDown = true;
     runStep([this] { CloseComix(); });
     runStep([this] {
-        m_viewImage.clear();
         m_pageImage.clear();
         m_thumbImage.clear();
     });

@@ -133,7 +133,6 @@ private:
     int pageIndexOf(const QString& path) const;
 
     IconSet m_icons;
-    ImageEngine m_viewImage;
     ImageEngine m_pageImage;
     ImageEngine m_thumbImage;
     ComicState m_comic;

@@ -12,7 +12,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
 
 namespace strivela {
 
@@ -24,12 +27,13 @@ constexpr float forgottenWidth = 0.222f;
 constexpr float forgottenHeight = 0.111f;
 } // namespace
 
-PageView::PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* parent)
+PageView::PageView(ImageEngine& pageImage, QWidget* parent)
     : QWidget(parent)
     , m_pageImage(pageImage)
-    , m_viewImage(viewImage)
     , m_lastViewFile(lastViewMarker)
 {
+    // Two: the page on screen's smooth drawing need not wait for a page decoded ahead.
+    m_workers.setMaxThreadCount(2);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
@@ -66,13 +70,13 @@ PageView::PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* pare
     connect(m_picture, &PagePicture::dragMoved, this, &PageView::dragTo);
     connect(m_picture, &PagePicture::dragEnded, this, [this] { m_isDragging = false; });
     connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
-    connect(&m_smoothJob, &QFutureWatcher<SmoothResult>::finished, this, &PageView::finishSmoothDraw);
 }
 
 PageView::~PageView()
 {
-    // The job holds its own copy of the picture; only its result must not arrive here.
-    m_smoothJob.disconnect(this);
+    // Jobs hold their own copies of the pictures; results queued to this view die with it.
+    m_workers.clear();
+    m_workers.waitForDone();
 }
 
 void PageView::setInputs(Inputs inputs)
@@ -97,23 +101,49 @@ int PageView::innerHeight() const
     return height() - (m_scroll->Visible(cScrollBars::Horizontal) ? m_scrollBarWidth : 0);
 }
 
+ViewGeometry PageView::currentGeometry() const
+{
+    ViewGeometry view;
+    view.zoom = currentZoom();
+    view.fullWidth = width();
+    view.fullHeight = height();
+    view.innerWidth = innerWidth();
+    view.innerHeight = innerHeight();
+    view.scrollBarWidth = m_scrollBarWidth;
+    view.smoothScaling = m_inputs.smoothScaling && m_inputs.smoothScaling();
+    return view;
+}
+
 void PageView::prefetch(const QString& path)
 {
     if (path.isEmpty() || path == m_prefetchPath)
         return;
     m_prefetchPath = path;
-    m_prefetchJob = QtConcurrent::run([path] {
+    const ViewGeometry view = currentGeometry();
+    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
+    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    // Below the page on screen: its smooth drawing goes first when both wait.
+    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen] {
         Prefetched result;
         const QFileInfo info(path);
         result.modified = info.lastModified();
         result.size = info.size();
+        result.colourCorrection = correct;
+        result.sharpening = sharpen;
         try {
             auto page = std::make_shared<ImageEngine>();
             page->LoadFile(path);
             page->NormalizeColorDepth(0, 0, 0);
+            if (correct)
+                page->AutoCorrectColors();
+            if (sharpen)
+                page->Sharpen(70);
+            if (const auto size = smoothDrawingSize(view, page->Width(), page->Height()))
+                result.smooth = page->toQImageScaled(size->width(), size->height(), true);
             result.page = std::move(page);
-        } catch (const Error&) {
+        } catch (...) {
             // ShowPic decodes the file again itself and reports what went wrong.
+            result.page.reset();
         }
         return result;
     });
@@ -125,25 +155,35 @@ bool PageView::takePrefetched(const QString& path)
         return false;
     m_prefetchPath.clear();
     // Waiting for a decode already under way beats starting it again.
-    const Prefetched result = m_prefetchJob.result();
+    Prefetched result = m_prefetchJob.result();
+    m_prefetchJob = QFuture<Prefetched>();
     const QFileInfo info(path);
-    if (!result.page || info.lastModified() != result.modified || info.size() != result.size)
+    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
+    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    if (!result.page || info.lastModified() != result.modified || info.size() != result.size
+        || result.colourCorrection != correct || result.sharpening != sharpen)
         return false;
     m_pageImage = *result.page;
+    m_prepared = result.smooth;
+    m_preparedFile = path;
     return true;
 }
 
 void PageView::ShowPic(const QString& path)
 {
+    m_prepared = QImage();
     if (!takePrefetched(path)) {
-        m_pageImage.LoadFile(path);
-        m_pageImage.NormalizeColorDepth(0, 0, 0);
+        ImageEngine page;
+        page.LoadFile(path);
+        page.NormalizeColorDepth(0, 0, 0);
+        if (m_inputs.colourCorrection && m_inputs.colourCorrection())
+            page.AutoCorrectColors();
+        if (m_inputs.sharpening && m_inputs.sharpening())
+            page.Sharpen(70);
+        m_pageImage = page;
     }
     m_currentPageFile = path;
-    if (m_inputs.colourCorrection && m_inputs.colourCorrection())
-        m_pageImage.AutoCorrectColors();
-    if (m_inputs.sharpening && m_inputs.sharpening())
-        m_pageImage.Sharpen(70);
+    m_pageChanged = true;
 }
 
 void PageView::resizeHandler()
@@ -152,12 +192,20 @@ void PageView::resizeHandler()
     if (!hasPage())
         return;
     ResizePicture(1);
-    m_resizeTimer.start();
+    // The wait gathers a burst of resizes into one final drawing; a new page comes alone, so
+    // its final drawing starts at once.
+    m_resizeTimer.start(m_pageChanged ? 0 : 100);
+    m_pageChanged = false;
 }
 
 void PageView::onResizeTimer()
 {
     m_resizeTimer.stop();
+    if (m_finalDrawnEarly) {
+        // The quick pass drew the smooth drawing made ahead; nothing changed since.
+        m_finalDrawnEarly = false;
+        return;
+    }
     if (hasPage())
         ResizePicture(2);
 }
@@ -229,9 +277,12 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     const bool smooth = m_inputs.smoothScaling && m_inputs.smoothScaling();
     // Any drawing supersedes a smooth one still on its way.
     ++m_drawGeneration;
+    m_finalDrawnEarly = false;
     try {
         if (m_pageImage.isEmpty() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
+        } else if (fastresize && drawPrepared(w, h)) {
+            m_finalDrawnEarly = true;
         } else {
             m_lastMethod = chooseDrawMethod(zoom, fastresize, smooth);
             switch (m_lastMethod) {
@@ -260,37 +311,63 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     m_lastViewFile = m_currentPageFile;
 }
 
-void PageView::startSmoothDraw(int width, int height)
+bool PageView::drawPrepared(int width, int height)
 {
-    m_smoothGeneration = m_drawGeneration;
-    const vips::VImage source = m_pageImage.GetPicture();
-    m_smoothJob.setFuture(QtConcurrent::run([source, width, height] {
-        SmoothResult result;
-        try {
-            ImageEngine scaled;
-            scaled.SetPicture(source);
-            scaled.Resize(width, height);
-            result.picture = scaled.GetPicture();
-            result.screen = scaled.toQImage();
-        } catch (const Error& e) {
-            result.errorNumber = e.number;
-            result.error = e.description;
-        }
-        return result;
-    }));
+    // Drawn only where the final pass would make this very picture.
+    const bool usable = !m_prepared.isNull() && m_preparedFile == m_currentPageFile
+        && m_prepared.size() == QSize(width, height)
+        && chooseDrawMethod(currentZoom(), false, m_inputs.smoothScaling && m_inputs.smoothScaling()) == DrawMethod::Smooth;
+    if (!usable)
+        return false;
+    m_picture->setPicture(m_prepared);
+    m_prepared = QImage();
+    m_lastMethod = DrawMethod::Smooth;
+    ++m_drawCount;
+    return true;
 }
 
-void PageView::finishSmoothDraw()
+void PageView::startSmoothDraw(int width, int height)
 {
-    if (m_smoothJob.isCanceled() || m_smoothGeneration != m_drawGeneration)
+    const quint64 generation = m_drawGeneration;
+    const ImageEngine source = m_pageImage;
+    m_smoothPending = true;
+    QPointer<PageView> self(this);
+    // The page on screen goes before pages decoded ahead.
+    m_workers.start(
+        [self, source, width, height, generation] {
+            QImage screen;
+            int errorNumber = 0;
+            QString error;
+            try {
+                screen = source.toQImageScaled(width, height, true);
+            } catch (const Error& e) {
+                errorNumber = e.number;
+                error = e.description;
+            } catch (const std::exception& e) {
+                errorNumber = ENOMEM;
+                error = QString::fromLocal8Bit(e.what());
+            }
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, generation, screen, errorNumber, error] {
+                    if (self)
+                        self->finishSmoothDraw(generation, screen, errorNumber, error);
+                },
+                Qt::QueuedConnection);
+        },
+        1);
+}
+
+void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error)
+{
+    if (generation != m_drawGeneration)
         return;   // the page, its size or the mode changed meanwhile
-    const SmoothResult result = m_smoothJob.result();
-    if (!result.error.isEmpty()) {
-        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(result.errorNumber).arg(result.error));
+    m_smoothPending = false;
+    if (!error.isEmpty()) {
+        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(errorNumber).arg(error));
         return;
     }
-    m_viewImage.SetPicture(result.picture);
-    m_picture->setPicture(result.screen);
+    m_picture->setPicture(screen);
     ++m_drawCount;
 }
 
@@ -371,9 +448,11 @@ void PageView::clearPage()
 {
     m_resizeTimer.stop();
     m_prefetchPath.clear();
+    m_prepared = QImage();
+    m_finalDrawnEarly = false;
+    m_smoothPending = false;
     ++m_drawGeneration;
     m_pageImage.clear();
-    m_viewImage.clear();
     m_picture->clearPicture();
     m_picture->resize(30, 30);
     ScrollApply(true, true);

@@ -6,9 +6,8 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QThreadPool>
 #include <QTimer>
-
-#include <vips/vips8>
 #include <QWidget>
 
 #include <functional>
@@ -37,7 +36,7 @@ public:
         std::function<bool()> sharpening;
     };
 
-    PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* parent = nullptr);
+    explicit PageView(ImageEngine& pageImage, QWidget* parent = nullptr);
     ~PageView() override;
 
     void setInputs(Inputs inputs);
@@ -45,9 +44,12 @@ public:
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
     void ShowPic(const QString& path);
-    // Decodes a page that is likely to be shown next, away from the window's thread, so that
-    // ShowPic finds it ready.
+    // Decodes a page that is likely to be shown next, away from the window's thread, with
+    // its corrections and its smooth drawing at the size the viewport will give it, so that
+    // ShowPic finds it ready and a turn shows the final picture at once.
     void prefetch(const QString& path);
+    // The geometry a page is drawn for now.
+    ViewGeometry currentGeometry() const;
     QString prefetchedPath() const { return m_prefetchPath; }
     void ResizePicture(int fastresize);
     void RefreshPic(bool afterInterpolation, bool fastresize);
@@ -72,7 +74,9 @@ public:
     DrawMethod lastDrawMethod() const { return m_lastMethod; }
     int drawCount() const { return m_drawCount; }
     // A smooth drawing is resampled away from the window's thread and shown when ready.
-    bool isSmoothDrawPending() const { return m_smoothJob.isRunning(); }
+    bool isSmoothDrawPending() const { return m_smoothPending; }
+    // True when the page on screen came with its smooth drawing made ahead.
+    bool shownFromPrefetch() const { return m_finalDrawnEarly; }
 
 Q_SIGNALS:
     void failure(const QString& message);
@@ -93,24 +97,23 @@ private:
     void placePicture();
     Zoom currentZoom() const;
     void startSmoothDraw(int width, int height);
-    void finishSmoothDraw();
+    void finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error);
+    bool drawPrepared(int width, int height);
 
     struct Prefetched {
-        std::shared_ptr<ImageEngine> page;   // loaded and normalised; null when decoding failed
+        std::shared_ptr<ImageEngine> page;   // loaded, normalised and corrected; null when decoding failed
+        QImage smooth;                       // its smooth drawing, when one was foreseen
         QDateTime modified;
         qint64 size = -1;
+        bool colourCorrection = false;
+        bool sharpening = false;
     };
     bool takePrefetched(const QString& path);
 
-    struct SmoothResult {
-        vips::VImage picture;
-        QImage screen;
-        QString error;
-        int errorNumber = 0;
-    };
-
     ImageEngine& m_pageImage;
-    ImageEngine& m_viewImage;
+    // Decoding and resampling of pages run here, apart from the thumbnails' threads, so a
+    // page never queues behind them; the page on screen goes before the pages ahead.
+    QThreadPool m_workers;
     Inputs m_inputs;
     PagePicture* m_picture = nullptr;
     QScrollBar* m_hbar = nullptr;
@@ -128,9 +131,15 @@ private:
     bool m_isDragging = false;
     DrawMethod m_lastMethod = DrawMethod::PlainStretch;
     int m_drawCount = 0;
-    QFutureWatcher<SmoothResult> m_smoothJob;
+    bool m_smoothPending = false;
     QFuture<Prefetched> m_prefetchJob;
     QString m_prefetchPath;
+    // The smooth drawing of the page just taken from the prefetch, until it is drawn.
+    QImage m_prepared;
+    QString m_preparedFile;
+    // The quick pass already drew the final picture; the timer's pass then has nothing to do.
+    bool m_finalDrawnEarly = false;
+    bool m_pageChanged = false;
     quint64 m_drawGeneration = 0;
     quint64 m_smoothGeneration = 0;
 };

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void keysDoNotScroll();
     void prefetchedPageFollowsTheFile();
     void lateSmoothDrawingIsDropped();
+    void pageDecodedAheadShowsItsFinalPictureAtOnce();
+    void pageDecodedAheadForAnotherSizeIsDrawnTwice();
 
 private:
     QString makePage(const QString& name, int w, int h);
@@ -42,7 +44,6 @@ private:
 
     QTemporaryDir m_dir;
     ImageEngine m_page;
-    ImageEngine m_viewImage;
     PageView* m_view = nullptr;
     int m_zoomIndex = 0;
     QString m_zoomText;
@@ -72,7 +73,7 @@ void tst_PageView::init()
     m_zoomIndex = 0;
     m_zoomText = QStringLiteral("По ширине");
     m_smooth = true;
-    m_view = new PageView(m_page, m_viewImage);
+    m_view = new PageView(m_page);
     m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
                        [] { return false; }, [] { return false; }});
     m_view->resize(600, 400);
@@ -315,7 +316,47 @@ void tst_PageView::lateSmoothDrawingIsDropped()
     QTRY_VERIFY(!m_view->isSmoothDrawPending());
     QCoreApplication::processEvents();
     QVERIFY(!m_view->picture()->hasPicture());
-    QVERIFY(m_viewImage.isEmpty());
+}
+
+void tst_PageView::pageDecodedAheadShowsItsFinalPictureAtOnce()
+{
+    show(makePage("first.png", 800, 1200));
+    settle();
+    const QString next = makePage("next.png", 800, 1200);
+    m_view->prefetch(next);
+    const int before = m_view->drawCount();
+    show(next);
+    // One drawing, and it is already the smooth one at the size the page gets.
+    QCOMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QVERIFY(m_view->shownFromPrefetch());
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
+    settle();
+    QTest::qWait(150);
+    QCOMPARE(m_view->drawCount(), before + 1);
+
+    // The same picture the two passes make.
+    const QImage early = m_view->picture()->picture();
+    m_view->RefreshPic(true, false);
+    settle();
+    QCOMPARE(m_view->picture()->picture(), early);
+}
+
+void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnTwice()
+{
+    show(makePage("first.png", 800, 1200));
+    settle();
+    const QString next = makePage("next.png", 800, 1200);
+    m_view->prefetch(next);
+    m_view->resize(500, 400);
+    settle();
+    const int before = m_view->drawCount();
+    show(next);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::PlainStretch));
+    QVERIFY(!m_view->shownFromPrefetch());
+    QTRY_COMPARE(m_view->drawCount(), before + 2);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
 }
 
 QTEST_MAIN(tst_PageView)
