@@ -62,6 +62,7 @@ private Q_SLOTS:
     void zoomSubmenu();
     void noMenuWithoutPage();
     void slidesToggleShowsGroup();
+    void slidesToggleGreysIntervalBox();
     void singlePageAndManyPages();
     void openDialogFilters();
     void openButtonDropDown();
@@ -370,6 +371,26 @@ void tst_Commands::slidesToggleShowsGroup()
     // Options toggles keep their menu checks in step.
     w->viewMenu()->fsmInterpolation->trigger();
     QVERIFY(!w->mainBar()->isPressed("int"));
+}
+
+void tst_Commands::slidesToggleGreysIntervalBox()
+{
+    MainWindow* w = m_window;
+    // Without a comic the box stays unavailable when the group appears...
+    w->mainBar()->button("slides")->trigger();
+    QVERIFY(!w->intervalBox()->isEnabled());
+    w->mainBar()->button("slides")->trigger();
+    // ...and with one it stays available, however often the group is shown.
+    open(m_twelve);
+    for (int round = 0; round < 2; ++round) {
+        w->mainBar()->button("slides")->trigger();
+        QVERIFY(w->mainBar()->isPressed("slides"));
+        QVERIFY(w->intervalBox()->isEnabled());
+        w->mainBar()->button("slides")->trigger();
+    }
+    w->mainBar()->button("slides")->trigger();
+    w->CloseComix();
+    QVERIFY(!w->intervalBox()->isEnabled());
 }
 
 void tst_Commands::singlePageAndManyPages()
