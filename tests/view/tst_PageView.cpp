@@ -28,6 +28,9 @@ private Q_SLOTS:
     void smallPageCentred();
     void undecodablePageKeepsPrevious();
     void wheelScrollsThirtyPixels();
+    void wheelMovesFittingPageToCorner();
+    void wheelDropsPartsOfNotch();
+    void wheelOverBarMovesThreePixels();
     void dragKeepsGrabbedPoint();
     void clearHidesBars();
     void resizeBurstEndsInOneFinalDraw();
@@ -39,6 +42,7 @@ private:
     QString makePage(const QString& name, int w, int h);
     void show(const QString& path);
     void settle();
+    void sendWheel(QWidget* target, int delta);
 
     QTemporaryDir m_dir;
     ImageEngine m_page;
@@ -215,6 +219,54 @@ void tst_PageView::wheelScrollsThirtyPixels()
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view, &away);
     QApplication::sendEvent(m_view, &away);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 0);
+}
+
+void tst_PageView::sendWheel(QWidget* target, int delta)
+{
+    const QPoint at(5, 5);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+void tst_PageView::wheelMovesFittingPageToCorner()
+{
+    // The tall page leaves the hidden vertical bar a range the wide page does not have.
+    show(makePage("tall.png", 1000, 3000));
+    show(makePage("wide.png", 2000, 1000));
+    QCOMPARE(m_view->picture()->pos(), QPoint(0, 50));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    sendWheel(m_view, -120);
+    sendWheel(m_view->picture(), -120);
+    QCOMPARE(m_view->picture()->pos(), QPoint(0, 50));
+}
+
+void tst_PageView::wheelDropsPartsOfNotch()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setWheelLines(3);
+    for (int i = 0; i < 3; ++i)
+        sendWheel(m_view, -40);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    // What is left of a notch waits for more in the same direction.
+    sendWheel(m_view, -100);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    sendWheel(m_view, -20);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 60);
+    QCOMPARE(m_view->picture()->y(), -60);
+}
+
+void tst_PageView::wheelOverBarMovesThreePixels()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setWheelLines(3);
+    QScrollBar* bar = m_view->scrollBars()->bar(cScrollBars::Vertical);
+    QVERIFY(bar->isVisible());
+    sendWheel(bar, -120);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    QCOMPARE(m_view->picture()->y(), -30);
+    sendWheel(bar, 120);
     QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 0);
 }
 
