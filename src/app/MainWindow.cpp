@@ -223,7 +223,12 @@ void MainWindow::buildPageToolbar()
     m_captionBar->addWidget(m_captionButton);
     m_captionAction = b->addWidget(m_captionBar);
 
-    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyZoom(); });
+    // A selection redraws, whether the user or the program made it. The box goes to -1 only
+    // while a value is typed, and Enter applies that value itself.
+    connect(m_zoomBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index >= 0)
+            ApplyZoom();
+    });
     connect(m_pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onPageBoxSelected);
 }
 
@@ -268,10 +273,7 @@ void MainWindow::buildMenus()
     for (int i = 0; i < v->mnuImageEffects.size(); ++i)
         connect(v->mnuImageEffects.at(i), &QAction::triggered, this, [this, i] { applyTransform(i); });
     connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
-    connect(v, &ViewMenu::zoomChosen, this, [this](int index) {
-        m_zoomBox->setCurrentIndex(index);
-        ApplyZoom();
-    });
+    connect(v, &ViewMenu::zoomChosen, this, [this](int index) { m_zoomBox->setCurrentIndex(index); });
     connect(v, &ViewMenu::intervalChosen, this, [this](int index) { m_intervalBox->setCurrentIndex(index); });
 }
 

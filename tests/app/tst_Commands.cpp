@@ -60,6 +60,7 @@ private Q_SLOTS:
     void zoomTyping();
     void zoomTypingFilter();
     void zoomSubmenu();
+    void zoomIndexSetByProgramDoesNotRedraw();
     void noMenuWithoutPage();
     void slidesToggleShowsGroup();
     void slidesToggleGreysIntervalBox();
@@ -341,6 +342,31 @@ void tst_Commands::zoomSubmenu()
     items.last()->trigger();
     QCOMPARE(w->zoomBox()->currentText(), QString("130 %"));
     QCOMPARE(w->zoomBox()->currentIndex(), -1);
+}
+
+void tst_Commands::zoomIndexSetByProgramDoesNotRedraw()
+{
+    MainWindow* w = open(m_twelve);
+    PageView* view = w->pageView();
+    // An index set by the program, as restoring the options does, redraws at once.
+    int draws = view->drawCount();
+    w->zoomBox()->setCurrentIndex(6);
+    QCOMPARE(view->picture()->size(), QSize(150, 225));
+    QCOMPARE(view->drawCount(), draws + 1);
+    // A choice from the list (a new index, then activated) draws once, not twice.
+    draws = view->drawCount();
+    w->zoomBox()->setCurrentIndex(4);
+    Q_EMIT w->zoomBox()->activated(4);
+    QCOMPARE(view->picture()->size(), QSize(300, 450));
+    QCOMPARE(view->drawCount(), draws + 1);
+    // Typing a value that is no entry yet, and the program clearing the box, warn of nothing.
+    QLineEdit* edit = w->zoomBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "4");
+    w->zoomBox()->setCurrentIndex(-1);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(view->picture()->size(), QSize(300, 450));
 }
 
 void tst_Commands::noMenuWithoutPage()
