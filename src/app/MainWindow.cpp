@@ -483,7 +483,8 @@ void MainWindow::dispatchMain(const QString& key)
             const bool shown = m_mainBar->isPressed(key);
             m_mainBar->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
         }
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         showError(e.number, QStringLiteral(":"), e.description);
     }
 }
@@ -535,7 +536,8 @@ void MainWindow::applyTransform(int index)
             break;
         }
         ApplyZoom();
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         showError(e.number, QStringLiteral(":"), e.description);
     }
     QApplication::restoreOverrideCursor();
@@ -737,8 +739,9 @@ void MainWindow::extractInto(const QString& fname, const QString& ext)
         extractComic(fname, m_comic.workFolderPath(), m_unrar, *this);
     } catch (const Error& e) {
         showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
-    } catch (const std::exception& e) {
-        showError(0, QStringLiteral(" в LoadArc:"), QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
+        showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
     }
     QApplication::restoreOverrideCursor();
 }

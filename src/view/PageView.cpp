@@ -112,7 +112,7 @@ void PageView::prefetch(const QString& path)
             page->LoadFile(path);
             page->NormalizeColorDepth(0, 0, 0);
             result.page = std::move(page);
-        } catch (const Error&) {
+        } catch (...) {
             // ShowPic decodes the file again itself and reports what went wrong.
         }
         return result;
@@ -251,7 +251,8 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
             if (m_lastMethod != DrawMethod::Smooth)
                 ++m_drawCount;
         }
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(e.number).arg(e.description));
         return;
     }

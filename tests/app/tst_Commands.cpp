@@ -9,6 +9,8 @@
 #include "thumbs/ThumbnailPanel.h"
 #include "app/ViewMenu.h"
 
+#include "support/FailingAllocation.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <QToolButton>
 
 using namespace strivela;
@@ -53,6 +57,7 @@ private Q_SLOTS:
     void enablement();
     void keysReachWindowBeforeZoomBox();
     void copyIsFullResolutionWithTransform();
+    void outOfMemoryEscapesCommand();
     void typedPageNumbers_data();
     void typedPageNumbers();
     void pageSubmenu();
@@ -206,6 +211,24 @@ void tst_Commands::copyIsFullResolutionWithTransform()
     QCOMPARE(w->pageCaption()->text(), QString("0002.png (300x450)"));
     w->mainBar()->button("copy")->trigger();
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(450, 300));
+}
+
+void tst_Commands::outOfMemoryEscapesCommand()
+{
+    MainWindow* w = open(m_twelve);
+    {
+        // Copying the page builds its screen picture, whose sampling table is its first large
+        // allocation.
+        const fixtures::FailingAllocation outOfMemory(1024);
+        QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));
+        QVERIFY(outOfMemory.failed());
+    }
+    QCOMPARE(m_messages, QStringList{"Ошибка " + QString::number(ENOMEM) + ":\n"
+                                     + QString::fromLocal8Bit(std::strerror(ENOMEM))});
+    // The window goes on working.
+    QApplication::clipboard()->clear();
+    QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(300, 450));
 }
 
 void tst_Commands::typedPageNumbers_data()

@@ -124,6 +124,28 @@ int tiffCompressionTag(const QByteArray& file)
     return -1;
 }
 
+// Makes libvips refuse the named operations while it lives, as it does any operation that
+// fails: the way to make a failure happen where no file can cause one.
+class BlockedOperations {
+public:
+    explicit BlockedOperations(QStringList names)
+        : m_names(std::move(names))
+    {
+        for (const QString& name : m_names)
+            vips_operation_block_set(name.toUtf8().constData(), TRUE);
+    }
+    ~BlockedOperations()
+    {
+        for (const QString& name : m_names)
+            vips_operation_block_set(name.toUtf8().constData(), FALSE);
+    }
+    BlockedOperations(const BlockedOperations&) = delete;
+    BlockedOperations& operator=(const BlockedOperations&) = delete;
+
+private:
+    QStringList m_names;
+};
+
 } // namespace
 
 class ImageEngineTest : public QObject {
@@ -172,6 +194,8 @@ private Q_SLOTS:
     void rejectsBadCalls();
     void pictureHandoffIsIndependent();
     void clipboardHoldsFullResolution();
+    void vipsErrorEscapesQtDecodedPicture_data();
+    void vipsErrorEscapesQtDecodedPicture();
 };
 
 void ImageEngineTest::initTestCase()
@@ -759,6 +783,31 @@ void ImageEngineTest::clipboardHoldsFullResolution()
     QCOMPARE(copied.size(), QSize(1500, 1100));
     QCOMPARE(copied.pixelColor(4, 2), Red);
     QCOMPARE(copied.pixelColor(1499, 1099), Blue);
+}
+
+void ImageEngineTest::vipsErrorEscapesQtDecodedPicture_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("blocked");
+    // The picture Qt decoded is handed over to libvips, which is made to fail there.
+    QTest::newRow("bmp") << "sample.bmp" << QStringList{"VipsExtractBand"};
+    QTest::newRow("tiff read by Qt") << "sample.tif" << QStringList{"VipsForeignLoadTiff", "VipsExtractBand"};
+}
+
+void ImageEngineTest::vipsErrorEscapesQtDecodedPicture()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, blocked);
+    ImageEngine engine;
+    loadPrevious(engine);
+    {
+        const BlockedOperations refused(blocked);
+        QVERIFY_THROWS_EXCEPTION(Error, engine.LoadFile(file(path)));
+        QVERIFY_THROWS_EXCEPTION(Error, engine.LoadThumbnail(file(path), 20, 20));
+    }
+    QCOMPARE(engine.Width(), 64);
+    engine.LoadFile(file(path));
+    QCOMPARE(engine.Width(), 64);
 }
 
 QTEST_MAIN(ImageEngineTest)

@@ -4,13 +4,19 @@
 #include "view/PageView.h"
 #include "view/cScrollBars.h"
 
+#include "support/FailingAllocation.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace strivela;
 
@@ -37,6 +43,7 @@ private Q_SLOTS:
     void keysDoNotScroll();
     void prefetchedPageFollowsTheFile();
     void lateSmoothDrawingIsDropped();
+    void outOfMemoryEscapesRefreshPic();
 
 private:
     QString makePage(const QString& name, int w, int h);
@@ -368,6 +375,30 @@ void tst_PageView::lateSmoothDrawingIsDropped()
     QCoreApplication::processEvents();
     QVERIFY(!m_view->picture()->hasPicture());
     QVERIFY(m_viewImage.isEmpty());
+}
+
+void tst_PageView::outOfMemoryEscapesRefreshPic()
+{
+    m_smooth = false;
+    show(makePage("page.png", 800, 1200));
+    settle();
+    const QImage shown = m_view->picture()->picture();
+    QSignalSpy failures(m_view, &PageView::failure);
+    m_view->forgetLastSize();
+    {
+        // The quick pass's sampling table is the first large allocation of a drawing.
+        const fixtures::FailingAllocation outOfMemory(1024);
+        m_view->RefreshPic(false, true);
+        QVERIFY(outOfMemory.failed());
+    }
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().first().toString(), QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2")
+                                                      .arg(ENOMEM)
+                                                      .arg(QString::fromLocal8Bit(std::strerror(ENOMEM))));
+    QCOMPARE(m_view->picture()->picture(), shown);
+    // The next drawing works again.
+    m_view->RefreshPic(false, true);
+    QCOMPARE(failures.size(), 1);
 }
 
 QTEST_MAIN(tst_PageView)
