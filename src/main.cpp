@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 
 #include "engine/ImageEngine.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     // and the freed page buffers stay mapped in all of them.
     mallopt(M_ARENA_MAX, 2);
     QApplication app(argc, argv);
+    strivela::installRussianTranslations(app);
     // Archive member names come through the C library's locale; under a plain "C" locale
     // libarchive loses every name that is not ASCII.
     std::setlocale(LC_ALL, "");
