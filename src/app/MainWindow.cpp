@@ -4,7 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/DigitEntry.h"
 #include "app/KeyBindings.h"
-#include "app/OpenDialogFilters.h"
+#include "app/OpenDialogs.h"
 #include "app/Enablement.h"
 #include "view/PagePicture.h"
 #include "chrome/PasswordDialog.h"
@@ -665,13 +665,8 @@ void MainWindow::FSMenuEn(bool en)
 
 void MainWindow::OpenFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Открыть комикс / диафильм..."));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(qtNameFilters(openFilters()));
-    // Extensions match in any letter case, as BOOK.CBZ is as much a comic as book.cbz.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    QFileDialog dialog(this);
+    configureOpenDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     LoadArc(dialog.selectedFiles().first(), false);
@@ -684,9 +679,11 @@ void MainWindow::OpenFolder()
         start = m_comic.sourcePath;
     else if (m_comic.isOpen())
         start = AddBackslash(parentOf(m_comic.sourcePath));
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Обзор папок..."), start);
-    if (!folder.isEmpty())
-        LoadArc(folder, true);
+    QFileDialog dialog(this);
+    configureFolderDialog(dialog, start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    LoadArc(dialog.selectedFiles().first(), true);
 }
 
 void MainWindow::LoadArc(const QString& fname, bool folder)

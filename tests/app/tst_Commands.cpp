@@ -2,6 +2,7 @@
 #include "engine/ImageEngine.h"
 #include "app/MainWindow.h"
 #include "app/OpenDialogFilters.h"
+#include "app/OpenDialogs.h"
 #include "app/Options.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void slidesToggleGreysIntervalBox();
     void singlePageAndManyPages();
     void openDialogFilters();
+    void folderDialogLacksPrompt();
     void openButtonDropDown();
 
 private:
@@ -472,9 +475,9 @@ void tst_Commands::openDialogFilters()
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
     QFileDialog dialog(nullptr, "t", dir.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(filters);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    configureOpenDialog(dialog);
+    QCOMPARE(dialog.windowTitle(), QString("Открыть комикс / диафильм..."));
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
     const auto listed = [&dialog] {
         auto* view = dialog.findChild<QListView*>("listView");
         QStringList names;
@@ -486,6 +489,36 @@ void tst_Commands::openDialogFilters()
     QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv"}));
     dialog.selectNameFilter(filters.at(1));
     QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr"}));
+}
+
+void tst_Commands::folderDialogLacksPrompt()
+{
+    QFileDialog dialog;
+    configureFolderDialog(dialog, m_twelve);
+    QCOMPARE(dialog.windowTitle(), QString("Обзор папок..."));
+    QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog.directory().absolutePath(), m_twelve);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The prompt stands visible above the folder view.
+    QLabel* prompt = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == "Выбор папки содержащей изображения (*.jpeg;*.gif;*.png;*.bmp)")
+            prompt = label;
+    }
+    QVERIFY(prompt);
+    QVERIFY(prompt->isVisible());
+    auto* view = dialog.findChild<QWidget*>("stackedWidget");   // the list and detail views
+    QVERIFY(view && view->isVisible());
+    const QRect promptArea(prompt->mapTo(&dialog, QPoint(0, 0)), prompt->size());
+    const QRect viewArea(view->mapTo(&dialog, QPoint(0, 0)), view->size());
+    QVERIFY(promptArea.bottom() < viewArea.top());
+    // Nothing of the dialog's own covers it.
+    auto* lookIn = dialog.findChild<QComboBox*>("lookInCombo");
+    QVERIFY(lookIn);
+    QVERIFY(!promptArea.intersects(QRect(lookIn->mapTo(&dialog, QPoint(0, 0)), lookIn->size())));
+    dialog.reject();
 }
 
 void tst_Commands::openButtonDropDown()
