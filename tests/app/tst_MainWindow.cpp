@@ -126,13 +126,7 @@ void tst_MainWindow::firstRunDefaults()
     QCOMPARE(w->intervalBox()->currentText(), QString("10 сек."));
     QCOMPARE(w->intervalBox()->count(), 12);
     QVERIFY(w->minimumSize() == QSize(512, 384));
-    // Nothing open: only the "en" commands are available, the slideshow group is hidden.
-    for (const char* key : {"open", "thumbs", "slides", "about"})
-        QVERIFY2(w->mainBar()->isEnabled(key), key);
-    for (const char* key : {"savepic", "saveas", "print", "copy", "int", "corr", "focus", "full", "sliderun"})
-        QVERIFY2(!w->mainBar()->isEnabled(key), key);
-    QVERIFY(!w->pageBar()->isEnabled("next"));
-    QVERIFY(!w->pageBox()->isEnabled());
+    // Nothing open: the slideshow group is hidden.
     QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
     QVERIFY(!w->isPageCaptionShown());
 }

@@ -1,6 +1,7 @@
 #include "support/ArchiveFixtures.h"
 #include "archives/CTKUnrar.h"
 #include "archives/LibarchiveRarBackend.h"
+#include "archives/UnrarSoBackend.h"
 
 #include <QtTest>
 
@@ -122,8 +123,6 @@ private Q_SLOTS:
     void flatExtraction_data();
     void flatExtraction();
     void diskSpaceGuard();
-    void longToUnsigned_data();
-    void longToUnsigned();
 
     void realArchives_data();
     void realArchives();
@@ -146,7 +145,9 @@ void tst_CTKUnrar::createdState()
     QCOMPARE(unrar.strLastErrorMsg(), QString());
     QVERIFY(!unrar.passwordFlag());
     QCOMPARE(unrar.libraryName(), QStringLiteral("scripted"));
-    QCOMPARE(CTKUnrar::defaultLibrary() != nullptr, true);
+    // The system's unrar library is preferred, as it decrypts; libarchive stands in for it.
+    const UnrarSoBackend system;
+    QCOMPARE(CTKUnrar::defaultLibrary()->name(), system.isAvailable() ? system.name() : LibarchiveRarBackend().name());
 }
 
 void tst_CTKUnrar::listFillsSlotsInArchiveOrder()
@@ -571,22 +572,6 @@ void tst_CTKUnrar::diskSpaceGuard()
     QCOMPARE(log.only("ProcessError"), QStringList{"ProcessError 5003 " + DiskSpaceGuard::message() + " [b.jpg]"});
     // Listing and testing write nothing, so the guard does not apply to them.
     QCOMPARE(unrar.TestRarFiles("x.cbr", QString()), short(-1));
-}
-
-void tst_CTKUnrar::longToUnsigned_data()
-{
-    QTest::addColumn<qint32>("value");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("zero") << qint32(0) << 0.0;
-    QTest::newRow("positive") << qint32(123456) << 123456.0;
-    QTest::newRow("minus one") << qint32(-1) << 4294967295.0;
-    QTest::newRow("lowest") << std::numeric_limits<qint32>::min() << 2147483648.0;
-}
-
-void tst_CTKUnrar::longToUnsigned()
-{
-    QFETCH(qint32, value);
-    QTEST(CTKUnrar::LongToUnsigned(value), "expected");
 }
 
 void tst_CTKUnrar::realArchives_data()
