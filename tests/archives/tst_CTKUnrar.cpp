@@ -92,7 +92,6 @@ private:
         return path;
     }
 
-    static bool haveRealFixtures() { return QFileInfo::exists(fixtures::realFixture("rar")); }
 
 private Q_SLOTS:
     void initTestCase();
@@ -597,8 +596,7 @@ void tst_CTKUnrar::realArchives_data()
 
 void tst_CTKUnrar::realArchives()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     QFETCH(QStringList, names);
     CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
@@ -637,8 +635,7 @@ void tst_CTKUnrar::realExtraction_data()
 
 void tst_CTKUnrar::realExtraction()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     QFETCH(QStringList, files);
     QFETCH(QStringList, errors);
@@ -670,8 +667,7 @@ void tst_CTKUnrar::realVolumeSets_data()
 
 void tst_CTKUnrar::realVolumeSets()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, first);
     QFETCH(QStringList, names);
     QFETCH(QList<qint64>, sizes);
@@ -696,8 +692,7 @@ void tst_CTKUnrar::realVolumeSets()
 
 void tst_CTKUnrar::realMissingVolume()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     const QString set = fixtures::realFixture("rar/rar4_multivolume/test_rar_multivolume_multiple_files.part%1.rar");
     const QString copy = m_dir.filePath("short.part%1.rar");
     for (int i = 1; i <= 3; ++i)
@@ -740,8 +735,7 @@ void tst_CTKUnrar::realEncrypted_data()
 // libarchive cannot decrypt RAR: each operation says so once, and asks for no password.
 void tst_CTKUnrar::realEncrypted()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     QFETCH(int, listed);
     CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
@@ -779,8 +773,7 @@ void tst_CTKUnrar::realNotARar()
 
 void tst_CTKUnrar::realDiskSpaceGuard()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
     // Room for the first 3108-byte page and the margin, not for the second.
     const QString folder = makeFolder();

@@ -1,5 +1,7 @@
 #include "engine/ImageEngine.h"
 
+#include "support/RealFixtures.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,7 @@ namespace {
 
 const QColor Red(255, 0, 0);
 const QColor Blue(40, 90, 200);
-const QString RealFixtures = QStringLiteral(STRIVELA_REAL_FIXTURES);
+const QString RealFixtures = fixtures::realFixturesFolder();
 
 // Blue with a red block over the top-left 12 x 6 pixels, so that every turn and mirror moves
 // the block to a different corner. With alpha, the right half is fully transparent.
@@ -154,7 +156,6 @@ class ImageEngineTest : public QObject {
 private:
     QTemporaryDir m_dir;
     QString file(const QString& name) const { return m_dir.filePath(name); }
-    bool haveRealFixtures() const { return QDir(RealFixtures).exists(); }
     bool isReal(const QString& row) const { return row.startsWith("real/"); }
     // "real/bmp/x.bmp" names a sample under the real fixtures, anything else a file made here.
     QString resolve(const QString& row) const
@@ -262,8 +263,8 @@ void ImageEngineTest::loadsPageFormats()
     QFETCH(QString, path);
     QFETCH(QSize, size);
     QFETCH(QColor, topLeft);
-    if (isReal(path) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (isReal(path))
+        REQUIRE_REAL_FIXTURES();
     path = resolve(path);
 
     QVERIFY(ImageEngine::isSupportedImage(path));
@@ -338,8 +339,8 @@ void ImageEngineTest::refusesBadFiles()
     QFETCH(QString, path);
     QFETCH(QByteArray, content);
     QFETCH(int, number);
-    if (isReal(path) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (isReal(path))
+        REQUIRE_REAL_FIXTURES();
     const bool real = isReal(path);
     path = resolve(path);
     if (!real && (!content.isEmpty() || path.endsWith("empty.jpg")))
@@ -388,8 +389,8 @@ void ImageEngineTest::thumbnailFitsBox()
 {
     QFETCH(QString, path);
     QFETCH(QSize, source);
-    if (path.startsWith(RealFixtures) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (path.startsWith(RealFixtures))
+        REQUIRE_REAL_FIXTURES();
 
     ImageEngine engine;
     engine.LoadThumbnail(path, 76, 120);
@@ -438,8 +439,8 @@ void ImageEngineTest::normalizesToEightBitRgb()
     QFETCH(QString, path);
     QFETCH(int, bands);
     QFETCH(QColor, colour);
-    if (path.startsWith(RealFixtures) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (path.startsWith(RealFixtures))
+        REQUIRE_REAL_FIXTURES();
 
     ImageEngine engine;
     engine.LoadFile(path);
