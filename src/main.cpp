@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 
 #include "engine/ImageEngine.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     // they stay mapped; a fixed threshold gives each back to the system when it is freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
+    strivela::installRussianTranslations(app);
     // Archive member names come through the C library's locale; under a plain "C" locale
     // libarchive loses every name that is not ASCII.
     std::setlocale(LC_ALL, "");

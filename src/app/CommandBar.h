@@ -50,6 +50,8 @@ Q_SIGNALS:
     void dropDownRequested(const QString& key);
 
 private:
+    void setSpacerVisible(const Button& spacer, bool visible);
+
     const IconSet& m_icons;
     QVector<Button> m_buttons;
 };

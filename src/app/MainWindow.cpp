@@ -4,7 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/DigitEntry.h"
 #include "app/KeyBindings.h"
-#include "app/OpenDialogFilters.h"
+#include "app/OpenDialogs.h"
 #include "app/Enablement.h"
 #include "view/PagePicture.h"
 #include "chrome/PasswordDialog.h"
@@ -223,7 +223,12 @@ void MainWindow::buildPageToolbar()
     m_captionBar->addWidget(m_captionButton);
     m_captionAction = b->addWidget(m_captionBar);
 
-    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyZoom(); });
+    // A selection redraws, whether the user or the program made it. The box goes to -1 only
+    // while a value is typed, and Enter applies that value itself.
+    connect(m_zoomBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index >= 0)
+            ApplyZoom();
+    });
     connect(m_pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onPageBoxSelected);
 }
 
@@ -268,10 +273,7 @@ void MainWindow::buildMenus()
     for (int i = 0; i < v->mnuImageEffects.size(); ++i)
         connect(v->mnuImageEffects.at(i), &QAction::triggered, this, [this, i] { applyTransform(i); });
     connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
-    connect(v, &ViewMenu::zoomChosen, this, [this](int index) {
-        m_zoomBox->setCurrentIndex(index);
-        ApplyZoom();
-    });
+    connect(v, &ViewMenu::zoomChosen, this, [this](int index) { m_zoomBox->setCurrentIndex(index); });
     connect(v, &ViewMenu::intervalChosen, this, [this](int index) { m_intervalBox->setCurrentIndex(index); });
 }
 
@@ -481,7 +483,8 @@ void MainWindow::dispatchMain(const QString& key)
             const bool shown = m_mainBar->isPressed(key);
             m_mainBar->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
         }
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         showError(e.number, QStringLiteral(":"), e.description);
     }
 }
@@ -533,7 +536,8 @@ void MainWindow::applyTransform(int index)
             break;
         }
         ApplyZoom();
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         showError(e.number, QStringLiteral(":"), e.description);
     }
     QApplication::restoreOverrideCursor();
@@ -661,13 +665,8 @@ void MainWindow::FSMenuEn(bool en)
 
 void MainWindow::OpenFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Открыть комикс / диафильм..."));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(qtNameFilters(openFilters()));
-    // Extensions match in any letter case, as BOOK.CBZ is as much a comic as book.cbz.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    QFileDialog dialog(this);
+    configureOpenDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     LoadArc(dialog.selectedFiles().first(), false);
@@ -680,9 +679,11 @@ void MainWindow::OpenFolder()
         start = m_comic.sourcePath;
     else if (m_comic.isOpen())
         start = AddBackslash(parentOf(m_comic.sourcePath));
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Обзор папок..."), start);
-    if (!folder.isEmpty())
-        LoadArc(folder, true);
+    QFileDialog dialog(this);
+    configureFolderDialog(dialog, start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    LoadArc(dialog.selectedFiles().first(), true);
 }
 
 void MainWindow::LoadArc(const QString& fname, bool folder)
@@ -746,8 +747,9 @@ PageList MainWindow::openArchive(const QString& fname, const QString& ext)
                                       m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns());
     } catch (const Error& e) {
         showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
-    } catch (const std::exception& e) {
-        showError(0, QStringLiteral(" в LoadArc:"), QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
+        showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
     }
     QApplication::restoreOverrideCursor();
     return pages;

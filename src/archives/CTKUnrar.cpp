@@ -77,11 +77,6 @@ short CTKUnrar::ExtractRarFiles(const QString& strRarFile, const QString& strDes
     return ProcessRarFiles(RarMode::Extract, strRarFile, nullptr, strDestPath, strPassword);
 }
 
-double CTKUnrar::LongToUnsigned(qint32 value)
-{
-    return value < 0 ? static_cast<double>(value) + 4294967296.0 : static_cast<double>(value);
-}
-
 QString CTKUnrar::flatName(const QString& memberName)
 {
     if (!memberName.contains(QLatin1Char('/')) && !memberName.contains(QLatin1Char('\\')))

@@ -48,7 +48,6 @@ public:
     short ProcessRarFiles(RarMode mode, const QString& strRarFile, QStringList* arrstrFilenames,
                           const QString& strDestPath, const QString& strPassword);
 
-    static double LongToUnsigned(qint32 value);
     // The file name a member is unpacked under.
     static QString flatName(const QString& memberName);
 

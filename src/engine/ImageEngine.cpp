@@ -324,7 +324,7 @@ VImage decodeWithQt(QIODevice* device, const QByteArray& format)
     QImage image;
     if (!reader.read(&image))
         throw Error(ImageEngine::ErrorDecode, reader.errorString());
-    return fromQImage(image);
+    return guarded(ImageEngine::ErrorDecode, [&] { return fromQImage(image); });
 }
 
 Error damagedBmp(const char* what)
@@ -490,10 +490,12 @@ Loaded load(const QString& path, std::optional<QSize> box)
         return Loaded{ image, full.width(), full.height() };
     };
 
+    // These two decode outside the catch below; what libvips throws on their way out must
+    // still leave here as an Error.
     if (kind == FileKind::Bmp)
-        return fromFull(decodeBmp(path, head));
+        return guarded(ImageEngine::ErrorDecode, [&] { return fromFull(decodeBmp(path, head)); });
     if (kind == FileKind::Psd)
-        return fromFull(decodePsd(path));
+        return guarded(ImageEngine::ErrorDecode, [&] { return fromFull(decodePsd(path)); });
 
     const QByteArray fileName = QFile::encodeName(path);
     try {

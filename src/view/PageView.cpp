@@ -302,7 +302,8 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
             if (m_lastMethod != DrawMethod::Smooth)
                 ++m_drawCount;
         }
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(e.number).arg(e.description));
         return;
     }

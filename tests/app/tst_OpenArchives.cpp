@@ -113,9 +113,8 @@ void tst_OpenArchives::realComics()
 {
     QFETCH(QString, fixture);
     QFETCH(int, pages);
+    REQUIRE_REAL_FIXTURES();
     const QString path = fixtures::realFixture(fixture);
-    if (!QFileInfo::exists(path))
-        QSKIP(qPrintable("the real sample files are not here: " + path));
     m_window->LoadArc(path, false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 20000);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
@@ -185,9 +184,8 @@ void tst_OpenArchives::extendedFormatShowsFullPictures()
 
 void tst_OpenArchives::encryptedRarCannotBeRead()
 {
+    REQUIRE_REAL_FIXTURES();
     const QString path = fixtures::realFixture("rar/rar5_encrypted_headers_png_pw-UNKNOWN_komga.rar");
-    if (!QFileInfo::exists(path))
-        QSKIP(qPrintable("the real sample files are not here: " + path));
     m_answer = "12345678";
     m_window->LoadArc(path, false);
     QTRY_VERIFY(!m_window->comic().isOpen());

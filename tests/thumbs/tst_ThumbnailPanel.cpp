@@ -17,6 +17,8 @@
 #include <QThreadPool>
 #include <QWheelEvent>
 
+#include <unistd.h>
+
 using namespace strivela;
 
 namespace {
@@ -489,11 +491,13 @@ void tst_ThumbnailPanel::fiveThousandPagesMakeOnlySlotThumbnails()
     constexpr int pageCount = 5000;
     const QString folder = m_dir.filePath(QStringLiteral("long"));
     QVERIFY(QDir().mkpath(folder));
-    const QString model = m_pagesFolder + QLatin1Char('/') + pageName(0);
+    const QByteArray model = QFile::encodeName(m_pagesFolder + QLatin1Char('/') + pageName(0));
     PageList pages;
     pages.folder = folder;
     for (int i = 0; i < pageCount; ++i) {
-        QVERIFY(QFile::copy(model, folder + QLatin1Char('/') + pageName(i)));
+        // Links to one picture: as many pages as copies would make, without writing them.
+        const QByteArray page = QFile::encodeName(folder + QLatin1Char('/') + pageName(i));
+        QVERIFY2(::link(model.constData(), page.constData()) == 0, page.constData());
         pages.files << pageName(i);
     }
     openComic(pages);

@@ -4,13 +4,19 @@
 #include "view/PageView.h"
 #include "view/cScrollBars.h"
 
+#include "support/FailingAllocation.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace strivela;
 
@@ -28,6 +34,9 @@ private Q_SLOTS:
     void smallPageCentred();
     void undecodablePageKeepsPrevious();
     void wheelScrollsThirtyPixels();
+    void wheelMovesFittingPageToCorner();
+    void wheelDropsPartsOfNotch();
+    void wheelOverBarMovesThreePixels();
     void dragKeepsGrabbedPoint();
     void clearHidesBars();
     void resizeBurstEndsInOneFinalDraw();
@@ -36,11 +45,13 @@ private Q_SLOTS:
     void lateSmoothDrawingIsDropped();
     void pageDecodedAheadShowsItsFinalPictureAtOnce();
     void pageDecodedAheadForAnotherSizeIsDrawnTwice();
+    void outOfMemoryEscapesRefreshPic();
 
 private:
     QString makePage(const QString& name, int w, int h);
     void show(const QString& path);
     void settle();
+    void sendWheel(QWidget* target, int delta);
 
     QTemporaryDir m_dir;
     ImageEngine m_page;
@@ -219,6 +230,54 @@ void tst_PageView::wheelScrollsThirtyPixels()
     QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 0);
 }
 
+void tst_PageView::sendWheel(QWidget* target, int delta)
+{
+    const QPoint at(5, 5);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+void tst_PageView::wheelMovesFittingPageToCorner()
+{
+    // The tall page leaves the hidden vertical bar a range the wide page does not have.
+    show(makePage("tall.png", 1000, 3000));
+    show(makePage("wide.png", 2000, 1000));
+    QCOMPARE(m_view->picture()->pos(), QPoint(0, 50));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    sendWheel(m_view, -120);
+    sendWheel(m_view->picture(), -120);
+    QCOMPARE(m_view->picture()->pos(), QPoint(0, 50));
+}
+
+void tst_PageView::wheelDropsPartsOfNotch()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setWheelLines(3);
+    for (int i = 0; i < 3; ++i)
+        sendWheel(m_view, -40);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    // What is left of a notch waits for more in the same direction.
+    sendWheel(m_view, -100);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    sendWheel(m_view, -20);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 60);
+    QCOMPARE(m_view->picture()->y(), -60);
+}
+
+void tst_PageView::wheelOverBarMovesThreePixels()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setWheelLines(3);
+    QScrollBar* bar = m_view->scrollBars()->bar(cScrollBars::Vertical);
+    QVERIFY(bar->isVisible());
+    sendWheel(bar, -120);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    QCOMPARE(m_view->picture()->y(), -30);
+    sendWheel(bar, 120);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 0);
+}
+
 void tst_PageView::dragKeepsGrabbedPoint()
 {
     show(makePage("tall.png", 1000, 3000));
@@ -357,6 +416,30 @@ void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnTwice()
     QTRY_COMPARE(m_view->drawCount(), before + 2);
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
+}
+
+void tst_PageView::outOfMemoryEscapesRefreshPic()
+{
+    m_smooth = false;
+    show(makePage("page.png", 800, 1200));
+    settle();
+    const QImage shown = m_view->picture()->picture();
+    QSignalSpy failures(m_view, &PageView::failure);
+    m_view->forgetLastSize();
+    {
+        // The quick pass's sampling table is the first large allocation of a drawing.
+        const fixtures::FailingAllocation outOfMemory(1024);
+        m_view->RefreshPic(false, true);
+        QVERIFY(outOfMemory.failed());
+    }
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().first().toString(), QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2")
+                                                      .arg(ENOMEM)
+                                                      .arg(QString::fromLocal8Bit(std::strerror(ENOMEM))));
+    QCOMPARE(m_view->picture()->picture(), shown);
+    // The next drawing works again.
+    m_view->RefreshPic(false, true);
+    QCOMPARE(failures.size(), 1);
 }
 
 QTEST_MAIN(tst_PageView)
