@@ -468,8 +468,10 @@ void MainWindow::dispatchMain(const QString& key)
             m_thumbFrame->setVisible(m_mainBar->isPressed(key));
             layoutClientArea();
         } else if (key == QLatin1String("copy")) {
-            if (m_view->hasPage())
+            if (m_view->hasPage()) {
+                m_view->ensurePageImage();
                 m_pageImage.CopyToClipboard();
+            }
         } else if (key == QLatin1String("int")) {
             m_viewMenu->fsmInterpolation->setChecked(m_mainBar->isPressed(key));
             if (m_view->hasPage())
@@ -516,21 +518,22 @@ void MainWindow::applyTransform(int index)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        ImageEngine& page = m_view->pageForChange();
         switch (index) {
         case 0:
-            m_pageImage.Rotate(90, 0xFFFFFF);
+            page.Rotate(90, 0xFFFFFF);
             break;
         case 1:
-            m_pageImage.Rotate(270, 0xFFFFFF);
+            page.Rotate(270, 0xFFFFFF);
             break;
         case 2:
-            m_pageImage.Rotate(180, 0xFFFFFF);
+            page.Rotate(180, 0xFFFFFF);
             break;
         case 4:
-            m_pageImage.FlipHorizontal();
+            page.FlipHorizontal();
             break;
         case 5:
-            m_pageImage.FlipVertical();
+            page.FlipVertical();
             break;
         default:
             break;
@@ -923,8 +926,8 @@ void MainWindow::ApplyZoom()
 void MainWindow::updatePageCaption()
 {
     m_captionButton->setText(GetName(m_view->currentPageFile()) + QStringLiteral(" (") +
-                             QString::number(m_pageImage.SourceWidth()) + QLatin1Char('x') +
-                             QString::number(m_pageImage.SourceHeight()) + QLatin1Char(')'));
+                             QString::number(m_view->sourceSize().width()) + QLatin1Char('x') +
+                             QString::number(m_view->sourceSize().height()) + QLatin1Char(')'));
     setPageCaptionShown(true);
 }
 

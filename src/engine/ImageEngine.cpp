@@ -473,7 +473,7 @@ struct Loaded {
 
 // The whole file decoded into memory, or, when box is given, a copy no larger than the box made
 // with the decoder's own shrinking where the format has one.
-Loaded load(const QString& path, std::optional<QSize> box)
+Loaded load(const QString& path, std::optional<QSize> box, bool streamed = false)
 {
     const QByteArray head = readHead(path);
     const FileKind kind = sniff(head);
@@ -512,8 +512,11 @@ Loaded load(const QString& path, std::optional<QSize> box)
                                            double(loaded.sourceHeight) / box->height());
             loaded.image = fit(openNative(kind, fileName, reduce));
         } else {
-            loaded.image = header.copy_memory();
-            if (header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT && header.get_int(VIPS_META_ORIENTATION) > 1)
+            const bool turned = header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT
+                && header.get_int(VIPS_META_ORIENTATION) > 1;
+            // Turning needs the pixels in any order, so a turned picture is always decoded whole.
+            loaded.image = streamed && !turned ? header : header.copy_memory();
+            if (turned)
                 loaded.image = loaded.image.autorot().copy_memory();
         }
         return loaded;
@@ -543,17 +546,28 @@ ImageEngine::ImageEngine()
     initImageEngine("strivela");
 }
 
-void ImageEngine::LoadFile(const QString& path)
+void ImageEngine::LoadFile(const QString& path, Loading loading)
 {
-    Loaded loaded = load(path, std::nullopt);
+    Loaded loaded = load(path, std::nullopt, loading == Loading::Streamed);
     m_image = loaded.image;
     m_hasImage = true;
+    m_streamed = loading == Loading::Streamed;
     m_sourceWidth = loaded.sourceWidth;
     m_sourceHeight = loaded.sourceHeight;
 }
 
+void ImageEngine::materialize() const
+{
+    // Every operation but one drawing reads the pixels more than once, or out of order.
+    if (m_streamed && m_hasImage) {
+        m_image = guarded(ErrorDecode, [this] { return m_image.copy_memory(); });
+        m_streamed = false;
+    }
+}
+
 void ImageEngine::LoadThumbnail(const QString& path, int width, int height)
 {
+    m_streamed = false;
     checkTargetSize(width, height);
     Loaded loaded = load(path, QSize(width, height));
     m_image = loaded.image;
@@ -570,13 +584,14 @@ void ImageEngine::NormalizeColorDepth(int, int, int)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     if (isDisplayReady(m_image))
         return;
-    m_image = guarded(ErrorDecode, [this] { return toSrgb8(m_image).copy_memory(); });
+    m_image = guarded(ErrorDecode, [this] { return m_streamed ? toSrgb8(m_image) : toSrgb8(m_image).copy_memory(); });
 }
 
 // Levels per colour band: the darkest and brightest 0.5 % are let go so that a few stray pixels
 // (scanner dust, a white margin) do not hold the stretch back.
 void ImageEngine::AutoCorrectColors()
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     m_image = guarded(ErrorDecode, [this] {
@@ -614,6 +629,7 @@ void ImageEngine::AutoCorrectColors()
 
 void ImageEngine::Sharpen(int amount)
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     if (amount < 0 || amount > 100)
@@ -637,6 +653,7 @@ void ImageEngine::Sharpen(int amount)
 
 void ImageEngine::Rotate(double angle, quint32 background)
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     if (!std::isfinite(angle))
@@ -671,6 +688,7 @@ void ImageEngine::Rotate(double angle, quint32 background)
 
 void ImageEngine::FlipHorizontal()
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     m_image = guarded(ErrorDecode, [this] { return m_image.flip(VIPS_DIRECTION_HORIZONTAL).copy_memory(); });
@@ -678,6 +696,7 @@ void ImageEngine::FlipHorizontal()
 
 void ImageEngine::FlipVertical()
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     m_image = guarded(ErrorDecode, [this] { return m_image.flip(VIPS_DIRECTION_VERTICAL).copy_memory(); });
@@ -685,6 +704,7 @@ void ImageEngine::FlipVertical()
 
 void ImageEngine::Resize(int width, int height)
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     checkTargetSize(width, height);
@@ -703,6 +723,7 @@ bool ImageEngine::isEmpty() const { return !m_hasImage; }
 // handing out the handle is as good as a copy.
 vips::VImage ImageEngine::GetPicture() const
 {
+    materialize();
     return m_hasImage ? m_image : VImage();
 }
 
@@ -714,6 +735,7 @@ void ImageEngine::SetPicture(const vips::VImage& picture)
     }
     m_image = picture;
     m_hasImage = true;
+    m_streamed = false;
     m_sourceWidth = picture.width();
     m_sourceHeight = picture.height();
 }
@@ -722,6 +744,7 @@ void ImageEngine::clear()
 {
     m_image = VImage();
     m_hasImage = false;
+    m_streamed = false;
     m_sourceWidth = 0;
     m_sourceHeight = 0;
 }
@@ -754,6 +777,7 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
 
 void ImageEngine::CopyToClipboard() const
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -802,6 +826,7 @@ void ImageEngine::SetTiffCompression(TiffCompression compression)
 
 void ImageEngine::SaveFile(const QString& path) const
 {
+    materialize();
     if (!m_hasImage)
         throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
     // Encoded in memory first, so that a failure leaves an existing file as it was.

@@ -2,6 +2,7 @@
 
 #include "archives/ComicUnpacker.h"
 #include "archives/WipeSecret.h"
+#include "Error.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -150,7 +151,25 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
         return m_pages;
     }
     const int first = qBound(0, firstPage, m_pages.count() - 1);
-    m_worker = std::thread([this, first] { run(first); });
+    m_worker = std::thread([this, first] {
+        try {
+            run(first);
+        } catch (const std::exception& caught) {
+            // Out of memory or the like: unpacking ends here, and the window is told why.
+            const Error e = toError(caught);
+            m_workerUi->showWarning(QStringLiteral("Ошибка %1 в LoadArc:\n%2").arg(e.number).arg(e.description));
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_finished = true;
+                    }
+                    Q_EMIT finished();
+                },
+                Qt::QueuedConnection);
+        }
+    });
     return m_pages;
 }
 

@@ -131,19 +131,15 @@ void PageView::prefetch(const QString& path)
         result.colourCorrection = correct;
         result.sharpening = sharpen;
         try {
-            auto page = std::make_shared<ImageEngine>();
-            page->LoadFile(path);
-            page->NormalizeColorDepth(0, 0, 0);
-            if (correct)
-                page->AutoCorrectColors();
-            if (sharpen)
-                page->Sharpen(70);
-            if (const auto size = smoothDrawingSize(view, page->Width(), page->Height()))
-                result.smooth = page->toQImageScaled(size->width(), size->height(), true);
-            result.page = std::move(page);
+            ImageEngine page = loadForDrawing(path, correct, sharpen);
+            result.pageSize = QSize(page.Width(), page.Height());
+            result.sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+            if (const auto size = smoothDrawingSize(view, page.Width(), page.Height()))
+                result.smooth = page.toQImageScaled(size->width(), size->height(), true);
+            result.decoded = true;
         } catch (...) {
-            // ShowPic decodes the file again itself and reports what went wrong.
-            result.page.reset();
+            // ShowPic reads the file again itself and reports what went wrong.
+            result = Prefetched();
         }
         return result;
     });
@@ -160,30 +156,73 @@ bool PageView::takePrefetched(const QString& path)
     const QFileInfo info(path);
     const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
     const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
-    if (!result.page || info.lastModified() != result.modified || info.size() != result.size
+    if (!result.decoded || info.lastModified() != result.modified || info.size() != result.size
         || result.colourCorrection != correct || result.sharpening != sharpen)
         return false;
-    m_pageImage = *result.page;
+    m_pageImage.clear();
+    m_pageSize = result.pageSize;
+    m_sourceSize = result.sourceSize;
     m_prepared = result.smooth;
     m_preparedFile = path;
     return true;
+}
+
+ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sharpen)
+{
+    // Corrections look at the whole picture before they change it, so they need it in memory.
+    const bool whole = correct || sharpen;
+    ImageEngine page;
+    page.LoadFile(path, whole ? ImageEngine::Loading::InMemory : ImageEngine::Loading::Streamed);
+    page.NormalizeColorDepth(0, 0, 0);
+    if (correct)
+        page.AutoCorrectColors();
+    if (sharpen)
+        page.Sharpen(70);
+    return page;
 }
 
 void PageView::ShowPic(const QString& path)
 {
     m_prepared = QImage();
     if (!takePrefetched(path)) {
-        ImageEngine page;
-        page.LoadFile(path);
-        page.NormalizeColorDepth(0, 0, 0);
-        if (m_inputs.colourCorrection && m_inputs.colourCorrection())
-            page.AutoCorrectColors();
-        if (m_inputs.sharpening && m_inputs.sharpening())
-            page.Sharpen(70);
-        m_pageImage = page;
+        // The header says the page's size; the pixels are read when it is drawn.
+        const ImageEngine page = loadForDrawing(path, false, false);
+        m_pageSize = QSize(page.Width(), page.Height());
+        m_sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+        m_pageImage.clear();
     }
+    m_pinned = false;
     m_currentPageFile = path;
     m_pageChanged = true;
+}
+
+void PageView::ensurePageImage()
+{
+    if (!m_pageImage.isEmpty() || !hasPage())
+        return;
+    m_pageImage = loadForDrawing(m_currentPageFile, m_inputs.colourCorrection && m_inputs.colourCorrection(),
+                                 m_inputs.sharpening && m_inputs.sharpening());
+    m_pageImage.NormalizeColorDepth(0, 0, 0);
+    // Streamed pages are drawn once; this one serves every drawing until the page changes.
+    m_pageImage.GetPicture();
+    m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
+}
+
+ImageEngine& PageView::pageForChange()
+{
+    ensurePageImage();
+    m_pinned = true;
+    return m_pageImage;
+}
+
+int PageView::pageWidth() const
+{
+    return m_pageImage.isEmpty() ? m_pageSize.width() : m_pageImage.Width();
+}
+
+int PageView::pageHeight() const
+{
+    return m_pageImage.isEmpty() ? m_pageSize.height() : m_pageImage.Height();
 }
 
 void PageView::resizeHandler()
@@ -213,8 +252,8 @@ void PageView::onResizeTimer()
 void PageView::ResizePicture(int fastresize)
 {
     const int index = m_inputs.zoomIndex ? m_inputs.zoomIndex() : 0;
-    const int pageWidth = m_pageImage.Width();
-    const int pageHeight = m_pageImage.Height();
+    const int pageWidth = this->pageWidth();
+    const int pageHeight = this->pageHeight();
     bool wholePage = index == 1;
     if (index == 0) {
         const QSizeF candidate = fitWidthCandidate(width(), m_scrollBarWidth, pageWidth, pageHeight);
@@ -263,7 +302,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     if (zoom.mode != ZoomMode::Factor) {
         target = QSizeF(m_picture->width(), m_picture->height());
     } else {
-        target = factorSize(m_pageImage.Width(), m_pageImage.Height(), zoom);
+        target = factorSize(pageWidth(), pageHeight(), zoom);
         m_picture->resize(roundPixels(target.width()), roundPixels(target.height()));
     }
     const float targetWidth = float(target.width());
@@ -279,25 +318,31 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     ++m_drawGeneration;
     m_finalDrawnEarly = false;
     try {
-        if (m_pageImage.isEmpty() || w <= 0 || h <= 0) {
+        if (!hasPage() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
         } else if (fastresize && drawPrepared(w, h)) {
             m_finalDrawnEarly = true;
+        } else if (fastresize && m_pageChanged && chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth) {
+            // A new page: its smooth drawing starts at once and is the first one shown.
+            m_lastMethod = DrawMethod::Smooth;
+            startSmoothDraw(w, h);
+            m_finalDrawnEarly = true;
         } else {
             m_lastMethod = chooseDrawMethod(zoom, fastresize, smooth);
-            switch (m_lastMethod) {
-            case DrawMethod::Unscaled:
-                m_picture->setPicture(m_pageImage.toQImage());
-                break;
-            case DrawMethod::Smooth:
+            if (m_lastMethod == DrawMethod::PlainStretch && fastresize && m_pageImage.isEmpty()
+                && m_picture->hasPicture()) {
+                // The quick pass of a resize stretches what is on screen; the final pass follows.
+                m_picture->setStretched(m_picture->picture());
+            } else if (m_lastMethod == DrawMethod::Smooth) {
                 startSmoothDraw(w, h);
-                break;
-            case DrawMethod::PlainStretch:
-                if (w <= m_pageImage.Width() && h <= m_pageImage.Height())
+            } else {
+                ensurePageImage();
+                if (m_lastMethod == DrawMethod::Unscaled)
+                    m_picture->setPicture(m_pageImage.toQImage());
+                else if (w <= m_pageImage.Width() && h <= m_pageImage.Height())
                     m_picture->setPicture(m_pageImage.toQImageScaled(w, h, false));
                 else
                     m_picture->setStretched(m_pageImage.toQImage());
-                break;
             }
             if (m_lastMethod != DrawMethod::Smooth)
                 ++m_drawCount;
@@ -330,16 +375,21 @@ bool PageView::drawPrepared(int width, int height)
 void PageView::startSmoothDraw(int width, int height)
 {
     const quint64 generation = m_drawGeneration;
-    const ImageEngine source = m_pageImage;
+    // A page kept in memory (turned, flipped) is drawn from there; any other from its file.
+    const ImageEngine kept = m_pageImage;
+    const QString path = m_currentPageFile;
+    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
+    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
     m_smoothPending = true;
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
-        [self, source, width, height, generation] {
+        [self, kept, path, correct, sharpen, width, height, generation] {
             QImage screen;
             int errorNumber = 0;
             QString error;
             try {
+                const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
                 screen = source.toQImageScaled(width, height, true);
             } catch (const Error& e) {
                 errorNumber = e.number;
@@ -370,6 +420,9 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
     }
     m_picture->setPicture(screen);
     ++m_drawCount;
+    // The full page is read again when something needs it; until then it costs no memory.
+    if (!m_pinned)
+        m_pageImage.clear();
 }
 
 void PageView::ScrollApply(bool vertVis, bool horVis)
@@ -454,6 +507,9 @@ void PageView::clearPage()
     m_smoothPending = false;
     ++m_drawGeneration;
     m_pageImage.clear();
+    m_pageSize = QSize();
+    m_sourceSize = QSize();
+    m_pinned = false;
     m_picture->clearPicture();
     m_picture->resize(30, 30);
     ScrollApply(true, true);

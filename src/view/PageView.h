@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ImageEngine.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
@@ -17,7 +18,6 @@ class QScrollBar;
 
 namespace strivela {
 
-class ImageEngine;
 class PagePicture;
 class cScrollBars;
 
@@ -61,6 +61,15 @@ public:
     // Back to the empty view of a closed comic.
     void clearPage();
 
+    // The page in memory at full size, read from its file when it was not kept: for what
+    // needs the whole picture (copy). pageForChange() also keeps it for the page's life
+    // (turns and flips).
+    void ensurePageImage();
+    ImageEngine& pageForChange();
+    // The page's size as drawn, and as its file has it (before any turn).
+    QSize pageSize() const { return QSize(pageWidth(), pageHeight()); }
+    QSize sourceSize() const { return m_sourceSize; }
+
     QString currentPageFile() const { return m_currentPageFile; }
     bool hasPage() const { return !m_currentPageFile.isEmpty(); }
     int innerWidth() const;
@@ -99,9 +108,14 @@ private:
     void startSmoothDraw(int width, int height);
     void finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error);
     bool drawPrepared(int width, int height);
+    int pageWidth() const;
+    int pageHeight() const;
+    static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen);
 
     struct Prefetched {
-        std::shared_ptr<ImageEngine> page;   // loaded, normalised and corrected; null when decoding failed
+        bool decoded = false;
+        QSize pageSize;
+        QSize sourceSize;
         QImage smooth;                       // its smooth drawing, when one was foreseen
         QDateTime modified;
         qint64 size = -1;
@@ -140,6 +154,9 @@ private:
     // The quick pass already drew the final picture; the timer's pass then has nothing to do.
     bool m_finalDrawnEarly = false;
     bool m_pageChanged = false;
+    QSize m_pageSize;     // of the page on screen while it is not held in m_pageImage
+    QSize m_sourceSize;
+    bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
     quint64 m_drawGeneration = 0;
     quint64 m_smoothGeneration = 0;
 };

@@ -187,6 +187,8 @@ private Q_SLOTS:
     void resizesToExactSize();
     void scalesForScreen_data();
     void scalesForScreen();
+    void streamedLoadDrawsTheSamePicture_data();
+    void streamedLoadDrawsTheSamePicture();
     void autoCorrectStretchesEachBand();
     void sharpenRaisesEdgeContrast();
     void savesAndReloads_data();
@@ -575,6 +577,44 @@ void ImageEngineTest::scalesForScreen()
         QVERIFY(mixed > 0);
     else
         QCOMPARE(mixed, 0);
+}
+
+void ImageEngineTest::streamedLoadDrawsTheSamePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("jpeg") << "noisy.jpg";
+    QTest::newRow("png") << "noisy.png";
+    QTest::newRow("gif") << "noisy.gif";
+    QTest::newRow("bmp") << "noisy.bmp";
+}
+
+void ImageEngineTest::streamedLoadDrawsTheSamePicture()
+{
+    QFETCH(QString, name);
+    ImageEngine whole;
+    whole.LoadFile(file(name));
+    whole.NormalizeColorDepth(0, 0, 0);
+    ImageEngine streamed;
+    streamed.LoadFile(file(name), ImageEngine::Loading::Streamed);
+    streamed.NormalizeColorDepth(0, 0, 0);
+    QCOMPARE(streamed.Width(), 200);
+    QCOMPARE(streamed.SourceHeight(), 150);
+    QCOMPARE(streamed.toQImageScaled(130, 97, true), whole.toQImageScaled(130, 97, true));
+
+    // Any other operation takes the picture into memory first.
+    ImageEngine turned;
+    turned.LoadFile(file(name), ImageEngine::Loading::Streamed);
+    turned.Rotate(90, 0xFFFFFF);
+    whole.Rotate(90, 0xFFFFFF);
+    QCOMPARE(turned.toQImage(), whole.toQImage());
+
+    // A damaged file still fails, only later: when its pixels are read.
+    ImageEngine cut;
+    QVERIFY_THROWS_EXCEPTION(Error, {
+        cut.LoadFile(file("cut_" + name), ImageEngine::Loading::Streamed);
+        cut.NormalizeColorDepth(0, 0, 0);
+        cut.toQImageScaled(130, 97, true);
+    });
 }
 
 void ImageEngineTest::autoCorrectStretchesEachBand()

@@ -44,7 +44,7 @@ private Q_SLOTS:
     void prefetchedPageFollowsTheFile();
     void lateSmoothDrawingIsDropped();
     void pageDecodedAheadShowsItsFinalPictureAtOnce();
-    void pageDecodedAheadForAnotherSizeIsDrawnTwice();
+    void pageDecodedAheadForAnotherSizeIsDrawnAgain();
     void outOfMemoryEscapesRefreshPic();
 
 private:
@@ -161,8 +161,20 @@ void tst_PageView::passes()
     m_zoomIndex = index;
     m_zoomText = text;
     m_smooth = smooth;
-    const int before = m_view->drawCount();
+    int before = m_view->drawCount();
     show(makePage("page.png", 800, 1200));
+    if (final == int(DrawMethod::Smooth)) {
+        // A new page goes straight to its smooth drawing; no plain stretch shows first.
+        QCOMPARE(m_view->drawCount(), before);
+        QTRY_COMPARE(m_view->drawCount(), before + 1);
+        QCOMPARE(int(m_view->lastDrawMethod()), final);
+        settle();
+        QCOMPARE(m_view->drawCount(), before + 1);
+        // Applying the zoom again still draws twice: at once, then finally.
+        before = m_view->drawCount();
+        m_view->forgetLastSize();
+        m_view->resizeHandler();
+    }
     QCOMPARE(m_view->drawCount(), before + 1);
     QCOMPARE(int(m_view->lastDrawMethod()), quick);
     QVERIFY(m_view->resizeTimer()->isActive());
@@ -209,7 +221,7 @@ void tst_PageView::undecodablePageKeepsPrevious()
     f.close();
     QVERIFY_THROWS_EXCEPTION(Error, m_view->ShowPic(bad));
     QCOMPARE(m_view->currentPageFile(), good);
-    QCOMPARE(m_page.Width(), 300);
+    QCOMPARE(m_view->pageSize().width(), 300);
     QCOMPARE(m_view->picture()->picture(), shown);
 }
 
@@ -343,7 +355,7 @@ void tst_PageView::prefetchedPageFollowsTheFile()
     QImage(100, 150, QImage::Format_RGB32).save(path);
     m_view->prefetch(path);
     show(path);
-    QCOMPARE(m_page.Width(), 100);
+    QCOMPARE(m_view->pageSize().width(), 100);
     QCOMPARE(m_view->prefetchedPath(), QString());
 
     // A file rewritten after it was decoded ahead is read again.
@@ -352,7 +364,7 @@ void tst_PageView::prefetchedPageFollowsTheFile()
     bigger.fill(Qt::blue);
     QVERIFY(bigger.save(path));
     show(path);
-    QCOMPARE(m_page.Width(), 120);
+    QCOMPARE(m_view->pageSize().width(), 120);
 
     // A page that cannot be decoded ahead fails as it would without it.
     const QString bad = m_dir.filePath("bad-ahead.jpg");
@@ -401,7 +413,7 @@ void tst_PageView::pageDecodedAheadShowsItsFinalPictureAtOnce()
     QCOMPARE(m_view->picture()->picture(), early);
 }
 
-void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnTwice()
+void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnAgain()
 {
     show(makePage("first.png", 800, 1200));
     settle();
@@ -411,10 +423,11 @@ void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnTwice()
     settle();
     const int before = m_view->drawCount();
     show(next);
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::PlainStretch));
-    QVERIFY(!m_view->shownFromPrefetch());
-    QTRY_COMPARE(m_view->drawCount(), before + 2);
+    QCOMPARE(m_view->drawCount(), before);
+    QTRY_COMPARE(m_view->drawCount(), before + 1);
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    settle();
+    QCOMPARE(m_view->drawCount(), before + 1);
     QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
 }
 
