@@ -245,6 +245,15 @@ void checkTargetSize(int width, int height)
 // ARGB32: one 32-bit word per pixel, blue in the lowest byte on little-endian machines).
 QImage toQImageLayout(const VImage& srgb8)
 {
+    if (srgb8.bands() == 3) {
+        // Three bytes a pixel, as libvips holds it: a screen-size page costs a quarter less
+        // than in 32-bit words, and the painter converts only the part on screen.
+        size_t size = 0;
+        void* data = srgb8.write_to_memory(&size);
+        const int width = srgb8.width();
+        return QImage(static_cast<uchar*>(data), width, srgb8.height(), qsizetype(width) * 3, QImage::Format_RGB888,
+                      g_free, data);
+    }
     const bool alpha = srgb8.bands() == 4;
     const VImage r = srgb8.extract_band(0), g = srgb8.extract_band(1), b = srgb8.extract_band(2);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 
+#include <malloc.h>
+
 namespace strivela {
 
 namespace {
@@ -423,6 +425,9 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
     // The full page is read again when something needs it; until then it costs no memory.
     if (!m_pinned)
         m_pageImage.clear();
+    // Decoders leave their freed working memory scattered over the heap; hand it back now
+    // that the page is drawn.
+    malloc_trim(0);
 }
 
 void PageView::ScrollApply(bool vertVis, bool horVis)
