@@ -45,6 +45,6 @@ int main(int argc, char* argv[])
             window.setGeometry(screen->availableGeometry());
     });
     // Without a window manager the window may never be activated; take the command line anyway.
-    QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLine);
+    QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLineWhenShown);
     return app.exec();
 }

@@ -302,6 +302,11 @@ void MainWindow::buildClientArea()
             [this](const QString& text) { showMessage(QMessageBox::Critical, text); });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
+    connect(m_view, &PageView::firstPainted, this, [this] {
+        m_viewPainted = true;
+        if (m_commandLineWaits)
+            QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
+    });
     m_client->installEventFilter(this);
 
     auto* pageTyping = new DigitEntry(m_pageBox);
@@ -364,11 +369,20 @@ void MainWindow::takeCommandLine()
     runStep([&] { LoadArc(request.path, request.folder); });
 }
 
+void MainWindow::takeCommandLineWhenShown()
+{
+    // The window is on the screen before any comic work starts, so the user sees it at once.
+    if (m_viewPainted)
+        QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
+    else
+        m_commandLineWaits = true;
+}
+
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        takeCommandLine();
+        takeCommandLineWhenShown();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

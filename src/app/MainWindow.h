@@ -53,6 +53,8 @@ public:
     // The command line, taken at the first activation that finds one.
     void setCommandLine(const QStringList& arguments);
     void takeCommandLine();
+    // takeCommandLine once the window has been drawn.
+    void takeCommandLineWhenShown();
 
     void LoadArc(const QString& fname, bool folder);
     void LoadComix(const QString& folder);
@@ -161,7 +163,9 @@ private:
     QMenu* m_openMenu = nullptr;
     ViewMenu* m_viewMenu = nullptr;
     bool m_isFullScreen = false;
-    int m_waitingPage = -1;   // chosen before it was unpacked; shown when it is
+    int m_waitingPage = -1;
+    bool m_viewPainted = false;
+    bool m_commandLineWaits = false;   // chosen before it was unpacked; shown when it is
     struct KeySeen {
         const QEvent* event = nullptr;
         int type = 0;

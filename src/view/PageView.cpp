@@ -528,6 +528,15 @@ void PageView::resizeEvent(QResizeEvent* event)
     resizeHandler();
 }
 
+void PageView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        Q_EMIT firstPainted();
+    }
+}
+
 void PageView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)

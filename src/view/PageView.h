@@ -91,9 +91,12 @@ Q_SIGNALS:
     void failure(const QString& message);
     void contextMenuWanted(QPoint globalPosition);
     void fileDropped(const QString& path);
+    // The view was first put on the screen.
+    void firstPainted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -156,7 +159,8 @@ private:
     bool m_pageChanged = false;
     QSize m_pageSize;     // of the page on screen while it is not held in m_pageImage
     QSize m_sourceSize;
-    bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
+    bool m_pinned = false;
+    bool m_painted = false;   // turned or flipped: kept in memory until the page changes
     quint64 m_drawGeneration = 0;
     quint64 m_smoothGeneration = 0;
 };

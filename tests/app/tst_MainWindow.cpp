@@ -48,6 +48,7 @@ private Q_SLOTS:
     void noPages_data();
     void noPages();
     void commandLineOpensFolder();
+    void commandLineWaitsForTheWindowOnScreen();
     void droppedFolderOpens();
     void unusableTempFolder();
     void thumbsToggleMovesViewport();
@@ -239,6 +240,21 @@ void tst_MainWindow::commandLineOpensFolder()
     w->CloseComix();
     w->takeCommandLine();
     QVERIFY(!w->comic().isOpen());
+}
+
+void tst_MainWindow::commandLineWaitsForTheWindowOnScreen()
+{
+    const QString folder = makeComicFolder("AfterFirstPaint", 2);
+    m_window = new MainWindow;
+    m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) { m_messages.push_back({icon, text}); });
+    m_window->setCommandLine({folder});
+    m_window->takeCommandLineWhenShown();
+    QCoreApplication::processEvents();
+    QVERIFY(!m_window->comic().isOpen());
+    m_window->resize(1000, 700);
+    m_window->show();
+    QTRY_VERIFY(m_window->comic().isOpen());
+    QCOMPARE(m_window->comic().sourcePath, folder + "/");
 }
 
 void tst_MainWindow::droppedFolderOpens()
