@@ -107,6 +107,7 @@ private Q_SLOTS:
     void resizeFollowsVisibleSlots();
     void backgroundThumbnailsArriveLater();
     void pageStillUnpackingGetsItsThumbnailWhenReady();
+    void thumbnailsScrolledPastAreNotMade();
 
 private:
     PageList pagesOf(int count) const;
@@ -610,7 +611,7 @@ void tst_ThumbnailPanel::backgroundThumbnailsArriveLater()
     m_panel->clear();
     openComic(pagesOf(PageCount));
     m_panel->clear();
-    QThreadPool::globalInstance()->waitForDone();
+    m_panel->waitForWorkers();
     QCoreApplication::processEvents();
     QCOMPARE(m_panel->cache().count(), 0);
     QVERIFY(!m_panel->thumbnailsPending());
@@ -631,6 +632,25 @@ void tst_ThumbnailPanel::pageStillUnpackingGetsItsThumbnailWhenReady()
     m_panel->pageReady(1);
     QVERIFY(!m_panel->slot(1).picture->pixmap().isNull());
     QVERIFY(m_panel->cache().contains(pages.pathOf(1)));
+}
+
+void tst_ThumbnailPanel::thumbnailsScrolledPastAreNotMade()
+{
+    m_panel->setMakeInBackground(true);
+    const PageList pages = pagesOf(PageCount);
+    openComic(pages);
+    // Straight on to the last pages, before the worker got far with the first ones.
+    m_panel->LoadThumbs(PageCount - SlotsMade, false);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    m_panel->waitForWorkers();
+    QCoreApplication::processEvents();
+    int madeOfFirst = 0;
+    for (int i = 0; i < SlotsMade; ++i)
+        madeOfFirst += m_panel->cache().contains(pages.pathOf(i)) ? 1 : 0;
+    // At most the one already under way when the strip moved on.
+    QVERIFY2(madeOfFirst <= 1, qPrintable(QString::number(madeOfFirst)));
+    for (int i = PageCount - SlotsMade; i < PageCount; ++i)
+        QVERIFY(m_panel->cache().contains(pages.pathOf(i)));
 }
 
 QTEST_MAIN(tst_ThumbnailPanel)
