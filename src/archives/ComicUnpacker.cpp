@@ -127,12 +127,15 @@ QStringList ComicUnpacker::list()
         m_unrar.ListRarFiles(m_path, names, m_password);
         if (countImageNames(names) < 1)
             return {};
+        QSet<QString> seen;
         for (const QString& name : names) {
             if (name.isEmpty())
                 break;
             const QString flat = CTKUnrar::flatName(name);
-            if (UnpackTarget::isPlainName(flat) && !m_names.contains(flat))
+            if (UnpackTarget::isPlainName(flat) && !seen.contains(flat)) {
                 m_names << flat;
+                seen.insert(flat);
+            }
         }
     } else if (m_family == ArchiveFamily::Zip) {
         m_zip.setDiskSpaceGuard(m_guard);
@@ -149,10 +152,13 @@ QStringList ComicUnpacker::list()
         m_zipAllMembers = true;
         for (int i = 1; i <= m_zip.FileCount(); ++i)
             m_zipAllMembers = m_zipAllMembers && !isImageMemberName(m_zip.Filename(i));
+        QSet<QString> seen;
         for (int i = 1; i <= m_zip.FileCount(); ++i) {
             const QString flat = UnpackTarget::lastComponent(m_zip.Filename(i));
-            if (zipMemberWanted(i) && UnpackTarget::isPlainName(flat) && !m_names.contains(flat))
+            if (zipMemberWanted(i) && UnpackTarget::isPlainName(flat) && !seen.contains(flat)) {
                 m_names << flat;
+                seen.insert(flat);
+            }
         }
     }
     m_done = m_names.isEmpty();

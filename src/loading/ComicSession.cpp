@@ -5,6 +5,7 @@
 #include "Error.h"
 
 #include <QMetaObject>
+#include <QSet>
 #include <QThread>
 
 namespace strivela {
@@ -127,11 +128,12 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
     m_pages = pagesFromNames(workFolder, names, patterns);
     m_members.clear();
     m_pageMembers.clear();
+    const QSet<QString> listed(names.begin(), names.end());
     for (int page = 0; page < m_pages.count(); ++page) {
         // An extended-format page is listed by its thumbnail but shown from its full picture.
         QStringList members{m_pages.files.at(page)};
         const QString full = Thumb2Full(members.first());
-        if (!full.isEmpty() && names.contains(full))
+        if (!full.isEmpty() && listed.contains(full))
             members << full;
         for (const QString& member : members)
             m_members.insert(member, page);

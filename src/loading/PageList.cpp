@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -74,13 +75,15 @@ PageList pagesFromNames(const QString& folder, const QStringList& names, const Q
     for (const QString& pattern : patterns)
         matchers << QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
                                        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> seen;
     for (const QString& name : names) {
         // Hidden files are left out, as the folder listing leaves them out.
-        if (name.startsWith(QLatin1Char('.')) || list.files.contains(name))
+        if (name.startsWith(QLatin1Char('.')) || seen.contains(name))
             continue;
         for (const QRegularExpression& matcher : matchers) {
             if (matcher.match(name).hasMatch()) {
                 list.files << name;
+                seen.insert(name);
                 break;
             }
         }

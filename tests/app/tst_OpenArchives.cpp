@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void encryptedRarCannotBeRead();
     void pageChosenWhileUnpackingIsShownWhenReady();
     void closingWhileUnpackingLeavesNoWorkFolder();
+    void tenThousandTinyPages();
 
 private:
     QString workFolders() const;
@@ -228,6 +230,31 @@ void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
     QCOMPARE(workFolders(), QString());
     QTest::qWait(20);
     QCOMPARE(workFolders(), QString());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_OpenArchives::tenThousandTinyPages()
+{
+    const QString cbz = m_data.filePath("tiny.cbz");
+    const QByteArray page = jpeg(8, 12);
+    QList<fixtures::ZipMember> members;
+    for (int n = 0; n < 10000; ++n)
+        members << fixtures::file(QByteArray("p") + QByteArray::number(100000 + n) + ".jpg", page);
+    QCOMPARE(fixtures::writeZip(cbz, members), QString());
+    QElapsedTimer clock;
+    clock.start();
+    m_window->LoadArc(cbz, false);
+    const qint64 listed = clock.elapsed();
+    QCOMPARE(m_window->pageBox()->count(), 10000);
+    QTRY_VERIFY(m_window->pageView()->hasPage());
+    const qint64 shown = clock.elapsed();
+    // Paging to the far end does not wait for the whole archive.
+    m_window->pageBox()->setCurrentIndex(9999);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->pageCaption()->text(), QString("p109999.jpg (8x12)"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 60000);
+    qInfo("10000 pages: listed in %lld ms, first page in %lld ms, all unpacked in %lld ms", listed, shown,
+          clock.elapsed());
+    QCOMPARE(QDir(m_window->comic().workFolderPath()).entryList(QDir::Files).size(), 10000);
     QVERIFY(m_messages.isEmpty());
 }
 
