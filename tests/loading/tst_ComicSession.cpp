@@ -59,6 +59,7 @@ private Q_SLOTS:
     void everyMemberDamagedFinishesWithoutPages();
     void extendedFormatPageWaitsForItsFullPicture();
     void closingMidUnpackLeavesNoPartialPage();
+    void fullDiskStopsWithPagesBeforeKept();
 
 private:
     struct Box {
@@ -221,6 +222,36 @@ void tst_ComicSession::closingMidUnpackLeavesNoPartialPage()
     }
     QTest::qWait(50);
     QVERIFY(fixtures::folderEntries(box.work).size() == written.size());
+}
+
+void tst_ComicSession::fullDiskStopsWithPagesBeforeKept()
+{
+    Box box;
+    QList<fixtures::ZipMember> members;
+    for (int n = 10; n < 30; ++n)
+        members << file(QByteArray("p") + QByteArray::number(n) + ".jpg", pageData(n));
+    QCOMPARE(fixtures::writeZip(box.archive, members), QString());
+    // Room for a little over five pages.
+    const qint64 room = 5 * pageData(10).size() + 1000;
+    const DiskSpaceGuard smallDisk{[room](const QString& folder) {
+                                       qint64 used = 0;
+                                       for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files))
+                                           used += info.size();
+                                       return room - used;
+                                   },
+                                   0};
+    FakeUi ui;
+    ComicSession session(m_unrar, ui, smallDisk);
+    QSignalSpy ready(&session, &ComicSession::pageReady);
+    QSignalSpy finished(&session, &ComicSession::finished);
+    const PageList pages = session.open(box.archive, box.work, pagePatterns());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(ready.count(), 5);
+    QCOMPARE(ui.warnings, QStringList{DiskSpaceGuard::message()});
+    // What was unpacked stays whole and readable; nothing half-written is left.
+    QCOMPARE(fixtures::folderEntries(box.work).size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(fixtures::readAll(pages.pathOf(i)), pageData(10 + i));
 }
 
 QTEST_GUILESS_MAIN(tst_ComicSession)
