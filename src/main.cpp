@@ -12,6 +12,8 @@
 #include <langinfo.h>
 #include <malloc.h>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 int main(int argc, char* argv[])
 {
@@ -29,12 +31,16 @@ int main(int argc, char* argv[])
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
-    try {
-        strivela::initImageEngine(argv[0]);
-    } catch (const strivela::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.description));
-        return 1;
-    }
+    // The image library takes a while to start (it loads its modules); the window does not
+    // need it, so it starts meanwhile. A failure shows again at the first picture read.
+    const std::string self = argv[0] ? argv[0] : "strivela";
+    std::thread imageLibraryStart([self] {
+        try {
+            strivela::initImageEngine(self.c_str());
+        } catch (const strivela::Error& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.description));
+        }
+    });
     strivela::MainWindow window;
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();
@@ -46,5 +52,7 @@ int main(int argc, char* argv[])
     });
     // Without a window manager the window may never be activated; take the command line anyway.
     QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLineWhenShown);
-    return app.exec();
+    const int result = app.exec();
+    imageLibraryStart.join();
+    return result;
 }

@@ -484,6 +484,7 @@ struct Loaded {
 // with the decoder's own shrinking where the format has one.
 Loaded load(const QString& path, std::optional<QSize> box, bool streamed = false)
 {
+    initImageEngine("strivela");
     const QByteArray head = readHead(path);
     const FileKind kind = sniff(head);
     if (kind == FileKind::Unknown)
@@ -550,10 +551,9 @@ Loaded load(const QString& path, std::optional<QSize> box, bool streamed = false
 
 } // namespace
 
-ImageEngine::ImageEngine()
-{
-    initImageEngine("strivela");
-}
+// The library starts with the first picture read, not with the engine: the program's window
+// comes up while it starts on another thread.
+ImageEngine::ImageEngine() = default;
 
 void ImageEngine::LoadFile(const QString& path, Loading loading)
 {
