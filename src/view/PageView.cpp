@@ -34,8 +34,9 @@ PageView::PageView(ImageEngine& pageImage, QWidget* parent)
     , m_pageImage(pageImage)
     , m_lastViewFile(lastViewMarker)
 {
-    // Two: the page on screen's smooth drawing need not wait for a page decoded ahead.
-    m_workers.setMaxThreadCount(2);
+    // One page at a time: two decoded side by side would double the memory a page costs
+    // while it is made. The page on screen's drawing goes before a page decoded ahead.
+    m_workers.setMaxThreadCount(1);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
