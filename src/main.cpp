@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 
 #include "engine/ImageEngine.h"
 
@@ -11,24 +12,35 @@
 #include <langinfo.h>
 #include <malloc.h>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 int main(int argc, char* argv[])
 {
     // Decoding runs on worker threads; without a cap glibc gives each its own malloc arena
     // and the freed page buffers stay mapped in all of them.
     mallopt(M_ARENA_MAX, 2);
+    // Page pictures are large, short-lived blocks. Left to itself glibc raises its mmap
+    // threshold after the first one is freed and serves the next ones from the heap, where
+    // they stay mapped; a fixed threshold gives each back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
+    strivela::installRussianTranslations(app);
     // Archive member names come through the C library's locale; under a plain "C" locale
     // libarchive loses every name that is not ASCII.
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
-    try {
-        strivela::initImageEngine(argv[0]);
-    } catch (const strivela::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.description));
-        return 1;
-    }
+    // The image library takes a while to start (it loads its modules); the window does not
+    // need it, so it starts meanwhile. A failure shows again at the first picture read.
+    const std::string self = argv[0] ? argv[0] : "strivela";
+    std::thread imageLibraryStart([self] {
+        try {
+            strivela::initImageEngine(self.c_str());
+        } catch (const strivela::Error& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.description));
+        }
+    });
     strivela::MainWindow window;
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();
@@ -39,6 +51,8 @@ int main(int argc, char* argv[])
             window.setGeometry(screen->availableGeometry());
     });
     // Without a window manager the window may never be activated; take the command line anyway.
-    QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLine);
-    return app.exec();
+    QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLineWhenShown);
+    const int result = app.exec();
+    imageLibraryStart.join();
+    return result;
 }

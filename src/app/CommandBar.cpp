@@ -116,15 +116,29 @@ void CommandBar::setButtonEnabledAt(int position, bool enabled)
     b.action->setEnabled(enabled);
 }
 
+void CommandBar::setSpacerVisible(const Button& spacer, bool visible)
+{
+    // Qt hands a widget action's enabled flag to its widget on every change of the action,
+    // and hiding an action disables it. The widget keeps the state its owner gave it.
+    QWidget* widget = widgetForAction(spacer.action);
+    const bool enabled = widget && !widget->testAttribute(Qt::WA_Disabled);
+    spacer.action->setEnabled(enabled);
+    spacer.action->setVisible(visible);
+    if (widget)
+        widget->setEnabled(enabled);
+}
+
 void CommandBar::setRangeVisible(const QString& firstKey, const QString& lastKey, bool visible)
 {
     bool inside = false;
     for (const Button& b : m_buttons) {
         if (b.key == firstKey)
             inside = true;
-        if (inside) {
+        if (inside && b.style == Style::Spacer) {
+            setSpacerVisible(b, visible);
+        } else if (inside) {
             b.action->setVisible(visible);
-            if (visible && b.style != Style::Spacer)
+            if (visible)
                 b.action->setEnabled(b.enabled);
         }
         if (inside && b.key == lastKey)

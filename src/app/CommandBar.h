@@ -60,6 +60,8 @@ Q_SIGNALS:
     void dropDownRequested(strivela::Command command);
 
 private:
+    void setSpacerVisible(const Button& spacer, bool visible);
+
     const IconSet& m_icons;
     QVector<Button> m_buttons;
 };

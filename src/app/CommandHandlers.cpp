@@ -3,7 +3,7 @@
 #include "app/CommandBar.h"
 #include "app/Enablement.h"
 #include "app/MainWindow.h"
-#include "app/OpenDialogFilters.h"
+#include "app/OpenDialogs.h"
 #include "app/Options.h"
 #include "app/ViewMenu.h"
 #include "loading/PathHelpers.h"
@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QSettings>
@@ -40,13 +39,8 @@ CommandHandlers::CommandHandlers(MainWindow& window)
 
 void CommandHandlers::OpenFile()
 {
-    QFileDialog dialog(&m_window, QStringLiteral("Открыть комикс / диафильм..."));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(qtNameFilters(openFilters()));
-    // Extensions match in any letter case, as BOOK.CBZ is as much a comic as book.cbz.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    QFileDialog dialog(&m_window);
+    configureOpenDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_window.LoadArc(dialog.selectedFiles().first(), false);
@@ -60,9 +54,11 @@ void CommandHandlers::OpenFolder()
         start = comic.sourcePath;
     else if (comic.isOpen())
         start = AddBackslash(parentOf(comic.sourcePath));
-    const QString folder = QFileDialog::getExistingDirectory(&m_window, QStringLiteral("Обзор папок..."), start);
-    if (!folder.isEmpty())
-        m_window.LoadArc(folder, true);
+    QFileDialog dialog(&m_window);
+    configureFolderDialog(dialog, start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_window.LoadArc(dialog.selectedFiles().first(), true);
 }
 
 void CommandHandlers::showThumbs()
@@ -97,8 +93,10 @@ void CommandHandlers::showSlideshowGroup()
 
 void CommandHandlers::copy()
 {
-    if (m_window.pageView()->hasPage())
+    if (m_window.pageView()->hasPage()) {
+        m_window.pageView()->ensurePageImage();
         m_window.pageImage().CopyToClipboard();
+    }
 }
 
 void CommandHandlers::previousPage()
@@ -151,7 +149,7 @@ void CommandHandlers::transform(const std::function<void(ImageEngine& page)>& ch
     if (!m_window.pageView()->hasPage())
         return;
     const WaitCursor wait;
-    change(m_window.pageImage());
+    change(m_window.pageView()->pageForChange());
     m_window.ApplyZoom();
 }
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cerrno>
@@ -114,7 +115,12 @@ void MainWindow::buildToolbars()
     connect(m_mainBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
     connect(m_pageBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
     connect(t.link, &QAction::triggered, this, [this] { m_handlers.openLinks(); });
-    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyZoom(); });
+    // A selection redraws, whether the user or the program made it. The box goes to -1 only
+    // while a value is typed, and Enter applies that value itself.
+    connect(m_zoomBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index >= 0)
+            ApplyZoom();
+    });
     connect(m_pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onPageBoxSelected);
 }
 
@@ -131,10 +137,7 @@ void MainWindow::buildMenus()
     });
     ViewMenu* v = m_viewMenu;
     connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
-    connect(v, &ViewMenu::zoomChosen, this, [this](int index) {
-        m_zoomBox->setCurrentIndex(index);
-        ApplyZoom();
-    });
+    connect(v, &ViewMenu::zoomChosen, this, [this](int index) { m_zoomBox->setCurrentIndex(index); });
     connect(v, &ViewMenu::intervalChosen, this, [this](int index) { m_intervalBox->setCurrentIndex(index); });
 }
 
@@ -153,7 +156,7 @@ void MainWindow::buildClientArea()
     m_viewFrame = new QFrame(m_client);
     m_viewFrame->setObjectName(QStringLiteral("Text2"));
     m_viewFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_view = new PageView(m_pageImage, m_viewImage, m_client);
+    m_view = new PageView(m_pageImage, m_client);
     m_view->setObjectName(QStringLiteral("Picture1"));
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
@@ -163,6 +166,11 @@ void MainWindow::buildClientArea()
             [this](const QString& text) { showMessage(QMessageBox::Critical, text); });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
+    connect(m_view, &PageView::firstPainted, this, [this] {
+        m_viewPainted = true;
+        if (m_commandLineWaits)
+            QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
+    });
     m_client->installEventFilter(this);
 
     auto* pageTyping = new DigitEntry(m_pageBox);
@@ -216,11 +224,20 @@ void MainWindow::takeCommandLine()
     runStep([&] { LoadArc(request.path, request.folder); });
 }
 
+void MainWindow::takeCommandLineWhenShown()
+{
+    // The window is on the screen before any comic work starts, so the user sees it at once.
+    if (m_viewPainted)
+        QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
+    else
+        m_commandLineWaits = true;
+}
+
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        takeCommandLine();
+        takeCommandLineWhenShown();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -236,6 +253,14 @@ std::optional<Command> MainWindow::keyCommand(int key, Qt::KeyboardModifiers mod
     if (m_isFullScreen)
         return std::nullopt;
     return windowKey(key, modifiers);
+}
+
+bool MainWindow::handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const std::optional<Command> command = keyCommand(key, modifiers);
+    if (command)
+        dispatch(*command);
+    return command.has_value();
 }
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)
@@ -274,7 +299,8 @@ void MainWindow::dispatch(Command command)
         return;
     try {
         (m_handlers.*handler)();
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         showError(e.number, QStringLiteral(":"), e.description);
     }
 }
@@ -361,11 +387,10 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
 {
     CloseComix();
     QString name = fname;
-    QString listFolder;
     if (folder) {
         m_comic.isExtendedFormat = false;
         name = AddBackslash(fname);
-        listFolder = name;
+        LoadComix(name);
     } else {
         const QString ext = GetExt(fname);
         try {
@@ -374,12 +399,14 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
             showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
         }
         m_comic.isExtendedFormat = ext == QLatin1String("mvok");
-        if (m_comic.workFolder)
-            extractInto(fname, ext);
-        listFolder = m_comic.workFolderPath();
+        if (m_comic.workFolder) {
+            const PageList pages = openArchive(fname, ext);
+            if (m_comic.session)
+                LoadComix(pages);
+            else
+                LoadComix(m_comic.workFolderPath());
+        }
     }
-    if (!listFolder.isEmpty())
-        LoadComix(listFolder);
     if (!m_comic.pages.isEmpty()) {
         m_comic.sourcePath = name;
         setWindowTitle(GetName(name) + QStringLiteral(" - ") + m_baseCaption);
@@ -387,29 +414,73 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
         CheckNextPrev();
         return;
     }
+    showNoPagesMessage(folder);
+    CloseComix();
+}
+
+void MainWindow::showNoPagesMessage(bool folder)
+{
     if (folder)
         showMessage(QMessageBox::Warning,
                     QStringLiteral("Папка не содержит графических файлов, поддерживаемых Halvik Strivela."));
     else
         showMessage(QMessageBox::Warning, QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен "
                                                          "неверный пароль для зашифрованного файла."));
-    CloseComix();
 }
 
-void MainWindow::extractInto(const QString& fname, const QString& ext)
+PageList MainWindow::openArchive(const QString& fname, const QString& ext)
 {
     // A missing file leaves the readers nothing to unpack; the no-pages message follows.
     if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
-        return;
+        return {};
+    m_comic.session = std::make_unique<ComicSession>(m_unrar, *this);
+    connect(m_comic.session.get(), &ComicSession::pageReady, this, &MainWindow::onPageUnpacked);
+    connect(m_comic.session.get(), &ComicSession::finished, this, &MainWindow::onComicUnpacked);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    PageList pages;
     try {
-        extractComic(fname, m_comic.workFolderPath(), m_unrar, *this);
+        pages = m_comic.session->open(fname, m_comic.workFolderPath(),
+                                      m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns());
     } catch (const Error& e) {
         showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
-    } catch (const std::exception& e) {
-        showError(0, QStringLiteral(" в LoadArc:"), QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
+        showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
     }
     QApplication::restoreOverrideCursor();
+    return pages;
+}
+
+void MainWindow::onPageUnpacked(int index)
+{
+    m_thumbPanel->pageReady(index);
+    if (index == m_waitingPage && index == m_pageBox->currentIndex()) {
+        m_waitingPage = -1;
+        try {
+            ShowPic(m_comic.pageFile(index));
+        } catch (const Error&) {
+            // As when the page is chosen: the previous picture stays.
+        }
+    } else if (index == m_pageBox->currentIndex() + 1 && m_view->hasPage()) {
+        m_view->prefetch(m_comic.pageFile(index));
+    }
+}
+
+void MainWindow::onComicUnpacked()
+{
+    // Pages were listed from the archive's names; when not one of them could be unpacked
+    // (wrong password, every member damaged) there is nothing to show after all.
+    for (int i = 0; i < m_comic.pages.count(); ++i) {
+        if (m_comic.isPageReady(i))
+            return;
+    }
+    showNoPagesMessage(false);
+    CloseComix();
+}
+
+bool MainWindow::isUnpacking() const
+{
+    return m_comic.session && !m_comic.session->isFinished();
 }
 
 QString MainWindow::askPassword(const QString& openingPath)
@@ -433,11 +504,7 @@ void MainWindow::showWarning(const QString& text)
 
 void MainWindow::LoadComix(const QString& folder)
 {
-    {
-        const QSignalBlocker block(m_pageBox);
-        m_pageBox->clear();
-    }
-    m_viewMenu->ClearPagesMenu();
+    clearPageBox();
     const QFileInfo info(folder);
     if (!info.isDir()) {
         const int err = info.exists() ? ENOTDIR : ENOENT;
@@ -445,7 +512,22 @@ void MainWindow::LoadComix(const QString& folder)
         return;
     }
     const QStringList patterns = m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns();
-    m_comic.pages = findPageList(folder, patterns);
+    LoadComix(findPageList(folder, patterns));
+}
+
+void MainWindow::clearPageBox()
+{
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->clear();
+    }
+    m_viewMenu->ClearPagesMenu();
+}
+
+void MainWindow::LoadComix(const PageList& pages)
+{
+    clearPageBox();
+    m_comic.pages = pages;
     m_view->forgetLastFile();
     m_thumbPanel->prepareForComic();
     QStringList entries;
@@ -464,6 +546,9 @@ void MainWindow::LoadComix(const QString& folder)
 
 void MainWindow::CloseComix()
 {
+    // Unpacking stops before the work folder goes, so nothing is written into it afterwards.
+    m_comic.session.reset();
+    m_waitingPage = -1;
     AllEnabled(false);
     {
         const QSignalBlocker block(m_pageBox);
@@ -486,12 +571,31 @@ void MainWindow::CloseComix()
 
 void MainWindow::ShowPic(const QString& path)
 {
+    const int index = pageIndexOf(path);
+    if (index >= 0 && !m_comic.isPageReady(index)) {
+        // Shown as soon as it is unpacked, which happens next.
+        m_waitingPage = index;
+        m_comic.session->want(index);
+        return;
+    }
     m_view->ShowPic(path);
     ApplyZoom();
     // Readers mostly go forward: have the next page decoded by the time they ask for it.
-    const int next = m_pageBox->currentIndex() + 1;
-    if (next > 0 && next < m_comic.pages.count())
+    const int next = index + 1;
+    if (next > 0 && next < m_comic.pages.count() && m_comic.isPageReady(next))
         m_view->prefetch(m_comic.pageFile(next));
+}
+
+int MainWindow::pageIndexOf(const QString& path) const
+{
+    const int current = m_pageBox->currentIndex();
+    if (current >= 0 && current < m_comic.pages.count() && m_comic.pageFile(current) == path)
+        return current;
+    for (int i = 0; i < m_comic.pages.count(); ++i) {
+        if (m_comic.pageFile(i) == path)
+            return i;
+    }
+    return -1;
 }
 
 void MainWindow::ApplyZoom()
@@ -512,8 +616,8 @@ void MainWindow::ApplyZoom()
 void MainWindow::updatePageCaption()
 {
     m_captionButton->setText(GetName(m_view->currentPageFile()) + QStringLiteral(" (") +
-                             QString::number(m_pageImage.SourceWidth()) + QLatin1Char('x') +
-                             QString::number(m_pageImage.SourceHeight()) + QLatin1Char(')'));
+                             QString::number(m_view->sourceSize().width()) + QLatin1Char('x') +
+                             QString::number(m_view->sourceSize().height()) + QLatin1Char(')'));
     setPageCaptionShown(true);
 }
 
@@ -557,7 +661,6 @@ void MainWindow::shutdown()
     m_shutDown = true;
     runStep([this] { CloseComix(); });
     runStep([this] {
-        m_viewImage.clear();
         m_pageImage.clear();
         m_thumbImage.clear();
     });

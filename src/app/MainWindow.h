@@ -58,9 +58,14 @@ public:
     // The command line, taken at the first activation that finds one.
     void setCommandLine(const QStringList& arguments);
     void takeCommandLine();
+    // takeCommandLine once the window has been drawn.
+    void takeCommandLineWhenShown();
 
     void LoadArc(const QString& fname, bool folder);
     void LoadComix(const QString& folder);
+    void LoadComix(const PageList& pages);
+    // True while an archive's pages are still being unpacked.
+    bool isUnpacking() const;
     void CloseComix();
     void ApplyZoom();
     void AllEnabled(bool en);
@@ -69,11 +74,14 @@ public:
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
     void dispatch(Command command);
+    // Runs what a key asks for, as the key router does; false when the key is no command here.
+    bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers);
     // Places the thumbnail strip and the viewport for the client area's size.
     void layoutClientArea();
     // What the thumbnail strip asks of the window.
     const PageList& pages() const override { return m_comic.pages; }
     bool isExtendedFormat() const override { return m_comic.isExtendedFormat; }
+    bool isPageReady(int page) const override { return m_comic.isPageReady(page); }
     bool isComicOpen() const override { return m_comic.isOpen(); }
     QString currentPageFile() const override;
     void selectPageBoxIndex(int index) override;
@@ -121,10 +129,14 @@ private:
     void setPageCaptionShown(bool shown);
     void showMessage(QMessageBox::Icon icon, const QString& text);
     void showError(int number, const QString& where, const QString& description);
-    void extractInto(const QString& fname, const QString& ext);
+    PageList openArchive(const QString& fname, const QString& ext);
+    void onPageUnpacked(int index);
+    void onComicUnpacked();
+    void showNoPagesMessage(bool folder);
+    void clearPageBox();
+    int pageIndexOf(const QString& path) const;
 
     IconSet m_icons;
-    ImageEngine m_viewImage;
     ImageEngine m_pageImage;
     ImageEngine m_thumbImage;
     ComicState m_comic;
@@ -154,6 +166,9 @@ private:
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
     bool m_isFullScreen = false;
+    int m_waitingPage = -1;
+    bool m_viewPainted = false;
+    bool m_commandLineWaits = false;   // chosen before it was unpacked; shown when it is
 };
 
 } // namespace strivela

@@ -77,11 +77,6 @@ short CTKUnrar::ExtractRarFiles(const QString& strRarFile, const QString& strDes
     return ProcessRarFiles(RarMode::Extract, strRarFile, nullptr, strDestPath, strPassword);
 }
 
-double CTKUnrar::LongToUnsigned(qint32 value)
-{
-    return value < 0 ? static_cast<double>(value) + 4294967296.0 : static_cast<double>(value);
-}
-
 QString CTKUnrar::flatName(const QString& memberName)
 {
     if (!memberName.contains(QLatin1Char('/')) && !memberName.contains(QLatin1Char('\\')))
@@ -211,8 +206,17 @@ short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& ra
 
     short result = 0;
     int slot = 0;
+    QString unpackedName;
+    const auto reportUnpacked = [&] {
+        if (!unpackedName.isEmpty() && Unpacked)
+            Unpacked(unpackedName);
+        unpackedName.clear();
+    };
     while (readResult == RarCode::Success) {
         if (header.fileName != m_previousName) {
+            reportUnpacked();
+            if (mode == RarMode::Extract && StopRequested && StopRequested())
+                return 0;
             startMember(header);
             if (mode == RarMode::List) {
                 if (!names || slot >= names->size()) {
@@ -227,9 +231,12 @@ short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& ra
             raiseProcessError(m_diskStopped ? kDiskSpace : processed, header.fileName);
             return 0;
         }
+        if (mode == RarMode::Extract && header.kind == RarEntryKind::File && UnpackTarget::isPlainName(flatName(header.fileName)))
+            unpackedName = flatName(header.fileName);
         result = -1;
         readResult = archive.readHeader(header);
     }
+    reportUnpacked();
     // A damaged header simply ends the list, as the end of the archive does; but an archive
     // this library cannot read at all for a reason the user can act on is said so.
     if (readResult == RarCode::CannotDecrypt || readResult == RarCode::Unsupported) {

@@ -48,7 +48,6 @@ public:
     short ProcessRarFiles(RarMode mode, const QString& strRarFile, QStringList* arrstrFilenames,
                           const QString& strDestPath, const QString& strPassword);
 
-    static double LongToUnsigned(qint32 value);
     // The file name a member is unpacked under.
     static QString flatName(const QString& memberName);
 
@@ -75,6 +74,11 @@ public:
     std::function<void(const QString& volumeName, QString& newName)> MissingFile;
     std::function<void(QString& strNewPassword)> MissingPassword;
     std::function<void(double fileSize, double processed)> Progress;
+    // A member is complete on disk under this name, flat inside the destination folder; a
+    // member split over volumes is complete once its last part is.
+    std::function<void(const QString& name)> Unpacked;
+    // Asked before each member while unpacking; true stops before that member is begun.
+    std::function<bool()> StopRequested;
 
 private:
     short readMembers(RarArchive& archive, RarMode mode, const QString& rarFile, QStringList* names,

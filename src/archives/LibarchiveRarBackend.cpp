@@ -24,6 +24,29 @@ namespace {
 
 constexpr int kMaxVolumes = 10000;
 
+// A descriptor closed when it goes out of scope unless it was handed on.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd) : m_fd(fd) {}
+    ~OwnedFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
 // What libarchive 3.6 does not say about RAR5 encryption: it flags neither encrypted
 // headers nor encrypted members, and then fails on the data with misleading errors. The
 // block headers of the first volume are read here just far enough to tell.
@@ -279,12 +302,14 @@ bool LibarchiveRarArchive::openVolumes()
 
 int LibarchiveRarArchive::openNode(VolumeNode& node)
 {
-    node.fd = ::open(QFile::encodeName(node.path).constData(), O_RDONLY | O_CLOEXEC);
+    // The node takes the descriptor only once it is usable.
+    OwnedFd fd(::open(QFile::encodeName(node.path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (node.fd < 0 || ::fstat(node.fd, &info) != 0) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
         archive_set_error(m_archive.get(), errno, "Cannot open %s", QFile::encodeName(node.path).constData());
         return ARCHIVE_FATAL;
     }
+    node.fd = fd.release();
     node.size = info.st_size;
     m_currentVolume = node.index;
     return ARCHIVE_OK;

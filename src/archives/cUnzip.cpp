@@ -349,6 +349,8 @@ bool cUnzip::Unzip()
         if (!wanted.isEmpty() && !(listed && wanted[index]))
             continue;
         const Outcome outcome = unpackMember(a.get(), e, path, target);
+        if (outcome == Outcome::Unpacked && Unpacked)
+            Unpacked(UnpackTarget::lastComponent(path));
         failed = failed || outcome == Outcome::Failed || outcome == Outcome::Stop;
         if (outcome == Outcome::Stop)
             break;

@@ -99,6 +99,8 @@ public:
     std::function<void(const QString& fileName, int& answer)> OverWritePrompt;
     std::function<void(QString& sPassword, bool& bCancel)> PasswordRequest;
     std::function<void(int count, const QString& message)> Progress;
+    // A member is complete on disk under this name (flat, inside UnzipFolder).
+    std::function<void(const QString& name)> Unpacked;
 
 private:
     enum class Outcome { Unpacked, Skipped, Failed, Stop };

@@ -1,6 +1,5 @@
 #include "engine/ImageEngine.h"
 
-#include "engine/FormatProbe.h"
 #include "engine/PictureLoader.h"
 #include "engine/VipsCalls.h"
 
@@ -100,6 +99,15 @@ void checkTargetSize(int width, int height)
 // ARGB32: one 32-bit word per pixel, blue in the lowest byte on little-endian machines).
 QImage toQImageLayout(const VImage& srgb8)
 {
+    if (srgb8.bands() == 3) {
+        // Three bytes a pixel, as libvips holds it: a screen-size page costs a quarter less
+        // than in 32-bit words, and the painter converts only the part on screen.
+        size_t size = 0;
+        void* data = srgb8.write_to_memory(&size);
+        const int width = srgb8.width();
+        return QImage(static_cast<uchar*>(data), width, srgb8.height(), qsizetype(width) * 3, QImage::Format_RGB888,
+                      g_free, data);
+    }
     const bool alpha = srgb8.bands() == 4;
     const VImage r = srgb8.extract_band(0), g = srgb8.extract_band(1), b = srgb8.extract_band(2);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -156,22 +164,32 @@ QImage sampleToQImage(const VImage& srgb8, int width, int height)
 
 } // namespace
 
-ImageEngine::ImageEngine()
-{
-    initImageEngine("strivela");
-}
+// The library starts with the first picture read, not with the engine: the program's window
+// comes up while it starts on another thread.
+ImageEngine::ImageEngine() = default;
 
-void ImageEngine::LoadFile(const QString& path)
+void ImageEngine::LoadFile(const QString& path, Loading loading)
 {
-    const PictureLoader::Loaded loaded = PictureLoader::load(path, std::nullopt);
+    const PictureLoader::Loaded loaded = PictureLoader::load(path, std::nullopt, loading == Loading::Streamed);
     m_image = loaded.image;
     m_hasImage = true;
+    m_streamed = loading == Loading::Streamed;
     m_sourceWidth = loaded.sourceWidth;
     m_sourceHeight = loaded.sourceHeight;
 }
 
+void ImageEngine::materialize() const
+{
+    // Every operation but one drawing reads the pixels more than once, or out of order.
+    if (m_streamed && m_hasImage) {
+        m_image = guarded(ErrorDecode, [this] { return m_image.copy_memory(); });
+        m_streamed = false;
+    }
+}
+
 void ImageEngine::LoadThumbnail(const QString& path, int width, int height)
 {
+    m_streamed = false;
     checkTargetSize(width, height);
     const PictureLoader::Loaded loaded = PictureLoader::load(path, QSize(width, height));
     m_image = loaded.image;
@@ -187,13 +205,14 @@ void ImageEngine::NormalizeColorDepth(int, int, int)
     requirePicture();
     if (isDisplayReady(m_image))
         return;
-    m_image = guarded(ErrorDecode, [this] { return toSrgb8(m_image).copy_memory(); });
+    m_image = guarded(ErrorDecode, [this] { return m_streamed ? toSrgb8(m_image) : toSrgb8(m_image).copy_memory(); });
 }
 
 // Levels per colour band: the darkest and brightest 0.5 % are let go so that a few stray pixels
 // (scanner dust, a white margin) do not hold the stretch back.
 void ImageEngine::AutoCorrectColors()
 {
+    materialize();
     requirePicture();
     m_image = guarded(ErrorDecode, [this] {
         const VImage image = toSrgb8(m_image);
@@ -230,6 +249,7 @@ void ImageEngine::AutoCorrectColors()
 
 void ImageEngine::Sharpen(int amount)
 {
+    materialize();
     requirePicture();
     if (amount < 0 || amount > 100)
         throw Error(ErrorArgument, QStringLiteral("Sharpening takes 0 to 100, not %1").arg(amount));
@@ -252,6 +272,7 @@ void ImageEngine::Sharpen(int amount)
 
 void ImageEngine::Rotate(double angle, quint32 background)
 {
+    materialize();
     requirePicture();
     if (!std::isfinite(angle))
         throw Error(ErrorArgument, QStringLiteral("The rotation angle is not a number"));
@@ -285,18 +306,21 @@ void ImageEngine::Rotate(double angle, quint32 background)
 
 void ImageEngine::FlipHorizontal()
 {
+    materialize();
     requirePicture();
     m_image = guarded(ErrorDecode, [this] { return m_image.flip(VIPS_DIRECTION_HORIZONTAL).copy_memory(); });
 }
 
 void ImageEngine::FlipVertical()
 {
+    materialize();
     requirePicture();
     m_image = guarded(ErrorDecode, [this] { return m_image.flip(VIPS_DIRECTION_VERTICAL).copy_memory(); });
 }
 
 void ImageEngine::Resize(int width, int height)
 {
+    materialize();
     requirePicture();
     checkTargetSize(width, height);
     if (width == m_image.width() && height == m_image.height())
@@ -320,6 +344,7 @@ bool ImageEngine::isEmpty() const { return !m_hasImage; }
 // handing out the handle is as good as a copy.
 vips::VImage ImageEngine::GetPicture() const
 {
+    materialize();
     return m_hasImage ? m_image : VImage();
 }
 
@@ -331,6 +356,7 @@ void ImageEngine::SetPicture(const vips::VImage& picture)
     }
     m_image = picture;
     m_hasImage = true;
+    m_streamed = false;
     m_sourceWidth = picture.width();
     m_sourceHeight = picture.height();
 }
@@ -339,6 +365,7 @@ void ImageEngine::clear()
 {
     m_image = VImage();
     m_hasImage = false;
+    m_streamed = false;
     m_sourceWidth = 0;
     m_sourceHeight = 0;
 }
@@ -371,6 +398,7 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
 
 void ImageEngine::CopyToClipboard() const
 {
+    materialize();
     requirePicture();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw Error(ErrorArgument, QStringLiteral("There is no clipboard without a running application"));
@@ -418,6 +446,7 @@ void ImageEngine::SetTiffCompression(TiffCompression compression)
 
 void ImageEngine::SaveFile(const QString& path) const
 {
+    materialize();
     requirePicture();
     // Encoded in memory first, so that a failure leaves an existing file as it was.
     const BlobPtr encoded = guarded(ErrorEncode, [this] {

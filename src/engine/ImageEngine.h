@@ -32,7 +32,11 @@ public:
 
     ImageEngine();
 
-    void LoadFile(const QString& path);
+    // InMemory decodes the whole picture at once. Streamed reads only the header now and the
+    // pixels once, top to bottom, when one drawing asks for them: for a picture that is drawn
+    // once and dropped, it never holds the full page in memory.
+    enum class Loading { InMemory, Streamed };
+    void LoadFile(const QString& path, Loading loading = Loading::InMemory);
     void LoadThumbnail(const QString& path, int width, int height);
     void NormalizeColorDepth(int a, int b, int c);   // brings any load to 8-bit sRGB (3 or 4 bands)
     void AutoCorrectColors();
@@ -70,11 +74,15 @@ public:
     static bool isSupportedImage(const QString& path);
 
 private:
+    void materialize() const;
     // Throws ErrorNoPicture while there is none.
     void requirePicture() const;
 
-    vips::VImage m_image;
+    // A streamed picture becomes an in-memory one when an operation needs that, even one that
+    // leaves it unchanged.
+    mutable vips::VImage m_image;
     bool m_hasImage = false;
+    mutable bool m_streamed = false;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     SaveFormat m_saveFormat = SaveFormat::Jpeg;

@@ -56,8 +56,9 @@ VImage decodeWithQt(QIODevice* device, const QByteArray& format)
     QImage image;
     if (!reader.read(&image))
         throw Error(ImageEngine::ErrorDecode, reader.errorString());
-    return fromQImage(image);
+    return guarded(ImageEngine::ErrorDecode, [&] { return fromQImage(image); });
 }
+
 
 VImage decodeBmp(const QString& path, const QByteArray& head)
 {
@@ -147,8 +148,9 @@ bool turnsSideways(const VImage& header)
 
 } // namespace
 
-PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSize> box)
+PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSize> box, bool streamed)
 {
+    initImageEngine("strivela");
     const QByteArray head = readHead(path);
     const FileKind kind = FormatProbe::sniff(head);
     if (kind == FileKind::Unknown)
@@ -164,10 +166,12 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
         return Loaded{ image, full.width(), full.height() };
     };
 
+    // These two decode outside the catch below; what libvips throws on their way out must
+    // still leave here as an Error.
     if (kind == FileKind::Bmp)
-        return fromFull(decodeBmp(path, head));
+        return guarded(ImageEngine::ErrorDecode, [&] { return fromFull(decodeBmp(path, head)); });
     if (kind == FileKind::Psd)
-        return fromFull(decodePsd(path));
+        return guarded(ImageEngine::ErrorDecode, [&] { return fromFull(decodePsd(path)); });
 
     const QByteArray fileName = QFile::encodeName(path);
     try {
@@ -184,8 +188,11 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
                                            double(loaded.sourceHeight) / box->height());
             loaded.image = fit(openNative(kind, fileName, reduce));
         } else {
-            loaded.image = header.copy_memory();
-            if (header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT && header.get_int(VIPS_META_ORIENTATION) > 1)
+            const bool turned = header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT
+                && header.get_int(VIPS_META_ORIENTATION) > 1;
+            // Turning needs the pixels in any order, so a turned picture is always decoded whole.
+            loaded.image = streamed && !turned ? header : header.copy_memory();
+            if (turned)
                 loaded.image = loaded.image.autorot().copy_memory();
         }
         return loaded;
@@ -207,6 +214,7 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
         throw Error(ImageEngine::ErrorDecode, text);
     }
 }
+
 
 bool PictureLoader::isSupportedImage(const QString& path)
 {

@@ -22,8 +22,9 @@ public:
     };
 
     // The whole file decoded into memory, or, when box is given, a copy no larger than the
-    // box made with the decoder's own shrinking where the format has one.
-    static Loaded load(const QString& path, std::optional<QSize> box);
+    // box made with the decoder's own shrinking where the format has one. Streamed reads only
+    // the header of a format libvips reads itself; its pixels follow when first drawn.
+    static Loaded load(const QString& path, std::optional<QSize> box, bool streamed = false);
     // Page formats this engine reads, decided from the file's content.
     static bool isSupportedImage(const QString& path);
 };

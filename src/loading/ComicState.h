@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loading/ComicSession.h"
 #include "loading/PageList.h"
 #include "loading/WorkFolder.h"
 
@@ -14,10 +15,14 @@ namespace strivela {
 struct ComicState {
     QString sourcePath;      // as opened; a folder ends with "/"; empty when none is open
     std::unique_ptr<WorkFolder> workFolder;   // none while a plain folder is open
+    std::unique_ptr<ComicSession> session;    // an archive being unpacked into the work folder
     bool isExtendedFormat = false;
     PageList pages;
 
     bool isOpen() const { return !sourcePath.isEmpty(); }
+    // True while every page can be read from its file; an archive's pages become readable
+    // one by one as they are unpacked.
+    bool isPageReady(int index) const { return !session || session->isReady(index); }
     QString workFolderPath() const { return workFolder ? workFolder->path() : QString(); }
     // The file shown for page index: the full picture for the extended format.
     QString pageFile(int index) const

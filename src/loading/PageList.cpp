@@ -4,6 +4,9 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QVector>
 
 #include <algorithm>
 
@@ -66,6 +69,31 @@ PageList listPages(const QString& folder, const QStringList& patterns)
     QStringList names = dir.entryList(patterns, QDir::Files, QDir::NoSort);
     sortNames(names);
     list.files = names;
+    return list;
+}
+
+PageList pagesFromNames(const QString& folder, const QStringList& names, const QStringList& patterns)
+{
+    PageList list;
+    list.folder = withoutTrailingSlash(folder);
+    QVector<QRegularExpression> matchers;
+    for (const QString& pattern : patterns)
+        matchers << QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        // Hidden files are left out, as the folder listing leaves them out.
+        if (name.startsWith(QLatin1Char('.')) || seen.contains(name))
+            continue;
+        for (const QRegularExpression& matcher : matchers) {
+            if (matcher.match(name).hasMatch()) {
+                list.files << name;
+                seen.insert(name);
+                break;
+            }
+        }
+    }
+    sortNames(list.files);
     return list;
 }
 

@@ -28,6 +28,10 @@ QStringList splitPatterns(const QString& patterns);
 // in case-insensitive, locale-aware name order without numeric sorting.
 PageList listPages(const QString& folder, const QStringList& patterns);
 
+// The pages a folder will hold once the given file names are written into it: the same
+// matching and order as listPages, without reading the folder.
+PageList pagesFromNames(const QString& folder, const QStringList& names, const QStringList& patterns);
+
 // The folder itself when it holds pages, else its first direct sub-folder (same order) that
 // does; otherwise an empty list of the last candidate tried.
 PageList findPageList(const QString& folder, const QStringList& patterns);

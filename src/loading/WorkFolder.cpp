@@ -90,7 +90,7 @@ bool isOnlySlashes(const QString& text)
 
 bool heldByRunningCopy(const QString& folder)
 {
-    const QString lockPath = folder + QLatin1Char('/') + WorkFolder::lockFileName();
+    const QString lockPath = WorkFolder::lockFilePath(folder);
     if (!QFileInfo::exists(lockPath))
         return false;
     QLockFile probe(lockPath);
@@ -158,11 +158,28 @@ void PurgeWorkFolders(const QString& tempFolder)
             continue;
         DeleteFolderTree(entry.absoluteFilePath());
     }
+    // Lock files whose copy has ended, with or without their folder.
+    const QFileInfoList files = temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : files) {
+        const QString name = entry.fileName().toLower();
+        if (!name.startsWith(QStringLiteral("~rlq")) || !name.endsWith(QStringLiteral(".lock")))
+            continue;
+        struct stat st {};
+        const QByteArray native = QFile::encodeName(entry.absoluteFilePath());
+        if (lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+            continue;
+        const QString folder = entry.absoluteFilePath().chopped(int(std::strlen(".lock")));
+        if (!heldByRunningCopy(folder))
+            unlink(native.constData());
+    }
 }
 
-QString WorkFolder::lockFileName()
+QString WorkFolder::lockFilePath(const QString& folder)
 {
-    return QStringLiteral(".strivela.lock");
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path + QStringLiteral(".lock");
 }
 
 std::unique_ptr<WorkFolder> WorkFolder::create(const QString& baseName)
@@ -184,7 +201,7 @@ std::unique_ptr<WorkFolder> WorkFolder::create(const QString& baseName)
         name = baseName + QLatin1Char('_') + QString::number(suffix);
     }
     std::unique_ptr<WorkFolder> folder(new WorkFolder(name));
-    folder->m_lock = std::make_unique<QLockFile>(name + QLatin1Char('/') + lockFileName());
+    folder->m_lock = std::make_unique<QLockFile>(lockFilePath(name));
     folder->m_lock->setStaleLockTime(0);
     folder->m_lock->tryLock(0);
     return folder;
@@ -203,11 +220,13 @@ WorkFolder::~WorkFolder()
 
 int WorkFolder::remove()
 {
+    // The lock goes last: until the folder is gone no other copy's purge may start on it.
+    const int result = DeleteFolderTree(m_path);
     if (m_lock) {
         m_lock->unlock();
         m_lock.reset();
     }
-    return DeleteFolderTree(m_path);
+    return result;
 }
 
 } // namespace strivela

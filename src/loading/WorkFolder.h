@@ -21,11 +21,14 @@ QString NewWorkFolderName(const QDateTime& now = QDateTime::currentDateTime(),
 // without "/", not a folder, a link), or the errno of the first failure.
 int DeleteFolderTree(const QString& path);
 
-// Removes the "~rlq*" folders of this user in tempFolder that no running copy still holds.
+// Removes the "~rlq*" folders of this user in tempFolder that no running copy still holds,
+// and the lock files left by copies that have ended.
 void PurgeWorkFolders(const QString& tempFolder = GetTempFolder());
 
-// A work folder this process made and holds. While it is alive, a lock file inside tells
-// other running copies that the folder is in use, so their purge leaves it alone.
+// A work folder this process made and holds. While it is alive, a lock file beside it
+// (folder + ".lock") tells other running copies that the folder is in use, so their purge
+// leaves it alone. The lock lies outside the folder so that nothing unpacked into the folder
+// can replace or remove it.
 class WorkFolder {
 public:
     // Creates baseName (or baseName + "_2", "_3"... when that name is taken) with owner-only
@@ -36,10 +39,11 @@ public:
     WorkFolder& operator=(const WorkFolder&) = delete;
 
     QString path() const { return m_path; }
-    // Gives up the lock and deletes the folder; returns DeleteFolderTree's result.
+    // Deletes the folder and then gives up the lock; returns DeleteFolderTree's result.
     int remove();
 
-    static QString lockFileName();
+    // The lock file of a work folder: beside it, its name with ".lock" added.
+    static QString lockFilePath(const QString& folder);
 
 private:
     explicit WorkFolder(const QString& path);

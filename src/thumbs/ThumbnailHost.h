@@ -14,6 +14,9 @@ public:
 
     virtual const PageList& pages() const = 0;
     virtual bool isExtendedFormat() const = 0;
+    // False while the page's file is still being unpacked: its thumbnail waits for
+    // ThumbnailPanel::pageReady.
+    virtual bool isPageReady(int page) const = 0;
     // True once the comic's source path is set, i.e. after the first page has been selected.
     virtual bool isComicOpen() const = 0;
     // The page file on screen; empty when none.

@@ -16,7 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 
 #include <exception>
 
@@ -63,9 +63,19 @@ ThumbnailPanel::ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWi
 
     createSlot(SlotLook::Selected);
     layoutScrollBar();
+    m_workers.setMaxThreadCount(1);
 }
 
-ThumbnailPanel::~ThumbnailPanel() = default;
+ThumbnailPanel::~ThumbnailPanel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wanted->mutex);
+        m_wanted->keys.clear();
+        ++m_wanted->generation;
+    }
+    m_workers.clear();
+    m_workers.waitForDone();
+}
 
 void ThumbnailPanel::ThumbInit()
 {
@@ -167,6 +177,7 @@ void ThumbnailPanel::clear()
     m_cache.clear();
     m_pending.clear();
     ++m_comicGeneration;
+    wantOnlySlotThumbnails();
     update();
 }
 
@@ -232,6 +243,7 @@ void ThumbnailPanel::LoadThumbs(int firstIndex, bool ignoreSelection)
             SelectThumb(i, page == m_currentPage);
     }
     m_firstSlotPage = firstIndex;
+    wantOnlySlotThumbnails();
     update();
     Q_EMIT slotsFilled(firstIndex);
 }
@@ -249,12 +261,24 @@ void ThumbnailPanel::fillSlot(int index, int page)
     slot.file = key;
     slot.page = page;
     setSlotShown(slot, true);
+    if (!m_host.isPageReady(page)) {
+        slot.picture->clear();
+        return;
+    }
     if (m_background && !m_cache.contains(key)) {
         slot.picture->clear();
         requestThumbnail(path, key);
         return;
     }
     drawThumbnail(slot, thumbnailFor(path, key));
+}
+
+void ThumbnailPanel::pageReady(int page)
+{
+    for (int i = 0; i < slotCount(); ++i) {
+        if (m_slots[size_t(i)].page == page)
+            fillSlot(i, page);
+    }
 }
 
 void ThumbnailPanel::drawThumbnail(ThumbSlot& slot, const QImage& thumbnail)
@@ -283,13 +307,33 @@ void ThumbnailPanel::requestThumbnail(const QString& path, const QString& key)
     if (m_pending.contains(key))
         return;
     m_pending.insert(key);
-    auto* watcher = new QFutureWatcher<QImage>(this);
     const quint64 generation = m_comicGeneration;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, generation] {
-        thumbnailMade(key, watcher->result(), generation);
-        watcher->deleteLater();
+    const std::shared_ptr<Wanted> wanted = m_wanted;
+    {
+        std::lock_guard<std::mutex> lock(wanted->mutex);
+        wanted->generation = generation;
+        wanted->keys.insert(key);
+    }
+    QPointer<ThumbnailPanel> self(this);
+    m_workers.start([self, wanted, path, key, generation] {
+        bool stale = false;
+        {
+            std::lock_guard<std::mutex> lock(wanted->mutex);
+            stale = wanted->generation != generation || !wanted->keys.contains(key);
+        }
+        if (stale) {
+            QMetaObject::invokeMethod(self.data(), [self, key, generation] {
+                if (self)
+                    self->thumbnailDropped(key, generation);
+            }, Qt::QueuedConnection);
+            return;
+        }
+        const QImage thumbnail = makeThumbnail(path, int(PictureWidth), int(PictureHeight));
+        QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
+            if (self)
+                self->thumbnailMade(key, thumbnail, generation);
+        }, Qt::QueuedConnection);
     });
-    watcher->setFuture(QtConcurrent::run(makeThumbnail, path, int(PictureWidth), int(PictureHeight)));
 }
 
 void ThumbnailPanel::thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation)
@@ -301,6 +345,23 @@ void ThumbnailPanel::thumbnailMade(const QString& key, const QImage& thumbnail, 
     for (ThumbSlot& slot : m_slots) {
         if (slot.file == key && slot.page >= 0)
             drawThumbnail(slot, thumbnail);
+    }
+}
+
+void ThumbnailPanel::thumbnailDropped(const QString& key, quint64 generation)
+{
+    if (generation == m_comicGeneration)
+        m_pending.remove(key);
+}
+
+void ThumbnailPanel::wantOnlySlotThumbnails()
+{
+    std::lock_guard<std::mutex> lock(m_wanted->mutex);
+    m_wanted->generation = m_comicGeneration;
+    m_wanted->keys.clear();
+    for (const ThumbSlot& slot : m_slots) {
+        if (slot.page >= 0)
+            m_wanted->keys.insert(slot.file);
     }
 }
 

@@ -4,9 +4,12 @@
 #include "thumbs/ThumbSlot.h"
 
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class QScrollBar;
@@ -58,7 +61,11 @@ public:
     // opening a comic and turning pages never wait for them. Off: made at once, in order.
     void setMakeInBackground(bool background) { m_background = background; }
     bool thumbnailsPending() const { return !m_pending.isEmpty(); }
+    // Waits until no thumbnail is being made (for an orderly end, and for tests).
+    void waitForWorkers() { m_workers.waitForDone(); }
     void onWindowResized();
+    // The page's file is there now: a slot showing it gets its thumbnail.
+    void pageReady(int page);
 
     void ThumbVisible();
     int GetLastVisibleThumb() const;
@@ -104,6 +111,8 @@ private:
     QImage thumbnailFor(const QString& path, const QString& key);
     void requestThumbnail(const QString& path, const QString& key);
     void thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation);
+    void thumbnailDropped(const QString& key, quint64 generation);
+    void wantOnlySlotThumbnails();
     void drawThumbnail(ThumbSlot& slot, const QImage& thumbnail);
     int captionBottom(int index) const;
     bool isFilled(int index) const;
@@ -122,6 +131,16 @@ private:
     bool m_background = false;
     QSet<QString> m_pending;
     quint64 m_comicGeneration = 0;   // results for a closed comic are dropped
+    // What the workers may still make: the thumbnails the slots show now. A job whose slot
+    // was scrolled away or whose comic was closed ends without decoding anything.
+    struct Wanted {
+        std::mutex mutex;
+        QSet<QString> keys;
+        quint64 generation = 0;
+    };
+    std::shared_ptr<Wanted> m_wanted = std::make_shared<Wanted>();
+    // One thread of its own: thumbnails never queue in front of a page.
+    QThreadPool m_workers;
     QScrollBar* m_hbar = nullptr;
     QScrollBar* m_vbar = nullptr;
     cScrollBars* m_scroll = nullptr;

@@ -12,7 +12,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+
+#include <malloc.h>
 
 namespace strivela {
 
@@ -22,11 +27,13 @@ constexpr float forgottenWidth = 0.222f;
 constexpr float forgottenHeight = 0.111f;
 } // namespace
 
-PageView::PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* parent)
+PageView::PageView(ImageEngine& pageImage, QWidget* parent)
     : QWidget(parent)
     , m_pageImage(pageImage)
-    , m_viewImage(viewImage)
 {
+    // One page at a time: two decoded side by side would double the memory a page costs
+    // while it is made. The page on screen's drawing goes before a page decoded ahead.
+    m_workers.setMaxThreadCount(1);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
@@ -63,13 +70,13 @@ PageView::PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* pare
     connect(m_picture, &PagePicture::dragMoved, this, &PageView::dragTo);
     connect(m_picture, &PagePicture::dragEnded, this, [this] { m_isDragging = false; });
     connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
-    connect(&m_smoothJob, &QFutureWatcher<SmoothResult>::finished, this, &PageView::finishSmoothDraw);
 }
 
 PageView::~PageView()
 {
-    // The job holds its own copy of the picture; only its result must not arrive here.
-    m_smoothJob.disconnect(this);
+    // Jobs hold their own copies of the pictures; results queued to this view die with it.
+    m_workers.clear();
+    m_workers.waitForDone();
 }
 
 void PageView::setInputs(Inputs inputs)
@@ -94,23 +101,45 @@ int PageView::innerHeight() const
     return height() - (m_scroll->Visible(cScrollBars::Horizontal) ? m_scrollBarWidth : 0);
 }
 
+ViewGeometry PageView::currentGeometry() const
+{
+    ViewGeometry view;
+    view.zoom = currentZoom();
+    view.fullWidth = width();
+    view.fullHeight = height();
+    view.innerWidth = innerWidth();
+    view.innerHeight = innerHeight();
+    view.scrollBarWidth = m_scrollBarWidth;
+    view.smoothScaling = m_inputs.smoothScaling && m_inputs.smoothScaling();
+    return view;
+}
+
 void PageView::prefetch(const QString& path)
 {
     if (path.isEmpty() || path == m_prefetchPath)
         return;
     m_prefetchPath = path;
-    m_prefetchJob = QtConcurrent::run([path] {
+    const ViewGeometry view = currentGeometry();
+    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
+    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    // Below the page on screen: its smooth drawing goes first when both wait.
+    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen] {
         Prefetched result;
         const QFileInfo info(path);
         result.modified = info.lastModified();
         result.size = info.size();
+        result.colourCorrection = correct;
+        result.sharpening = sharpen;
         try {
-            auto page = std::make_shared<ImageEngine>();
-            page->LoadFile(path);
-            page->NormalizeColorDepth(0, 0, 0);
-            result.page = std::move(page);
-        } catch (const Error&) {
-            // ShowPic decodes the file again itself and reports what went wrong.
+            ImageEngine page = loadForDrawing(path, correct, sharpen);
+            result.pageSize = QSize(page.Width(), page.Height());
+            result.sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+            if (const auto size = smoothDrawingSize(view, page.Width(), page.Height()))
+                result.smooth = page.toQImageScaled(size->width(), size->height(), true);
+            result.decoded = true;
+        } catch (...) {
+            // ShowPic reads the file again itself and reports what went wrong.
+            result = Prefetched();
         }
         return result;
     });
@@ -122,25 +151,78 @@ bool PageView::takePrefetched(const QString& path)
         return false;
     m_prefetchPath.clear();
     // Waiting for a decode already under way beats starting it again.
-    const Prefetched result = m_prefetchJob.result();
+    Prefetched result = m_prefetchJob.result();
+    m_prefetchJob = QFuture<Prefetched>();
     const QFileInfo info(path);
-    if (!result.page || info.lastModified() != result.modified || info.size() != result.size)
+    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
+    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    if (!result.decoded || info.lastModified() != result.modified || info.size() != result.size
+        || result.colourCorrection != correct || result.sharpening != sharpen)
         return false;
-    m_pageImage = *result.page;
+    m_pageImage.clear();
+    m_pageSize = result.pageSize;
+    m_sourceSize = result.sourceSize;
+    m_prepared = result.smooth;
+    m_preparedFile = path;
     return true;
+}
+
+ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sharpen)
+{
+    // Corrections look at the whole picture before they change it, so they need it in memory.
+    const bool whole = correct || sharpen;
+    ImageEngine page;
+    page.LoadFile(path, whole ? ImageEngine::Loading::InMemory : ImageEngine::Loading::Streamed);
+    page.NormalizeColorDepth(0, 0, 0);
+    if (correct)
+        page.AutoCorrectColors();
+    if (sharpen)
+        page.Sharpen(70);
+    return page;
 }
 
 void PageView::ShowPic(const QString& path)
 {
+    m_prepared = QImage();
     if (!takePrefetched(path)) {
-        m_pageImage.LoadFile(path);
-        m_pageImage.NormalizeColorDepth(0, 0, 0);
+        // The header says the page's size; the pixels are read when it is drawn.
+        const ImageEngine page = loadForDrawing(path, false, false);
+        m_pageSize = QSize(page.Width(), page.Height());
+        m_sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+        m_pageImage.clear();
     }
+    m_pinned = false;
     m_currentPageFile = path;
-    if (m_inputs.colourCorrection && m_inputs.colourCorrection())
-        m_pageImage.AutoCorrectColors();
-    if (m_inputs.sharpening && m_inputs.sharpening())
-        m_pageImage.Sharpen(70);
+    m_pageChanged = true;
+}
+
+void PageView::ensurePageImage()
+{
+    if (!m_pageImage.isEmpty() || !hasPage())
+        return;
+    m_pageImage = loadForDrawing(m_currentPageFile, m_inputs.colourCorrection && m_inputs.colourCorrection(),
+                                 m_inputs.sharpening && m_inputs.sharpening());
+    m_pageImage.NormalizeColorDepth(0, 0, 0);
+    // Streamed pages are drawn once; this one serves every drawing until the page changes.
+    m_pageImage.GetPicture();
+    m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
+}
+
+ImageEngine& PageView::pageForChange()
+{
+    ensurePageImage();
+    m_pinned = true;
+    return m_pageImage;
+}
+
+int PageView::pageWidth() const
+{
+    return m_pageImage.isEmpty() ? m_pageSize.width() : m_pageImage.Width();
+}
+
+int PageView::pageHeight() const
+{
+    return m_pageImage.isEmpty() ? m_pageSize.height() : m_pageImage.Height();
 }
 
 void PageView::resizeHandler()
@@ -149,12 +231,20 @@ void PageView::resizeHandler()
     if (!hasPage())
         return;
     ResizePicture(Pass::Quick);
-    m_resizeTimer.start();
+    // The wait gathers a burst of resizes into one final drawing; a new page comes alone, so
+    // its final drawing starts at once.
+    m_resizeTimer.start(m_pageChanged ? 0 : 100);
+    m_pageChanged = false;
 }
 
 void PageView::onResizeTimer()
 {
     m_resizeTimer.stop();
+    if (m_finalDrawnEarly) {
+        // The quick pass drew the smooth drawing made ahead; nothing changed since.
+        m_finalDrawnEarly = false;
+        return;
+    }
     if (hasPage())
         ResizePicture(Pass::Final);
 }
@@ -162,8 +252,8 @@ void PageView::onResizeTimer()
 void PageView::ResizePicture(Pass pass)
 {
     const int index = m_inputs.zoomIndex ? m_inputs.zoomIndex() : 0;
-    const int pageWidth = m_pageImage.Width();
-    const int pageHeight = m_pageImage.Height();
+    const int pageWidth = this->pageWidth();
+    const int pageHeight = this->pageHeight();
     bool wholePage = index == 1;
     if (index == 0) {
         const QSizeF candidate = fitWidthCandidate(width(), m_scrollBarWidth, pageWidth, pageHeight);
@@ -212,7 +302,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     if (zoom.mode != ZoomMode::Factor) {
         target = QSizeF(m_picture->width(), m_picture->height());
     } else {
-        target = factorSize(m_pageImage.Width(), m_pageImage.Height(), zoom);
+        target = factorSize(pageWidth(), pageHeight(), zoom);
         m_picture->resize(roundPixels(target.width()), roundPixels(target.height()));
     }
     const float targetWidth = float(target.width());
@@ -226,29 +316,39 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     const bool smooth = m_inputs.smoothScaling && m_inputs.smoothScaling();
     // Any drawing supersedes a smooth one still on its way.
     ++m_drawGeneration;
+    m_finalDrawnEarly = false;
     try {
-        if (m_pageImage.isEmpty() || w <= 0 || h <= 0) {
+        if (!hasPage() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
+        } else if (fastresize && drawPrepared(w, h)) {
+            m_finalDrawnEarly = true;
+        } else if (fastresize && m_pageChanged && chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth) {
+            // A new page: its smooth drawing starts at once and is the first one shown.
+            m_lastMethod = DrawMethod::Smooth;
+            startSmoothDraw(w, h);
+            m_finalDrawnEarly = true;
         } else {
             m_lastMethod = chooseDrawMethod(zoom, fastresize, smooth);
-            switch (m_lastMethod) {
-            case DrawMethod::Unscaled:
-                m_picture->setPicture(m_pageImage.toQImage());
-                break;
-            case DrawMethod::Smooth:
+            if (m_lastMethod == DrawMethod::PlainStretch && fastresize && m_pageImage.isEmpty()
+                && m_picture->hasPicture()) {
+                // The quick pass of a resize stretches what is on screen; the final pass follows.
+                m_picture->setStretched(m_picture->picture());
+            } else if (m_lastMethod == DrawMethod::Smooth) {
                 startSmoothDraw(w, h);
-                break;
-            case DrawMethod::PlainStretch:
-                if (w <= m_pageImage.Width() && h <= m_pageImage.Height())
+            } else {
+                ensurePageImage();
+                if (m_lastMethod == DrawMethod::Unscaled)
+                    m_picture->setPicture(m_pageImage.toQImage());
+                else if (w <= m_pageImage.Width() && h <= m_pageImage.Height())
                     m_picture->setPicture(m_pageImage.toQImageScaled(w, h, false));
                 else
                     m_picture->setStretched(m_pageImage.toQImage());
-                break;
             }
             if (m_lastMethod != DrawMethod::Smooth)
                 ++m_drawCount;
         }
-    } catch (const Error& e) {
+    } catch (const std::exception& caught) {
+        const Error e = toError(caught);
         Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(e.number).arg(e.description));
         return;
     }
@@ -257,38 +357,75 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     m_lastViewFile = m_currentPageFile;
 }
 
-void PageView::startSmoothDraw(int width, int height)
+bool PageView::drawPrepared(int width, int height)
 {
-    m_smoothGeneration = m_drawGeneration;
-    const vips::VImage source = m_pageImage.GetPicture();
-    m_smoothJob.setFuture(QtConcurrent::run([source, width, height] {
-        SmoothResult result;
-        try {
-            ImageEngine scaled;
-            scaled.SetPicture(source);
-            scaled.Resize(width, height);
-            result.picture = scaled.GetPicture();
-            result.screen = scaled.toQImage();
-        } catch (const Error& e) {
-            result.errorNumber = e.number;
-            result.error = e.description;
-        }
-        return result;
-    }));
+    // Drawn only where the final pass would make this very picture.
+    const bool usable = !m_prepared.isNull() && m_preparedFile == m_currentPageFile
+        && m_prepared.size() == QSize(width, height)
+        && chooseDrawMethod(currentZoom(), false, m_inputs.smoothScaling && m_inputs.smoothScaling()) == DrawMethod::Smooth;
+    if (!usable)
+        return false;
+    m_picture->setPicture(m_prepared);
+    m_prepared = QImage();
+    m_lastMethod = DrawMethod::Smooth;
+    ++m_drawCount;
+    return true;
 }
 
-void PageView::finishSmoothDraw()
+void PageView::startSmoothDraw(int width, int height)
 {
-    if (m_smoothJob.isCanceled() || m_smoothGeneration != m_drawGeneration)
+    const quint64 generation = m_drawGeneration;
+    // A page kept in memory (turned, flipped) is drawn from there; any other from its file.
+    const ImageEngine kept = m_pageImage;
+    const QString path = m_currentPageFile;
+    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
+    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    m_smoothPending = true;
+    QPointer<PageView> self(this);
+    // The page on screen goes before pages decoded ahead.
+    m_workers.start(
+        [self, kept, path, correct, sharpen, width, height, generation] {
+            QImage screen;
+            int errorNumber = 0;
+            QString error;
+            try {
+                const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
+                screen = source.toQImageScaled(width, height, true);
+            } catch (const Error& e) {
+                errorNumber = e.number;
+                error = e.description;
+            } catch (const std::exception& e) {
+                errorNumber = ENOMEM;
+                error = QString::fromLocal8Bit(e.what());
+            }
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, generation, screen, errorNumber, error] {
+                    if (self)
+                        self->finishSmoothDraw(generation, screen, errorNumber, error);
+                },
+                Qt::QueuedConnection);
+        },
+        1);
+}
+
+void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error)
+{
+    if (generation != m_drawGeneration)
         return;   // the page, its size or the mode changed meanwhile
-    const SmoothResult result = m_smoothJob.result();
-    if (!result.error.isEmpty()) {
-        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(result.errorNumber).arg(result.error));
+    m_smoothPending = false;
+    if (!error.isEmpty()) {
+        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(errorNumber).arg(error));
         return;
     }
-    m_viewImage.SetPicture(result.picture);
-    m_picture->setPicture(result.screen);
+    m_picture->setPicture(screen);
     ++m_drawCount;
+    // The full page is read again when something needs it; until then it costs no memory.
+    if (!m_pinned)
+        m_pageImage.clear();
+    // Decoders leave their freed working memory scattered over the heap; hand it back now
+    // that the page is drawn.
+    malloc_trim(0);
 }
 
 void PageView::ScrollApply(bool vertVis, bool horVis)
@@ -368,9 +505,14 @@ void PageView::clearPage()
 {
     m_resizeTimer.stop();
     m_prefetchPath.clear();
+    m_prepared = QImage();
+    m_finalDrawnEarly = false;
+    m_smoothPending = false;
     ++m_drawGeneration;
     m_pageImage.clear();
-    m_viewImage.clear();
+    m_pageSize = QSize();
+    m_sourceSize = QSize();
+    m_pinned = false;
     m_picture->clearPicture();
     m_picture->resize(30, 30);
     ScrollApply(true, true);
@@ -382,6 +524,15 @@ void PageView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutScrollBars();
     resizeHandler();
+}
+
+void PageView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        Q_EMIT firstPainted();
+    }
 }
 
 void PageView::mousePressEvent(QMouseEvent* event)

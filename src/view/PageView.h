@@ -1,14 +1,14 @@
 #pragma once
 
+#include "engine/ImageEngine.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QThreadPool>
 #include <QTimer>
-
-#include <vips/vips8>
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +19,6 @@ class QScrollBar;
 
 namespace strivela {
 
-class ImageEngine;
 class PagePicture;
 class cScrollBars;
 
@@ -42,7 +41,7 @@ public:
     // smooth scaling is on.
     enum class Pass { Quick, Final };
 
-    PageView(ImageEngine& pageImage, ImageEngine& viewImage, QWidget* parent = nullptr);
+    explicit PageView(ImageEngine& pageImage, QWidget* parent = nullptr);
     ~PageView() override;
 
     void setInputs(Inputs inputs);
@@ -50,9 +49,12 @@ public:
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
     void ShowPic(const QString& path);
-    // Decodes a page that is likely to be shown next, away from the window's thread, so that
-    // ShowPic finds it ready.
+    // Decodes a page that is likely to be shown next, away from the window's thread, with
+    // its corrections and its smooth drawing at the size the viewport will give it, so that
+    // ShowPic finds it ready and a turn shows the final picture at once.
     void prefetch(const QString& path);
+    // The geometry a page is drawn for now.
+    ViewGeometry currentGeometry() const;
     QString prefetchedPath() const { return m_prefetchPath; }
     void ResizePicture(Pass pass);
     void RefreshPic(bool afterInterpolation, bool fastresize);
@@ -63,6 +65,15 @@ public:
     void forgetLastFile();
     // Back to the empty view of a closed comic.
     void clearPage();
+
+    // The page in memory at full size, read from its file when it was not kept: for what
+    // needs the whole picture (copy). pageForChange() also keeps it for the page's life
+    // (turns and flips).
+    void ensurePageImage();
+    ImageEngine& pageForChange();
+    // The page's size as drawn, and as its file has it (before any turn).
+    QSize pageSize() const { return QSize(pageWidth(), pageHeight()); }
+    QSize sourceSize() const { return m_sourceSize; }
 
     QString currentPageFile() const { return m_currentPageFile; }
     bool hasPage() const { return !m_currentPageFile.isEmpty(); }
@@ -77,15 +88,20 @@ public:
     DrawMethod lastDrawMethod() const { return m_lastMethod; }
     int drawCount() const { return m_drawCount; }
     // A smooth drawing is resampled away from the window's thread and shown when ready.
-    bool isSmoothDrawPending() const { return m_smoothJob.isRunning(); }
+    bool isSmoothDrawPending() const { return m_smoothPending; }
+    // True when the page on screen came with its smooth drawing made ahead.
+    bool shownFromPrefetch() const { return m_finalDrawnEarly; }
 
 Q_SIGNALS:
     void failure(const QString& message);
     void contextMenuWanted(QPoint globalPosition);
     void fileDropped(const QString& path);
+    // The view was first put on the screen.
+    void firstPainted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -98,24 +114,28 @@ private:
     void placePicture();
     Zoom currentZoom() const;
     void startSmoothDraw(int width, int height);
-    void finishSmoothDraw();
+    void finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error);
+    bool drawPrepared(int width, int height);
+    int pageWidth() const;
+    int pageHeight() const;
+    static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen);
 
     struct Prefetched {
-        std::shared_ptr<ImageEngine> page;   // loaded and normalised; null when decoding failed
+        bool decoded = false;
+        QSize pageSize;
+        QSize sourceSize;
+        QImage smooth;                       // its smooth drawing, when one was foreseen
         QDateTime modified;
         qint64 size = -1;
+        bool colourCorrection = false;
+        bool sharpening = false;
     };
     bool takePrefetched(const QString& path);
 
-    struct SmoothResult {
-        vips::VImage picture;
-        QImage screen;
-        QString error;
-        int errorNumber = 0;
-    };
-
     ImageEngine& m_pageImage;
-    ImageEngine& m_viewImage;
+    // Decoding and resampling of pages run here, apart from the thumbnails' threads, so a
+    // page never queues behind them; the page on screen goes before the pages ahead.
+    QThreadPool m_workers;
     Inputs m_inputs;
     PagePicture* m_picture = nullptr;
     QScrollBar* m_hbar = nullptr;
@@ -133,9 +153,19 @@ private:
     bool m_isDragging = false;
     DrawMethod m_lastMethod = DrawMethod::PlainStretch;
     int m_drawCount = 0;
-    QFutureWatcher<SmoothResult> m_smoothJob;
+    bool m_smoothPending = false;
     QFuture<Prefetched> m_prefetchJob;
     QString m_prefetchPath;
+    // The smooth drawing of the page just taken from the prefetch, until it is drawn.
+    QImage m_prepared;
+    QString m_preparedFile;
+    // The quick pass already drew the final picture; the timer's pass then has nothing to do.
+    bool m_finalDrawnEarly = false;
+    bool m_pageChanged = false;
+    QSize m_pageSize;     // of the page on screen while it is not held in m_pageImage
+    QSize m_sourceSize;
+    bool m_pinned = false;
+    bool m_painted = false;   // turned or flipped: kept in memory until the page changes
     quint64 m_drawGeneration = 0;
     quint64 m_smoothGeneration = 0;
 };

@@ -75,6 +75,26 @@ QSizeF factorSize(int pageWidth, int pageHeight, const Zoom& zoom)
     return QSizeF(width, height);
 }
 
+std::optional<QSize> smoothDrawingSize(const ViewGeometry& view, int pageWidth, int pageHeight)
+{
+    if (pageWidth <= 0 || pageHeight <= 0 || chooseDrawMethod(view.zoom, false, view.smoothScaling) != DrawMethod::Smooth)
+        return std::nullopt;
+    QSizeF size;
+    if (view.zoom.mode == ZoomMode::Factor) {
+        size = factorSize(pageWidth, pageHeight, view.zoom);
+    } else {
+        const QSizeF candidate = fitWidthCandidate(view.fullWidth, view.scrollBarWidth, pageWidth, pageHeight);
+        const bool whole = view.zoom.mode == ZoomMode::WholePage
+            || fitsWithoutScrolling(candidate, view.innerWidth, view.innerHeight);
+        // A whole page hides both scroll bars first, so it has the full viewport.
+        size = whole ? wholePageSize(view.fullWidth, view.fullHeight, pageWidth, pageHeight) : candidate;
+    }
+    const QSize pixels(roundPixels(size.width()), roundPixels(size.height()));
+    if (pixels.width() <= 0 || pixels.height() <= 0)
+        return std::nullopt;
+    return pixels;
+}
+
 int centredOffset(int space, int length)
 {
     return length < space ? (space - length) / 2 : 0;

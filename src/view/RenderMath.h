@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSize>
 #include <QSizeF>
 #include <QString>
+
+#include <optional>
 
 // The arithmetic of sizing and placing a page, kept apart from the widgets so it can be
 // checked without a window.
@@ -39,6 +42,21 @@ bool fitsWithoutScrolling(const QSizeF& candidate, int innerWidth, int innerHeig
 QSizeF wholePageSize(int innerWidth, int innerHeight, int pageWidth, int pageHeight);
 // A percentage: the page size times the fixed-point factor, as single-precision reals.
 QSizeF factorSize(int pageWidth, int pageHeight, const Zoom& zoom);
+
+// What decides the size a page is drawn at, read off the viewport at one moment so that a
+// page decoded ahead can be drawn ahead at the size it will get.
+struct ViewGeometry {
+    Zoom zoom;
+    int fullWidth = 0;      // the viewport, scroll bars included
+    int fullHeight = 0;
+    int innerWidth = 0;     // without the scroll bars shown now
+    int innerHeight = 0;
+    int scrollBarWidth = 0;
+    bool smoothScaling = false;
+};
+// The size of the final, smooth drawing of a page of pageWidth x pageHeight; none when its
+// final drawing is not a smooth resample (100 %, above 100 %, smooth scaling off).
+std::optional<QSize> smoothDrawingSize(const ViewGeometry& view, int pageWidth, int pageHeight);
 
 // Offset that centres length in space, or 0 when it does not fit.
 int centredOffset(int space, int length);

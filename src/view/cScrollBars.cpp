@@ -19,6 +19,8 @@ cScrollBars::cScrollBars(QScrollBar* horizontal, QScrollBar* vertical, QObject* 
         connect(sb, &QScrollBar::actionTriggered, this, [this, which](int action) { onAction(which, action); });
         connect(sb, &QScrollBar::valueChanged, this, [this, which, sb] { notify(which, sb->isSliderDown()); });
         m_visible[i] = !sb->isHidden();
+        // The wheel over a bar scrolls as it does over the window, not by the bar's own step.
+        sb->installEventFilter(this);
     }
 }
 
@@ -131,11 +133,19 @@ void cScrollBars::onAction(eBar bar, int action)
 
 bool cScrollBars::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Wheel) {
+    const bool ownBar = watched == m_bars[Horizontal] || watched == m_bars[Vertical];
+    if ((watched == m_window || ownBar) && m_window && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
-        const int amount = wheelAmount(wheel->angleDelta().y());
+        // Touchpads and fine wheels send fractions of a notch; they count once they add up.
+        m_wheelDelta += wheel->angleDelta().y();
+        const int notches = m_wheelDelta / 120;
+        m_wheelDelta -= notches * 120;
+        const int amount = wheelAmount(notches * 120);
         if (amount == 0)
-            return false;
+            return ownBar;
+        // A hidden bar's range is left over from an earlier page: there is nothing to scroll.
+        if (!Visible(Vertical))
+            return true;
         setValue(Vertical, Value(Vertical) + amount);
         return true;
     }

@@ -10,8 +10,9 @@ namespace strivela {
 
 // Scroll-bar controller for one window: a horizontal and a vertical bar with BASIC-style
 // properties (Max is the largest value, LargeChange both the page step and the thumb size)
-// and the events Change and Scroll. The wheel over the attached window scrolls by whole
-// notches times SmallChange times the system's wheel lines.
+// and the events Change and Scroll. The wheel over the attached window or its bars scrolls
+// the vertical bar by whole notches times SmallChange times the system's wheel lines; parts
+// of a notch add up until they make one.
 class cScrollBars : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +67,7 @@ private:
     bool m_visible[2] = {false, false};
     Orientation m_orientation = Orientation::Both;
     int m_wheelLines = 3;
+    int m_wheelDelta = 0;   // wheel distance not yet amounting to a notch
     QPointer<QWidget> m_window;
 };
 

@@ -2,12 +2,15 @@
 #include "engine/ImageEngine.h"
 #include "app/MainWindow.h"
 #include "app/OpenDialogFilters.h"
+#include "app/OpenDialogs.h"
 #include "app/Options.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "thumbs/ThumbCache.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "app/ViewMenu.h"
+
+#include "support/FailingAllocation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,12 +20,15 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <QToolButton>
 
 using namespace strivela;
@@ -53,6 +59,7 @@ private Q_SLOTS:
     void enablement();
     void keysReachWindowBeforeZoomBox();
     void copyIsFullResolutionWithTransform();
+    void outOfMemoryEscapesCommand();
     void typedPageNumbers_data();
     void typedPageNumbers();
     void pageSubmenu();
@@ -60,10 +67,13 @@ private Q_SLOTS:
     void zoomTyping();
     void zoomTypingFilter();
     void zoomSubmenu();
+    void zoomIndexSetByProgramDoesNotRedraw();
     void noMenuWithoutPage();
     void slidesToggleShowsGroup();
+    void slidesToggleGreysIntervalBox();
     void singlePageAndManyPages();
     void openDialogFilters();
+    void folderDialogLacksPrompt();
     void openButtonDropDown();
 
 private:
@@ -206,6 +216,24 @@ void tst_Commands::copyIsFullResolutionWithTransform()
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(450, 300));
 }
 
+void tst_Commands::outOfMemoryEscapesCommand()
+{
+    MainWindow* w = open(m_twelve);
+    {
+        // Copying the page builds its screen picture, whose sampling table is its first large
+        // allocation.
+        const fixtures::FailingAllocation outOfMemory(1024);
+        QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));
+        QVERIFY(outOfMemory.failed());
+    }
+    QCOMPARE(m_messages, QStringList{"Ошибка " + QString::number(ENOMEM) + ":\n"
+                                     + QString::fromLocal8Bit(std::strerror(ENOMEM))});
+    // The window goes on working.
+    QApplication::clipboard()->clear();
+    QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(300, 450));
+}
+
 void tst_Commands::typedPageNumbers_data()
 {
     QTest::addColumn<QString>("typed");
@@ -342,6 +370,31 @@ void tst_Commands::zoomSubmenu()
     QCOMPARE(w->zoomBox()->currentIndex(), -1);
 }
 
+void tst_Commands::zoomIndexSetByProgramDoesNotRedraw()
+{
+    MainWindow* w = open(m_twelve);
+    PageView* view = w->pageView();
+    // An index set by the program, as restoring the options does, redraws at once.
+    int draws = view->drawCount();
+    w->zoomBox()->setCurrentIndex(6);
+    QCOMPARE(view->picture()->size(), QSize(150, 225));
+    QCOMPARE(view->drawCount(), draws + 1);
+    // A choice from the list (a new index, then activated) draws once, not twice.
+    draws = view->drawCount();
+    w->zoomBox()->setCurrentIndex(4);
+    Q_EMIT w->zoomBox()->activated(4);
+    QCOMPARE(view->picture()->size(), QSize(300, 450));
+    QCOMPARE(view->drawCount(), draws + 1);
+    // Typing a value that is no entry yet, and the program clearing the box, warn of nothing.
+    QLineEdit* edit = w->zoomBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "4");
+    w->zoomBox()->setCurrentIndex(-1);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(view->picture()->size(), QSize(300, 450));
+}
+
 void tst_Commands::noMenuWithoutPage()
 {
     m_window->ShowFsMenu(QPoint(10, 10));
@@ -370,6 +423,26 @@ void tst_Commands::slidesToggleShowsGroup()
     // Options toggles keep their menu checks in step.
     w->viewMenu()->fsmInterpolation->trigger();
     QVERIFY(!w->mainBar()->isPressed("int"));
+}
+
+void tst_Commands::slidesToggleGreysIntervalBox()
+{
+    MainWindow* w = m_window;
+    // Without a comic the box stays unavailable when the group appears...
+    w->mainBar()->button("slides")->trigger();
+    QVERIFY(!w->intervalBox()->isEnabled());
+    w->mainBar()->button("slides")->trigger();
+    // ...and with one it stays available, however often the group is shown.
+    open(m_twelve);
+    for (int round = 0; round < 2; ++round) {
+        w->mainBar()->button("slides")->trigger();
+        QVERIFY(w->mainBar()->isPressed("slides"));
+        QVERIFY(w->intervalBox()->isEnabled());
+        w->mainBar()->button("slides")->trigger();
+    }
+    w->mainBar()->button("slides")->trigger();
+    w->CloseComix();
+    QVERIFY(!w->intervalBox()->isEnabled());
 }
 
 void tst_Commands::singlePageAndManyPages()
@@ -402,9 +475,9 @@ void tst_Commands::openDialogFilters()
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
     QFileDialog dialog(nullptr, "t", dir.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(filters);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    configureOpenDialog(dialog);
+    QCOMPARE(dialog.windowTitle(), QString("Открыть комикс / диафильм..."));
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
     const auto listed = [&dialog] {
         auto* view = dialog.findChild<QListView*>("listView");
         QStringList names;
@@ -416,6 +489,36 @@ void tst_Commands::openDialogFilters()
     QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv"}));
     dialog.selectNameFilter(filters.at(1));
     QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr"}));
+}
+
+void tst_Commands::folderDialogLacksPrompt()
+{
+    QFileDialog dialog;
+    configureFolderDialog(dialog, m_twelve);
+    QCOMPARE(dialog.windowTitle(), QString("Обзор папок..."));
+    QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog.directory().absolutePath(), m_twelve);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The prompt stands visible above the folder view.
+    QLabel* prompt = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == "Выбор папки содержащей изображения (*.jpeg;*.gif;*.png;*.bmp)")
+            prompt = label;
+    }
+    QVERIFY(prompt);
+    QVERIFY(prompt->isVisible());
+    auto* view = dialog.findChild<QWidget*>("stackedWidget");   // the list and detail views
+    QVERIFY(view && view->isVisible());
+    const QRect promptArea(prompt->mapTo(&dialog, QPoint(0, 0)), prompt->size());
+    const QRect viewArea(view->mapTo(&dialog, QPoint(0, 0)), view->size());
+    QVERIFY(promptArea.bottom() < viewArea.top());
+    // Nothing of the dialog's own covers it.
+    auto* lookIn = dialog.findChild<QComboBox*>("lookInCombo");
+    QVERIFY(lookIn);
+    QVERIFY(!promptArea.intersects(QRect(lookIn->mapTo(&dialog, QPoint(0, 0)), lookIn->size())));
+    dialog.reject();
 }
 
 void tst_Commands::openButtonDropDown()

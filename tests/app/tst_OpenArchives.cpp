@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -49,6 +50,9 @@ private Q_SLOTS:
     void encryptedCbz();
     void extendedFormatShowsFullPictures();
     void encryptedRarCannotBeRead();
+    void pageChosenWhileUnpackingIsShownWhenReady();
+    void closingWhileUnpackingLeavesNoWorkFolder();
+    void tenThousandTinyPages();
 
 private:
     QString workFolders() const;
@@ -111,10 +115,10 @@ void tst_OpenArchives::realComics()
 {
     QFETCH(QString, fixture);
     QFETCH(int, pages);
+    REQUIRE_REAL_FIXTURES();
     const QString path = fixtures::realFixture(fixture);
-    if (!QFileInfo::exists(path))
-        QSKIP(qPrintable("the real sample files are not here: " + path));
     m_window->LoadArc(path, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 20000);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
     QVERIFY(m_window->comic().isOpen());
     if (pages > 0)
@@ -148,6 +152,7 @@ void tst_OpenArchives::encryptedCbz()
              QString());
     m_answer = answer;
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_asked, QStringList{cbz});
     QCOMPARE(m_window->pageBox()->count(), pages);
     if (pages == 0) {
@@ -158,7 +163,7 @@ void tst_OpenArchives::encryptedCbz()
     QVERIFY(m_messages.isEmpty());
     // The password is forgotten after each open: opening again asks again.
     m_window->LoadArc(cbz, false);
-    QCOMPARE(m_asked.size(), 2);
+    QTRY_COMPARE(m_asked.size(), 2);
 }
 
 void tst_OpenArchives::extendedFormatShowsFullPictures()
@@ -170,25 +175,87 @@ void tst_OpenArchives::extendedFormatShowsFullPictures()
                                        fixtures::file("00002.fullpic.jpg", jpeg(402, 600))}),
              QString());
     m_window->LoadArc(mvok, false);
-    QVERIFY(m_messages.isEmpty());
     QVERIFY(m_window->comic().isExtendedFormat);
     QCOMPARE(m_window->pageBox()->count(), 2);
-    QCOMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
+    QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QVERIFY(m_messages.isEmpty());
     m_window->pageBox()->setCurrentIndex(1);
     QCOMPARE(m_window->pageCaption()->text(), QString("00002.fullpic.jpg (402x600)"));
 }
 
 void tst_OpenArchives::encryptedRarCannotBeRead()
 {
+    REQUIRE_REAL_FIXTURES();
     const QString path = fixtures::realFixture("rar/rar5_encrypted_headers_png_pw-UNKNOWN_komga.rar");
-    if (!QFileInfo::exists(path))
-        QSKIP(qPrintable("the real sample files are not here: " + path));
     m_answer = "12345678";
     m_window->LoadArc(path, false);
-    QVERIFY(!m_window->comic().isOpen());
+    QTRY_VERIFY(!m_window->comic().isOpen());
     QVERIFY2(m_messages.size() >= 2, qPrintable(m_messages.join(" | ")));
     QCOMPARE(m_messages.last(), noPages);
     QCOMPARE(workFolders(), QString());
+}
+
+void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()
+{
+    const QString cbz = m_data.filePath("long.cbz");
+    QList<fixtures::ZipMember> members;
+    for (int n = 10; n < 40; ++n)
+        members << fixtures::file("p" + QByteArray::number(n) + ".jpg", jpeg(40 + n, 60));
+    // Encrypted, so that unpacking waits for the password, which this thread answers.
+    QCOMPARE(fixtures::writeZip(cbz, members, "pw"), QString());
+    m_answer = "pw";
+    m_window->LoadArc(cbz, false);
+    QVERIFY(m_window->comic().isOpen());
+    QCOMPARE(m_window->pageBox()->count(), 30);
+    QVERIFY(!m_window->pageView()->hasPage());
+    m_window->pageBox()->setCurrentIndex(20);
+    QTRY_COMPARE(m_window->pageCaption()->text(), QString("p30.jpg (70x60)"));
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->currentIndex(), 20);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
+{
+    const QString cbz = m_data.filePath("many.cbz");
+    QList<fixtures::ZipMember> members;
+    for (int n = 100; n < 400; ++n)
+        members << fixtures::file("p" + QByteArray::number(n) + ".jpg", jpeg(300, 400));
+    QCOMPARE(fixtures::writeZip(cbz, members), QString());
+    m_window->LoadArc(cbz, false);
+    QVERIFY(m_window->isUnpacking());
+    m_window->close();
+    QVERIFY(!m_window->comic().isOpen());
+    QCOMPARE(workFolders(), QString());
+    QTest::qWait(20);
+    QCOMPARE(workFolders(), QString());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_OpenArchives::tenThousandTinyPages()
+{
+    const QString cbz = m_data.filePath("tiny.cbz");
+    const QByteArray page = jpeg(8, 12);
+    QList<fixtures::ZipMember> members;
+    for (int n = 0; n < 10000; ++n)
+        members << fixtures::file(QByteArray("p") + QByteArray::number(100000 + n) + ".jpg", page);
+    QCOMPARE(fixtures::writeZip(cbz, members), QString());
+    QElapsedTimer clock;
+    clock.start();
+    m_window->LoadArc(cbz, false);
+    const qint64 listed = clock.elapsed();
+    QCOMPARE(m_window->pageBox()->count(), 10000);
+    QTRY_VERIFY(m_window->pageView()->hasPage());
+    const qint64 shown = clock.elapsed();
+    // Paging to the far end does not wait for the whole archive.
+    m_window->pageBox()->setCurrentIndex(9999);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->pageCaption()->text(), QString("p109999.jpg (8x12)"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 60000);
+    qInfo("10000 pages: listed in %lld ms, first page in %lld ms, all unpacked in %lld ms", listed, shown,
+          clock.elapsed());
+    QCOMPARE(QDir(m_window->comic().workFolderPath()).entryList(QDir::Files).size(), 10000);
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(tst_OpenArchives)

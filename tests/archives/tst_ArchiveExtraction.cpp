@@ -101,7 +101,6 @@ private:
         return unrar;
     }
 
-    static bool haveRealFixtures() { return QFileInfo::exists(fixtures::realFixture("rar")); }
 
 private Q_SLOTS:
     void initTestCase();
@@ -286,8 +285,7 @@ void tst_ArchiveExtraction::realComics_data()
 
 void tst_ArchiveExtraction::realComics()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, comic);
     QFETCH(QString, firstPage);
     const Sandbox box = makeSandbox(QFileInfo(comic).fileName());
@@ -389,8 +387,7 @@ void tst_ArchiveExtraction::realEncryptedRarSaysSoOnce_data()
 // libarchive cannot decrypt RAR: one clear warning, no password window, nothing unpacked.
 void tst_ArchiveExtraction::realEncryptedRarSaysSoOnce()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     const Sandbox box = makeSandbox("locked.cbr");
     QVERIFY(QFile::copy(fixtures::realFixture(archive), box.archive));
@@ -471,8 +468,7 @@ void tst_ArchiveExtraction::realTraversalArchives_data()
 
 void tst_ArchiveExtraction::realTraversalArchives()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     const Sandbox box = makeSandbox("t.zip");
     QVERIFY(QFile::copy(fixtures::realFixture(archive), box.archive));

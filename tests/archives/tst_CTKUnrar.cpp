@@ -1,6 +1,7 @@
 #include "support/ArchiveFixtures.h"
 #include "archives/CTKUnrar.h"
 #include "archives/LibarchiveRarBackend.h"
+#include "archives/UnrarSoBackend.h"
 
 #include <QtTest>
 
@@ -91,7 +92,6 @@ private:
         return path;
     }
 
-    static bool haveRealFixtures() { return QFileInfo::exists(fixtures::realFixture("rar")); }
 
 private Q_SLOTS:
     void initTestCase();
@@ -122,8 +122,6 @@ private Q_SLOTS:
     void flatExtraction_data();
     void flatExtraction();
     void diskSpaceGuard();
-    void longToUnsigned_data();
-    void longToUnsigned();
 
     void realArchives_data();
     void realArchives();
@@ -146,7 +144,9 @@ void tst_CTKUnrar::createdState()
     QCOMPARE(unrar.strLastErrorMsg(), QString());
     QVERIFY(!unrar.passwordFlag());
     QCOMPARE(unrar.libraryName(), QStringLiteral("scripted"));
-    QCOMPARE(CTKUnrar::defaultLibrary() != nullptr, true);
+    // The system's unrar library is preferred, as it decrypts; libarchive stands in for it.
+    const UnrarSoBackend system;
+    QCOMPARE(CTKUnrar::defaultLibrary()->name(), system.isAvailable() ? system.name() : LibarchiveRarBackend().name());
 }
 
 void tst_CTKUnrar::listFillsSlotsInArchiveOrder()
@@ -573,22 +573,6 @@ void tst_CTKUnrar::diskSpaceGuard()
     QCOMPARE(unrar.TestRarFiles("x.cbr", QString()), short(-1));
 }
 
-void tst_CTKUnrar::longToUnsigned_data()
-{
-    QTest::addColumn<qint32>("value");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("zero") << qint32(0) << 0.0;
-    QTest::newRow("positive") << qint32(123456) << 123456.0;
-    QTest::newRow("minus one") << qint32(-1) << 4294967295.0;
-    QTest::newRow("lowest") << std::numeric_limits<qint32>::min() << 2147483648.0;
-}
-
-void tst_CTKUnrar::longToUnsigned()
-{
-    QFETCH(qint32, value);
-    QTEST(CTKUnrar::LongToUnsigned(value), "expected");
-}
-
 void tst_CTKUnrar::realArchives_data()
 {
     QTest::addColumn<QString>("archive");
@@ -612,8 +596,7 @@ void tst_CTKUnrar::realArchives_data()
 
 void tst_CTKUnrar::realArchives()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     QFETCH(QStringList, names);
     CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
@@ -652,8 +635,7 @@ void tst_CTKUnrar::realExtraction_data()
 
 void tst_CTKUnrar::realExtraction()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     QFETCH(QStringList, files);
     QFETCH(QStringList, errors);
@@ -685,8 +667,7 @@ void tst_CTKUnrar::realVolumeSets_data()
 
 void tst_CTKUnrar::realVolumeSets()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, first);
     QFETCH(QStringList, names);
     QFETCH(QList<qint64>, sizes);
@@ -711,8 +692,7 @@ void tst_CTKUnrar::realVolumeSets()
 
 void tst_CTKUnrar::realMissingVolume()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     const QString set = fixtures::realFixture("rar/rar4_multivolume/test_rar_multivolume_multiple_files.part%1.rar");
     const QString copy = m_dir.filePath("short.part%1.rar");
     for (int i = 1; i <= 3; ++i)
@@ -755,8 +735,7 @@ void tst_CTKUnrar::realEncrypted_data()
 // libarchive cannot decrypt RAR: each operation says so once, and asks for no password.
 void tst_CTKUnrar::realEncrypted()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     QFETCH(QString, archive);
     QFETCH(int, listed);
     CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
@@ -794,8 +773,7 @@ void tst_CTKUnrar::realNotARar()
 
 void tst_CTKUnrar::realDiskSpaceGuard()
 {
-    if (!haveRealFixtures())
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
+    REQUIRE_REAL_FIXTURES();
     CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
     // Room for the first 3108-byte page and the margin, not for the second.
     const QString folder = makeFolder();

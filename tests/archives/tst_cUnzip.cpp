@@ -431,9 +431,8 @@ void tst_cUnzip::diskSpaceGuardStopsBeforeTheDiskFills()
 
 void tst_cUnzip::realComic()
 {
+    REQUIRE_REAL_FIXTURES();
     const QString comic = fixtures::realFixture("comics/Captain_Science_001.cbz");
-    if (!QFileInfo::exists(comic))
-        QSKIP("the real sample files are not there (../shared/fixtures/real)");
     const QString folder = makeFolder();
     cUnzip unzip;
     prepare(unzip, comic, folder);

@@ -1,5 +1,7 @@
 #include "engine/ImageEngine.h"
 
+#include "support/RealFixtures.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,7 @@ namespace {
 
 const QColor Red(255, 0, 0);
 const QColor Blue(40, 90, 200);
-const QString RealFixtures = QStringLiteral(STRIVELA_REAL_FIXTURES);
+const QString RealFixtures = fixtures::realFixturesFolder();
 
 // Blue with a red block over the top-left 12 x 6 pixels, so that every turn and mirror moves
 // the block to a different corner. With alpha, the right half is fully transparent.
@@ -124,6 +126,28 @@ int tiffCompressionTag(const QByteArray& file)
     return -1;
 }
 
+// Makes libvips refuse the named operations while it lives, as it does any operation that
+// fails: the way to make a failure happen where no file can cause one.
+class BlockedOperations {
+public:
+    explicit BlockedOperations(QStringList names)
+        : m_names(std::move(names))
+    {
+        for (const QString& name : m_names)
+            vips_operation_block_set(name.toUtf8().constData(), TRUE);
+    }
+    ~BlockedOperations()
+    {
+        for (const QString& name : m_names)
+            vips_operation_block_set(name.toUtf8().constData(), FALSE);
+    }
+    BlockedOperations(const BlockedOperations&) = delete;
+    BlockedOperations& operator=(const BlockedOperations&) = delete;
+
+private:
+    QStringList m_names;
+};
+
 } // namespace
 
 class ImageEngineTest : public QObject {
@@ -132,7 +156,6 @@ class ImageEngineTest : public QObject {
 private:
     QTemporaryDir m_dir;
     QString file(const QString& name) const { return m_dir.filePath(name); }
-    bool haveRealFixtures() const { return QDir(RealFixtures).exists(); }
     bool isReal(const QString& row) const { return row.startsWith("real/"); }
     // "real/bmp/x.bmp" names a sample under the real fixtures, anything else a file made here.
     QString resolve(const QString& row) const
@@ -164,6 +187,8 @@ private Q_SLOTS:
     void resizesToExactSize();
     void scalesForScreen_data();
     void scalesForScreen();
+    void streamedLoadDrawsTheSamePicture_data();
+    void streamedLoadDrawsTheSamePicture();
     void autoCorrectStretchesEachBand();
     void sharpenRaisesEdgeContrast();
     void savesAndReloads_data();
@@ -172,6 +197,8 @@ private Q_SLOTS:
     void rejectsBadCalls();
     void pictureHandoffIsIndependent();
     void clipboardHoldsFullResolution();
+    void vipsErrorEscapesQtDecodedPicture_data();
+    void vipsErrorEscapesQtDecodedPicture();
 };
 
 void ImageEngineTest::initTestCase()
@@ -238,8 +265,8 @@ void ImageEngineTest::loadsPageFormats()
     QFETCH(QString, path);
     QFETCH(QSize, size);
     QFETCH(QColor, topLeft);
-    if (isReal(path) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (isReal(path))
+        REQUIRE_REAL_FIXTURES();
     path = resolve(path);
 
     QVERIFY(ImageEngine::isSupportedImage(path));
@@ -314,8 +341,8 @@ void ImageEngineTest::refusesBadFiles()
     QFETCH(QString, path);
     QFETCH(QByteArray, content);
     QFETCH(int, number);
-    if (isReal(path) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (isReal(path))
+        REQUIRE_REAL_FIXTURES();
     const bool real = isReal(path);
     path = resolve(path);
     if (!real && (!content.isEmpty() || path.endsWith("empty.jpg")))
@@ -364,8 +391,8 @@ void ImageEngineTest::thumbnailFitsBox()
 {
     QFETCH(QString, path);
     QFETCH(QSize, source);
-    if (path.startsWith(RealFixtures) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (path.startsWith(RealFixtures))
+        REQUIRE_REAL_FIXTURES();
 
     ImageEngine engine;
     engine.LoadThumbnail(path, 76, 120);
@@ -414,8 +441,8 @@ void ImageEngineTest::normalizesToEightBitRgb()
     QFETCH(QString, path);
     QFETCH(int, bands);
     QFETCH(QColor, colour);
-    if (path.startsWith(RealFixtures) && !haveRealFixtures())
-        QSKIP(qPrintable("real sample files are not at " + RealFixtures));
+    if (path.startsWith(RealFixtures))
+        REQUIRE_REAL_FIXTURES();
 
     ImageEngine engine;
     engine.LoadFile(path);
@@ -550,6 +577,44 @@ void ImageEngineTest::scalesForScreen()
         QVERIFY(mixed > 0);
     else
         QCOMPARE(mixed, 0);
+}
+
+void ImageEngineTest::streamedLoadDrawsTheSamePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("jpeg") << "noisy.jpg";
+    QTest::newRow("png") << "noisy.png";
+    QTest::newRow("gif") << "noisy.gif";
+    QTest::newRow("bmp") << "noisy.bmp";
+}
+
+void ImageEngineTest::streamedLoadDrawsTheSamePicture()
+{
+    QFETCH(QString, name);
+    ImageEngine whole;
+    whole.LoadFile(file(name));
+    whole.NormalizeColorDepth(0, 0, 0);
+    ImageEngine streamed;
+    streamed.LoadFile(file(name), ImageEngine::Loading::Streamed);
+    streamed.NormalizeColorDepth(0, 0, 0);
+    QCOMPARE(streamed.Width(), 200);
+    QCOMPARE(streamed.SourceHeight(), 150);
+    QCOMPARE(streamed.toQImageScaled(130, 97, true), whole.toQImageScaled(130, 97, true));
+
+    // Any other operation takes the picture into memory first.
+    ImageEngine turned;
+    turned.LoadFile(file(name), ImageEngine::Loading::Streamed);
+    turned.Rotate(90, 0xFFFFFF);
+    whole.Rotate(90, 0xFFFFFF);
+    QCOMPARE(turned.toQImage(), whole.toQImage());
+
+    // A damaged file still fails, only later: when its pixels are read.
+    ImageEngine cut;
+    QVERIFY_THROWS_EXCEPTION(Error, {
+        cut.LoadFile(file("cut_" + name), ImageEngine::Loading::Streamed);
+        cut.NormalizeColorDepth(0, 0, 0);
+        cut.toQImageScaled(130, 97, true);
+    });
 }
 
 void ImageEngineTest::autoCorrectStretchesEachBand()
@@ -759,6 +824,31 @@ void ImageEngineTest::clipboardHoldsFullResolution()
     QCOMPARE(copied.size(), QSize(1500, 1100));
     QCOMPARE(copied.pixelColor(4, 2), Red);
     QCOMPARE(copied.pixelColor(1499, 1099), Blue);
+}
+
+void ImageEngineTest::vipsErrorEscapesQtDecodedPicture_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("blocked");
+    // The picture Qt decoded is handed over to libvips, which is made to fail there.
+    QTest::newRow("bmp") << "sample.bmp" << QStringList{"VipsExtractBand"};
+    QTest::newRow("tiff read by Qt") << "sample.tif" << QStringList{"VipsForeignLoadTiff", "VipsExtractBand"};
+}
+
+void ImageEngineTest::vipsErrorEscapesQtDecodedPicture()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, blocked);
+    ImageEngine engine;
+    loadPrevious(engine);
+    {
+        const BlockedOperations refused(blocked);
+        QVERIFY_THROWS_EXCEPTION(Error, engine.LoadFile(file(path)));
+        QVERIFY_THROWS_EXCEPTION(Error, engine.LoadThumbnail(file(path), 20, 20));
+    }
+    QCOMPARE(engine.Width(), 64);
+    engine.LoadFile(file(path));
+    QCOMPARE(engine.Width(), 64);
 }
 
 QTEST_MAIN(ImageEngineTest)

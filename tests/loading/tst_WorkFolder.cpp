@@ -34,6 +34,7 @@ private Q_SLOTS:
     void deleteDoesNotFollowLinks();
     void createIsPrivateAndNeverReused();
     void purgeSparesFoldersInUseAndOthers();
+    void archiveContentReplacesLock();
 };
 
 void tst_WorkFolder::newNameHasDateDigits()
@@ -139,7 +140,11 @@ void tst_WorkFolder::purgeSparesFoldersInUseAndOthers()
     // A lock left by a copy that has ended does not protect its folder.
     const QString stale = t + "/~rlq333333333333";
     QVERIFY(QDir().mkpath(stale));
-    writeFile(stale + "/" + WorkFolder::lockFileName(), "999999999\nstrivela\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const QByteArray endedCopy = "999999999\nstrivela\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    writeFile(WorkFolder::lockFilePath(stale), endedCopy);
+    // So does a lock whose folder is gone already; both lock files go.
+    const QString orphanLock = WorkFolder::lockFilePath(t + "/~rlq444444444444");
+    writeFile(orphanLock, endedCopy);
 
     // A "~rlq" link pointing elsewhere is never followed.
     QVERIFY(QDir().mkpath(t + "/target"));
@@ -149,13 +154,38 @@ void tst_WorkFolder::purgeSparesFoldersInUseAndOthers()
     PurgeWorkFolders(t + "/");
 
     QVERIFY(QFileInfo::exists(inUse->path()));
+    QVERIFY(QFileInfo::exists(WorkFolder::lockFilePath(inUse->path())));
     QVERIFY(!QFileInfo::exists(t + "/~RLQ222222222222"));
     QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(!QFileInfo::exists(WorkFolder::lockFilePath(stale)));
+    QVERIFY(!QFileInfo::exists(orphanLock));
     QVERIFY(QFileInfo::exists(t + "/other"));
     QVERIFY(QFileInfo::exists(t + "/~rlqfile"));
     QVERIFY(QFileInfo::exists(t + "/target/keep"));
 
     QCOMPARE(inUse->remove(), 0);
+    QVERIFY(!QFileInfo::exists(WorkFolder::lockFilePath(inUse->path())));
+}
+
+void tst_WorkFolder::archiveContentReplacesLock()
+{
+    QTemporaryDir tmp;
+    auto folder = WorkFolder::create(tmp.path() + "/~rlq555555555555");
+    // Nothing of the folder's own lies inside it, where archive members are unpacked.
+    const QDir inside(folder->path());
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(inside.entryList(everything), QStringList());
+    // An archive whose members replace whatever they meet, with lock files of an ended copy
+    // among them, leaves the folder still held.
+    const QByteArray endedCopy = "999999999\nstrivela\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    const QString lockName = QFileInfo(WorkFolder::lockFilePath(folder->path())).fileName();
+    for (const QString& name : inside.entryList(everything) + QStringList{lockName}) {
+        QFile::remove(inside.filePath(name));
+        writeFile(inside.filePath(name), endedCopy);
+    }
+    PurgeWorkFolders(tmp.path() + "/");
+    QVERIFY(QFileInfo::exists(inside.filePath(lockName)));
+    QCOMPARE(folder->remove(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_WorkFolder)

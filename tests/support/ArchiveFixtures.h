@@ -4,6 +4,8 @@
 
 #include "archives/RarLibrary.h"
 
+#include "support/RealFixtures.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -141,11 +143,6 @@ inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-inline QString realFixture(const QString& relative)
-{
-    return QStringLiteral(STRIVELA_REAL_FIXTURES) + QLatin1Char('/') + relative;
 }
 
 // A RAR library played from a script, to drive the reader through cases no real archive

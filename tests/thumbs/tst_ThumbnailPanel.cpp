@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QWheelEvent>
+
+#include <unistd.h>
 
 using namespace strivela;
 
@@ -27,6 +30,7 @@ public:
     const PageList& pages() const override { return list; }
     bool isExtendedFormat() const override { return extended; }
     bool isComicOpen() const override { return open; }
+    bool isPageReady(int page) const override { return !unpacking.contains(page); }
     QString currentPageFile() const override { return shown; }
     void selectPageBoxIndex(int index) override
     {
@@ -51,6 +55,7 @@ public:
     QList<int> boxSelections;
     QStringList commands;
     QStringList failing;
+    QSet<int> unpacking;
     ThumbnailPanel* panel = nullptr;
 };
 
@@ -101,6 +106,8 @@ private Q_SLOTS:
     void mouseUpOnBackgroundGivesFocusAway();
     void resizeFollowsVisibleSlots();
     void backgroundThumbnailsArriveLater();
+    void pageStillUnpackingGetsItsThumbnailWhenReady();
+    void thumbnailsScrolledPastAreNotMade();
 
 private:
     PageList pagesOf(int count) const;
@@ -485,11 +492,13 @@ void tst_ThumbnailPanel::fiveThousandPagesMakeOnlySlotThumbnails()
     constexpr int pageCount = 5000;
     const QString folder = m_dir.filePath(QStringLiteral("long"));
     QVERIFY(QDir().mkpath(folder));
-    const QString model = m_pagesFolder + QLatin1Char('/') + pageName(0);
+    const QByteArray model = QFile::encodeName(m_pagesFolder + QLatin1Char('/') + pageName(0));
     PageList pages;
     pages.folder = folder;
     for (int i = 0; i < pageCount; ++i) {
-        QVERIFY(QFile::copy(model, folder + QLatin1Char('/') + pageName(i)));
+        // Links to one picture: as many pages as copies would make, without writing them.
+        const QByteArray page = QFile::encodeName(folder + QLatin1Char('/') + pageName(i));
+        QVERIFY2(::link(model.constData(), page.constData()) == 0, page.constData());
         pages.files << pageName(i);
     }
     openComic(pages);
@@ -602,10 +611,46 @@ void tst_ThumbnailPanel::backgroundThumbnailsArriveLater()
     m_panel->clear();
     openComic(pagesOf(PageCount));
     m_panel->clear();
-    QThreadPool::globalInstance()->waitForDone();
+    m_panel->waitForWorkers();
     QCoreApplication::processEvents();
     QCOMPARE(m_panel->cache().count(), 0);
     QVERIFY(!m_panel->thumbnailsPending());
+}
+
+void tst_ThumbnailPanel::pageStillUnpackingGetsItsThumbnailWhenReady()
+{
+    const PageList pages = pagesOf(PageCount);
+    m_host.unpacking = {1};
+    openComic(pages);
+    const ThumbSlot& waiting = m_panel->slot(1);
+    QVERIFY(!waiting.caption->isHidden());
+    QVERIFY(waiting.picture->pixmap().isNull());
+    // Not remembered as a damaged page: scrolling back later must not keep it empty.
+    QVERIFY(!m_panel->cache().contains(pages.pathOf(1)));
+
+    m_host.unpacking.clear();
+    m_panel->pageReady(1);
+    QVERIFY(!m_panel->slot(1).picture->pixmap().isNull());
+    QVERIFY(m_panel->cache().contains(pages.pathOf(1)));
+}
+
+void tst_ThumbnailPanel::thumbnailsScrolledPastAreNotMade()
+{
+    m_panel->setMakeInBackground(true);
+    const PageList pages = pagesOf(PageCount);
+    openComic(pages);
+    // Straight on to the last pages, before the worker got far with the first ones.
+    m_panel->LoadThumbs(PageCount - SlotsMade, false);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    m_panel->waitForWorkers();
+    QCoreApplication::processEvents();
+    int madeOfFirst = 0;
+    for (int i = 0; i < SlotsMade; ++i)
+        madeOfFirst += m_panel->cache().contains(pages.pathOf(i)) ? 1 : 0;
+    // At most the one already under way when the strip moved on.
+    QVERIFY2(madeOfFirst <= 1, qPrintable(QString::number(madeOfFirst)));
+    for (int i = PageCount - SlotsMade; i < PageCount; ++i)
+        QVERIFY(m_panel->cache().contains(pages.pathOf(i)));
 }
 
 QTEST_MAIN(tst_ThumbnailPanel)

@@ -4,13 +4,19 @@
 #include "view/PageView.h"
 #include "view/cScrollBars.h"
 
+#include "support/FailingAllocation.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace strivela;
 
@@ -28,21 +34,27 @@ private Q_SLOTS:
     void smallPageCentred();
     void undecodablePageKeepsPrevious();
     void wheelScrollsThirtyPixels();
+    void wheelMovesFittingPageToCorner();
+    void wheelDropsPartsOfNotch();
+    void wheelOverBarMovesThreePixels();
     void dragKeepsGrabbedPoint();
     void clearHidesBars();
     void resizeBurstEndsInOneFinalDraw();
     void keysDoNotScroll();
     void prefetchedPageFollowsTheFile();
     void lateSmoothDrawingIsDropped();
+    void pageDecodedAheadShowsItsFinalPictureAtOnce();
+    void pageDecodedAheadForAnotherSizeIsDrawnAgain();
+    void outOfMemoryEscapesRefreshPic();
 
 private:
     QString makePage(const QString& name, int w, int h);
     void show(const QString& path);
     void settle();
+    void sendWheel(QWidget* target, int delta);
 
     QTemporaryDir m_dir;
     ImageEngine m_page;
-    ImageEngine m_viewImage;
     PageView* m_view = nullptr;
     int m_zoomIndex = 0;
     QString m_zoomText;
@@ -72,7 +84,7 @@ void tst_PageView::init()
     m_zoomIndex = 0;
     m_zoomText = QStringLiteral("По ширине");
     m_smooth = true;
-    m_view = new PageView(m_page, m_viewImage);
+    m_view = new PageView(m_page);
     m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
                        [] { return false; }, [] { return false; }});
     m_view->resize(600, 400);
@@ -149,8 +161,20 @@ void tst_PageView::passes()
     m_zoomIndex = index;
     m_zoomText = text;
     m_smooth = smooth;
-    const int before = m_view->drawCount();
+    int before = m_view->drawCount();
     show(makePage("page.png", 800, 1200));
+    if (final == int(DrawMethod::Smooth)) {
+        // A new page goes straight to its smooth drawing; no plain stretch shows first.
+        QCOMPARE(m_view->drawCount(), before);
+        QTRY_COMPARE(m_view->drawCount(), before + 1);
+        QCOMPARE(int(m_view->lastDrawMethod()), final);
+        settle();
+        QCOMPARE(m_view->drawCount(), before + 1);
+        // Applying the zoom again still draws twice: at once, then finally.
+        before = m_view->drawCount();
+        m_view->forgetLastSize();
+        m_view->resizeHandler();
+    }
     QCOMPARE(m_view->drawCount(), before + 1);
     QCOMPARE(int(m_view->lastDrawMethod()), quick);
     QVERIFY(m_view->resizeTimer()->isActive());
@@ -197,7 +221,7 @@ void tst_PageView::undecodablePageKeepsPrevious()
     f.close();
     QVERIFY_THROWS_EXCEPTION(Error, m_view->ShowPic(bad));
     QCOMPARE(m_view->currentPageFile(), good);
-    QCOMPARE(m_page.Width(), 300);
+    QCOMPARE(m_view->pageSize().width(), 300);
     QCOMPARE(m_view->picture()->picture(), shown);
 }
 
@@ -215,6 +239,54 @@ void tst_PageView::wheelScrollsThirtyPixels()
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view, &away);
     QApplication::sendEvent(m_view, &away);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 0);
+}
+
+void tst_PageView::sendWheel(QWidget* target, int delta)
+{
+    const QPoint at(5, 5);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+void tst_PageView::wheelMovesFittingPageToCorner()
+{
+    // The tall page leaves the hidden vertical bar a range the wide page does not have.
+    show(makePage("tall.png", 1000, 3000));
+    show(makePage("wide.png", 2000, 1000));
+    QCOMPARE(m_view->picture()->pos(), QPoint(0, 50));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    sendWheel(m_view, -120);
+    sendWheel(m_view->picture(), -120);
+    QCOMPARE(m_view->picture()->pos(), QPoint(0, 50));
+}
+
+void tst_PageView::wheelDropsPartsOfNotch()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setWheelLines(3);
+    for (int i = 0; i < 3; ++i)
+        sendWheel(m_view, -40);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    // What is left of a notch waits for more in the same direction.
+    sendWheel(m_view, -100);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    sendWheel(m_view, -20);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 60);
+    QCOMPARE(m_view->picture()->y(), -60);
+}
+
+void tst_PageView::wheelOverBarMovesThreePixels()
+{
+    show(makePage("tall.png", 1000, 3000));
+    m_view->scrollBars()->setWheelLines(3);
+    QScrollBar* bar = m_view->scrollBars()->bar(cScrollBars::Vertical);
+    QVERIFY(bar->isVisible());
+    sendWheel(bar, -120);
+    QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 30);
+    QCOMPARE(m_view->picture()->y(), -30);
+    sendWheel(bar, 120);
     QCOMPARE(m_view->scrollBars()->Value(cScrollBars::Vertical), 0);
 }
 
@@ -283,7 +355,7 @@ void tst_PageView::prefetchedPageFollowsTheFile()
     QImage(100, 150, QImage::Format_RGB32).save(path);
     m_view->prefetch(path);
     show(path);
-    QCOMPARE(m_page.Width(), 100);
+    QCOMPARE(m_view->pageSize().width(), 100);
     QCOMPARE(m_view->prefetchedPath(), QString());
 
     // A file rewritten after it was decoded ahead is read again.
@@ -292,7 +364,7 @@ void tst_PageView::prefetchedPageFollowsTheFile()
     bigger.fill(Qt::blue);
     QVERIFY(bigger.save(path));
     show(path);
-    QCOMPARE(m_page.Width(), 120);
+    QCOMPARE(m_view->pageSize().width(), 120);
 
     // A page that cannot be decoded ahead fails as it would without it.
     const QString bad = m_dir.filePath("bad-ahead.jpg");
@@ -315,7 +387,72 @@ void tst_PageView::lateSmoothDrawingIsDropped()
     QTRY_VERIFY(!m_view->isSmoothDrawPending());
     QCoreApplication::processEvents();
     QVERIFY(!m_view->picture()->hasPicture());
-    QVERIFY(m_viewImage.isEmpty());
+}
+
+void tst_PageView::pageDecodedAheadShowsItsFinalPictureAtOnce()
+{
+    show(makePage("first.png", 800, 1200));
+    settle();
+    const QString next = makePage("next.png", 800, 1200);
+    m_view->prefetch(next);
+    const int before = m_view->drawCount();
+    show(next);
+    // One drawing, and it is already the smooth one at the size the page gets.
+    QCOMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QVERIFY(m_view->shownFromPrefetch());
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
+    settle();
+    QTest::qWait(150);
+    QCOMPARE(m_view->drawCount(), before + 1);
+
+    // The same picture the two passes make.
+    const QImage early = m_view->picture()->picture();
+    m_view->RefreshPic(true, false);
+    settle();
+    QCOMPARE(m_view->picture()->picture(), early);
+}
+
+void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnAgain()
+{
+    show(makePage("first.png", 800, 1200));
+    settle();
+    const QString next = makePage("next.png", 800, 1200);
+    m_view->prefetch(next);
+    m_view->resize(500, 400);
+    settle();
+    const int before = m_view->drawCount();
+    show(next);
+    QCOMPARE(m_view->drawCount(), before);
+    QTRY_COMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    settle();
+    QCOMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
+}
+
+void tst_PageView::outOfMemoryEscapesRefreshPic()
+{
+    m_smooth = false;
+    show(makePage("page.png", 800, 1200));
+    settle();
+    const QImage shown = m_view->picture()->picture();
+    QSignalSpy failures(m_view, &PageView::failure);
+    m_view->forgetLastSize();
+    {
+        // The quick pass's sampling table is the first large allocation of a drawing.
+        const fixtures::FailingAllocation outOfMemory(1024);
+        m_view->RefreshPic(false, true);
+        QVERIFY(outOfMemory.failed());
+    }
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().first().toString(), QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2")
+                                                      .arg(ENOMEM)
+                                                      .arg(QString::fromLocal8Bit(std::strerror(ENOMEM))));
+    QCOMPARE(m_view->picture()->picture(), shown);
+    // The next drawing works again.
+    m_view->RefreshPic(false, true);
+    QCOMPARE(failures.size(), 1);
 }
 
 QTEST_MAIN(tst_PageView)

@@ -7,6 +7,8 @@ using namespace strivela;
 class tst_RenderMath : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void smoothDrawingSize_data();
+    void smoothDrawingSize();
     void zoomFactor_data();
     void zoomFactor();
     void drawMethod_data();
@@ -112,6 +114,43 @@ void tst_RenderMath::sizes()
     QCOMPARE(factorSize(800, 1200, zoomFromBox(-1, "130 %")), QSizeF(1040, 1560));
     QCOMPARE(centredOffset(600, 400), 100);
     QCOMPARE(centredOffset(600, 700), 0);
+}
+
+void tst_RenderMath::smoothDrawingSize_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QSize>("expected");   // empty: no smooth drawing
+    // A 600 x 400 viewport, scroll bars 16 wide and hidden now.
+    QTest::newRow("fit width, tall page") << 0 << "По ширине" << true << QSize(800, 1200) << QSize(582, 873);
+    QTest::newRow("fit width, page that fits") << 0 << "По ширине" << true << QSize(1200, 400) << QSize(600, 200);
+    QTest::newRow("whole page") << 1 << "Целиком" << true << QSize(800, 1200) << QSize(267, 400);
+    QTest::newRow("50 %") << 6 << "50 %" << true << QSize(800, 1200) << QSize(400, 600);
+    QTest::newRow("typed 30 %") << -1 << "30 %" << true << QSize(801, 1200) << QSize(240, 360);
+    QTest::newRow("100 %") << 4 << "100 %" << true << QSize(800, 1200) << QSize();
+    QTest::newRow("200 %") << 2 << "200 %" << true << QSize(800, 1200) << QSize();
+    QTest::newRow("smooth scaling off") << 0 << "По ширине" << false << QSize(800, 1200) << QSize();
+}
+
+void tst_RenderMath::smoothDrawingSize()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QFETCH(bool, smooth);
+    QFETCH(QSize, page);
+    QFETCH(QSize, expected);
+    ViewGeometry view;
+    view.zoom = zoomFromBox(index, text);
+    view.fullWidth = view.innerWidth = 600;
+    view.fullHeight = view.innerHeight = 400;
+    view.scrollBarWidth = 16;
+    view.smoothScaling = smooth;
+    const std::optional<QSize> size = strivela::smoothDrawingSize(view, page.width(), page.height());
+    QCOMPARE(size.has_value(), !expected.isEmpty());
+    if (size)
+        QCOMPARE(*size, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_RenderMath)

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "archives/ArchiveExtraction.h"
+#include "archives/DiskSpaceGuard.h"
+#include "archives/cUnzip.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace strivela {
+
+class CTKUnrar;
+
+// One comic archive turned into page files in two steps: list() reads the member names
+// without unpacking anything, so the pages are known at once, and unpack() then writes the
+// members, possibly in several calls (the page to be shown first, then the rest). Members are
+// unpacked flat into the work folder by the archive readers' rules; passwords are asked
+// through ui once per open and forgotten when the unpacker goes.
+class ComicUnpacker {
+public:
+    using Unpacked = std::function<void(const QString& name)>;
+    using StopRequested = std::function<bool()>;
+
+    ComicUnpacker(const QString& path, const QString& workFolder, CTKUnrar& unrar, ExtractionUi& ui,
+                  const DiskSpaceGuard& guard = DiskSpaceGuard::system());
+    ~ComicUnpacker();
+    ComicUnpacker(const ComicUnpacker&) = delete;
+    ComicUnpacker& operator=(const ComicUnpacker&) = delete;
+
+    // The flat names unpacking will write, in archive order, each once. Empty when the
+    // archive holds no images or cannot be read (what went wrong has been told through ui).
+    QStringList list();
+
+    // Unpacks the listed members whose flat names are in names, or every listed member
+    // still to do when names is empty. unpacked is told of each member complete on disk;
+    // stop is asked between members. A RAR archive is read in one pass whatever names says.
+    void unpack(const QStringList& names, const Unpacked& unpacked, const StopRequested& stop);
+    // True once every listed member was tried, or unpacking cannot go on (a full disk).
+    bool isDone() const { return m_done; }
+    // Tells the user what went wrong while unpacking, if anything; once, at the end.
+    void reportProblems();
+
+private:
+    bool zipMemberWanted(int index) const;
+    void unpackZip(const QStringList& names, const Unpacked& unpacked, const StopRequested& stop);
+    void unpackRar(const Unpacked& unpacked, const StopRequested& stop);
+    QString askPassword();
+
+    QString m_path;
+    QString m_workFolder;
+    CTKUnrar& m_unrar;
+    ExtractionUi& m_ui;
+    DiskSpaceGuard m_guard;
+    ArchiveFamily m_family = ArchiveFamily::None;
+    QString m_password;
+    bool m_passwordAsked = false;
+    bool m_done = false;
+
+    cUnzip m_zip;
+    bool m_zipAllMembers = false;
+    cUnzip::Problem m_zipListProblem = cUnzip::Problem::None;
+    QString m_zipListDetail;
+    cUnzip::Problem m_zipProblem = cUnzip::Problem::None;
+    QString m_zipDetail;
+    QStringList m_names;
+    QSet<QString> m_tried;
+};
+
+} // namespace strivela

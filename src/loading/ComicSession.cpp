@@ -1,0 +1,276 @@
+#include "loading/ComicSession.h"
+
+#include "archives/ComicUnpacker.h"
+#include "archives/WipeSecret.h"
+#include "Error.h"
+
+#include <QMetaObject>
+#include <QSet>
+#include <QThread>
+
+namespace strivela {
+
+// What the archive readers ask of the window, answered from the worker thread: requests
+// travel to the session's thread and the worker waits for the answer, or for a stop.
+class ComicSession::WorkerUi : public ExtractionUi {
+public:
+    WorkerUi(QObject& home, ExtractionUi& ui)
+        : m_home(home)
+        , m_ui(ui)
+    {
+    }
+
+    QString askPassword(const QString& openingPath) override
+    {
+        if (onHomeThread())
+            return m_ui.askPassword(openingPath);
+        auto request = std::make_shared<Request>();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopped)
+                return {};
+            m_request = request;
+        }
+        // The request owns what the answer needs: the session may be gone by the time a
+        // modal password window returns.
+        ExtractionUi* ui = &m_ui;
+        QMetaObject::invokeMethod(
+            &m_home,
+            [ui, request, openingPath] {
+                QString answer = ui->askPassword(openingPath);
+                std::lock_guard<std::mutex> lock(request->mutex);
+                request->answer = answer;
+                request->answered = true;
+                request->changed.notify_all();
+                wipeSecret(answer);
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(request->mutex);
+        request->changed.wait(lock, [&] { return request->answered || request->cancelled; });
+        QString answer = request->cancelled ? QString() : request->answer;
+        wipeSecret(request->answer);
+        return answer;
+    }
+
+    void showPlainMessage(const QString& text) override
+    {
+        post([ui = &m_ui, text] { ui->showPlainMessage(text); });
+    }
+
+    void showWarning(const QString& text) override
+    {
+        post([ui = &m_ui, text] { ui->showWarning(text); });
+    }
+
+    // Any question still waiting gets no answer, and none is asked later.
+    void stop()
+    {
+        std::shared_ptr<Request> request;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+            request = m_request.lock();
+        }
+        if (request) {
+            std::lock_guard<std::mutex> lock(request->mutex);
+            request->cancelled = true;
+            request->changed.notify_all();
+        }
+    }
+
+private:
+    struct Request {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QString answer;
+        bool answered = false;
+        bool cancelled = false;
+    };
+
+    bool onHomeThread() const { return QThread::currentThread() == m_home.thread(); }
+
+    template <typename Call>
+    void post(Call call)
+    {
+        if (onHomeThread())
+            call();
+        else
+            QMetaObject::invokeMethod(&m_home, std::move(call), Qt::QueuedConnection);
+    }
+
+    QObject& m_home;
+    ExtractionUi& m_ui;
+    std::mutex m_mutex;
+    std::weak_ptr<Request> m_request;
+    bool m_stopped = false;
+};
+
+ComicSession::ComicSession(CTKUnrar& unrar, ExtractionUi& ui, const DiskSpaceGuard& guard, QObject* parent)
+    : QObject(parent)
+    , m_unrar(unrar)
+    , m_ui(ui)
+    , m_guard(guard)
+    , m_workerUi(std::make_unique<WorkerUi>(*this, ui))
+{
+}
+
+ComicSession::~ComicSession()
+{
+    stop();
+}
+
+PageList ComicSession::open(const QString& path, const QString& workFolder, const QStringList& patterns,
+                            int firstPage)
+{
+    stop();
+    m_unpacker = std::make_unique<ComicUnpacker>(path, workFolder, m_unrar, *m_workerUi, m_guard);
+    const QStringList names = m_unpacker->list();
+    m_pages = pagesFromNames(workFolder, names, patterns);
+    m_members.clear();
+    m_pageMembers.clear();
+    const QSet<QString> listed(names.begin(), names.end());
+    for (int page = 0; page < m_pages.count(); ++page) {
+        // An extended-format page is listed by its thumbnail but shown from its full picture.
+        QStringList members{m_pages.files.at(page)};
+        const QString full = Thumb2Full(members.first());
+        if (!full.isEmpty() && listed.contains(full))
+            members << full;
+        for (const QString& member : members)
+            m_members.insert(member, page);
+        m_pageMembers.push_back(members);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_missing.clear();
+        for (const QStringList& members : m_pageMembers)
+            m_missing.push_back(int(members.size()));
+        m_stop = false;
+        m_finished = m_pages.isEmpty();
+        m_wanted.clear();
+    }
+    if (m_pages.isEmpty()) {
+        m_unpacker.reset();
+        return m_pages;
+    }
+    const int first = qBound(0, firstPage, m_pages.count() - 1);
+    m_worker = std::thread([this, first] {
+        try {
+            run(first);
+        } catch (const std::exception& caught) {
+            // Out of memory or the like: unpacking ends here, and the window is told why.
+            const Error e = toError(caught);
+            m_workerUi->showWarning(QStringLiteral("Ошибка %1 в LoadArc:\n%2").arg(e.number).arg(e.description));
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_finished = true;
+                    }
+                    Q_EMIT finished();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    return m_pages;
+}
+
+bool ComicSession::isReady(int page) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return page >= 0 && size_t(page) < m_missing.size() && m_missing[size_t(page)] == 0;
+}
+
+bool ComicSession::isFinished() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_finished;
+}
+
+void ComicSession::want(int page)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (page < 0 || size_t(page) >= m_missing.size() || m_missing[size_t(page)] == 0)
+        return;
+    m_wanted.push_front(page);
+    m_wake.notify_all();
+}
+
+void ComicSession::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_workerUi->stop();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_unpacker.reset();
+    // A new open may ask again.
+    m_workerUi = std::make_unique<WorkerUi>(*this, m_ui);
+}
+
+int ComicSession::takeWanted()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    while (!m_wanted.empty()) {
+        const int page = m_wanted.front();
+        m_wanted.pop_front();
+        if (m_missing[size_t(page)] > 0)
+            return page;
+    }
+    return -1;
+}
+
+void ComicSession::markUnpacked(const QString& name)
+{
+    QVector<int> ready;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_members.constFind(name); it != m_members.cend() && it.key() == name; ++it) {
+            int& missing = m_missing[size_t(it.value())];
+            if (missing > 0 && --missing == 0)
+                ready << it.value();
+        }
+    }
+    for (int page : ready)
+        QMetaObject::invokeMethod(this, [this, page] { Q_EMIT pageReady(page); }, Qt::QueuedConnection);
+}
+
+void ComicSession::run(int firstPage)
+{
+    const auto unpacked = [this](const QString& name) { markUnpacked(name); };
+    const auto stopped = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stop;
+    };
+    // The rest gives way to a page someone asked for.
+    const auto interrupted = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stop || !m_wanted.empty();
+    };
+    m_unpacker->unpack(m_pageMembers[size_t(firstPage)], unpacked, stopped);
+    while (!m_unpacker->isDone() && !stopped()) {
+        const int page = takeWanted();
+        if (page >= 0)
+            m_unpacker->unpack(m_pageMembers[size_t(page)], unpacked, stopped);
+        else
+            m_unpacker->unpack({}, unpacked, interrupted);
+    }
+    if (stopped())
+        return;
+    m_unpacker->reportProblems();
+    // Finished counts from the signal on, after every page-ready signal before it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_finished = true;
+            }
+            Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace strivela

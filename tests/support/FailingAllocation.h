@@ -1,0 +1,47 @@
+#pragma once
+
+// Running out of memory on demand. Including this header replaces the global operator new of
+// the test program, so include it from the program's one source file only.
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace fixtures {
+
+// The smallest size of the next allocation with new on this thread that fails; 0: none fails.
+inline thread_local std::size_t failingAllocationFrom = 0;
+
+// Makes the next allocation of at least minSize bytes on this thread throw std::bad_alloc,
+// for as long as it lives or until one has failed.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(std::size_t minSize) { failingAllocationFrom = minSize; }
+    ~FailingAllocation() { failingAllocationFrom = 0; }
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+    bool failed() const { return failingAllocationFrom == 0; }
+};
+
+} // namespace fixtures
+
+void* operator new(std::size_t size)
+{
+    if (fixtures::failingAllocationFrom != 0 && size >= fixtures::failingAllocationFrom) {
+        fixtures::failingAllocationFrom = 0;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size != 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
