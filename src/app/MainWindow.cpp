@@ -9,7 +9,6 @@
 #include "app/ToolbarBuilder.h"
 #include "app/ViewMenu.h"
 #include "app/WindowLayout.h"
-#include "chrome/PasswordDialog.h"
 #include "loading/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/PagePicture.h"
@@ -34,7 +33,6 @@ namespace strivela {
 
 namespace {
 
-const QString appTitle = QStringLiteral("Halvik Strivela");
 const QString zoomWarning = QStringLiteral("Недопустимое значение масштаба. Введите значение от 5% до 300%");
 
 template <typename Step>
@@ -60,7 +58,7 @@ void selectOrType(QComboBox* box, int index, const QString& text)
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
-    setWindowTitle(appTitle + QLatin1Char(' ') + VersionText());
+    setWindowTitle(QStringLiteral("Halvik Strivela ") + VersionText());
     setAcceptDrops(false);
 
     buildToolbars();
@@ -267,16 +265,8 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
 {
     if (!m_view->hasPage())
         return;
-    ViewMenu* v = m_viewMenu;
-    v->fsmNoFullScreen->setVisible(m_isFullScreen);
-    v->fsmFullScreen->setVisible(!m_isFullScreen);
-    v->fsmPanel->setVisible(m_isFullScreen);
-    if (v->fsmSlidesInterval->isEnabled())
-        v->MakeChoiceMenus(*m_zoomBox, *m_intervalBox);
-    v->mnuColorCorr->setChecked(m_mainBar->isPressed(Command::ColourCorrection));
-    v->fsmSharpen->setChecked(m_mainBar->isPressed(Command::Sharpening));
-    v->fsmInterpolation->setChecked(m_mainBar->isPressed(Command::SmoothScaling));
-    v->popup(globalPosition);
+    m_viewMenu->prepare(m_isFullScreen, *m_zoomBox, *m_intervalBox, *m_mainBar);
+    m_viewMenu->popup(globalPosition);
 }
 
 void MainWindow::layoutClientArea()
@@ -366,21 +356,6 @@ void MainWindow::pageCommand(const QString& key)
 {
     if (const std::optional<Command> command = CommandTable::byKey(key))
         dispatch(*command);
-}
-
-void MainWindow::CheckNextPrev()
-{
-    m_enablement.CheckNextPrev();
-}
-
-void MainWindow::AllEnabled(bool en)
-{
-    m_enablement.AllEnabled(en);
-}
-
-void MainWindow::FSMenuEn(bool en)
-{
-    m_enablement.FSMenuEn(en);
 }
 
 void MainWindow::LoadArc(const QString& fname, bool folder)
@@ -481,25 +456,6 @@ void MainWindow::onComicUnpacked()
 bool MainWindow::isUnpacking() const
 {
     return m_comic.session && !m_comic.session->isFinished();
-}
-
-QString MainWindow::askPassword(const QString& openingPath)
-{
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const QString password =
-        m_passwordAsker ? m_passwordAsker(openingPath) : PasswordDialog::askOpen(this, openingPath);
-    QApplication::restoreOverrideCursor();
-    return password;
-}
-
-void MainWindow::showPlainMessage(const QString& text)
-{
-    showMessage(QMessageBox::NoIcon, text);
-}
-
-void MainWindow::showWarning(const QString& text)
-{
-    showMessage(QMessageBox::Warning, text);
 }
 
 void MainWindow::LoadComix(const QString& folder)
@@ -630,22 +586,6 @@ void MainWindow::setPageCaptionShown(bool shown)
 {
     // A widget on a toolbar is shown and hidden through its action.
     m_captionAction->setVisible(shown);
-}
-
-void MainWindow::showMessage(QMessageBox::Icon icon, const QString& text)
-{
-    if (m_messages) {
-        m_messages(icon, text);
-        return;
-    }
-    QMessageBox box(icon, appTitle, text, QMessageBox::Ok, this);
-    box.exec();
-}
-
-void MainWindow::showError(int number, const QString& where, const QString& description)
-{
-    showMessage(QMessageBox::Critical, QStringLiteral("Ошибка ") + QString::number(number) + where +
-                                           QLatin1Char('\n') + description);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

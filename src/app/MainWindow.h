@@ -3,6 +3,7 @@
 #include "app/CommandHandlers.h"
 #include "app/CommandTable.h"
 #include "app/Options.h"
+#include "app/UserMessages.h"
 #include "app/WindowEnablement.h"
 #include "archives/ArchiveExtraction.h"
 #include "archives/CTKUnrar.h"
@@ -38,7 +39,7 @@ class MainWindow : public QMainWindow, public ThumbnailHost, public ExtractionUi
     Q_OBJECT
 public:
     // Where message boxes go; tests record them instead of showing them.
-    using MessageSink = std::function<void(QMessageBox::Icon icon, const QString& text)>;
+    using MessageSink = UserMessages::MessageSink;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -46,15 +47,15 @@ public:
     static QString VersionText();
     QString baseCaption() const { return m_baseCaption; }
 
-    void setMessageSink(MessageSink sink) { m_messages = std::move(sink); }
+    void setMessageSink(MessageSink sink) { m_messages.setSink(std::move(sink)); }
     // Where the open-mode password window comes from; tests answer it themselves.
-    using PasswordAsker = std::function<QString(const QString& openingPath)>;
-    void setPasswordAsker(PasswordAsker asker) { m_passwordAsker = std::move(asker); }
+    using PasswordAsker = UserMessages::PasswordAsker;
+    void setPasswordAsker(PasswordAsker asker) { m_messages.setPasswordAsker(std::move(asker)); }
 
     // What extraction asks of the window.
-    QString askPassword(const QString& openingPath) override;
-    void showPlainMessage(const QString& text) override;
-    void showWarning(const QString& text) override;
+    QString askPassword(const QString& openingPath) override { return m_messages.askPassword(openingPath); }
+    void showPlainMessage(const QString& text) override { showMessage(QMessageBox::NoIcon, text); }
+    void showWarning(const QString& text) override { showMessage(QMessageBox::Warning, text); }
     // The command line, taken at the first activation that finds one.
     void setCommandLine(const QStringList& arguments);
     void takeCommandLine();
@@ -68,8 +69,8 @@ public:
     bool isUnpacking() const;
     void CloseComix();
     void ApplyZoom();
-    void AllEnabled(bool en);
-    void FSMenuEn(bool en);
+    void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
+    void FSMenuEn(bool en) { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
@@ -124,11 +125,14 @@ private:
     void onPageBoxSelected(int index);
     void onPageBoxEnter();
     void onZoomBoxEnter();
-    void CheckNextPrev();
+    void CheckNextPrev() { m_enablement.CheckNextPrev(); }
     void updatePageCaption();
     void setPageCaptionShown(bool shown);
-    void showMessage(QMessageBox::Icon icon, const QString& text);
-    void showError(int number, const QString& where, const QString& description);
+    void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }
+    void showError(int number, const QString& where, const QString& description)
+    {
+        m_messages.showError(number, where, description);
+    }
     PageList openArchive(const QString& fname, const QString& ext);
     void onPageUnpacked(int index);
     void onComicUnpacked();
@@ -144,8 +148,7 @@ private:
     QStringList m_commandLine;
     bool m_commandLinePending = true;
     bool m_shutDown = false;
-    MessageSink m_messages;
-    PasswordAsker m_passwordAsker;
+    UserMessages m_messages{this};
     CTKUnrar m_unrar;
     CommandHandlers m_handlers{*this};
     WindowEnablement m_enablement;

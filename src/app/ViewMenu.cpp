@@ -1,5 +1,6 @@
 #include "app/ViewMenu.h"
 
+#include "app/CommandBar.h"
 #include "chrome/IconSet.h"
 
 #include <QAction>
@@ -66,6 +67,19 @@ QAction* ViewMenu::commandItem(QMenu* menu, Command command)
     item->setCheckable(CommandTable::of(command).style == ButtonStyle::Check);
     connect(item, &QAction::triggered, this, [this, command] { Q_EMIT commandChosen(command); });
     return item;
+}
+
+void ViewMenu::prepare(bool fullScreen, const QComboBox& zoomBox, const QComboBox& intervalBox,
+                       const CommandBar& mainBar)
+{
+    fsmNoFullScreen->setVisible(fullScreen);
+    fsmFullScreen->setVisible(!fullScreen);
+    fsmPanel->setVisible(fullScreen);
+    if (fsmSlidesInterval->isEnabled())
+        MakeChoiceMenus(zoomBox, intervalBox);
+    mnuColorCorr->setChecked(mainBar.isPressed(Command::ColourCorrection));
+    fsmSharpen->setChecked(mainBar.isPressed(Command::Sharpening));
+    fsmInterpolation->setChecked(mainBar.isPressed(Command::SmoothScaling));
 }
 
 void ViewMenu::resetSubmenu(QMenu* menu, const QString& emptyCaption)

@@ -11,6 +11,7 @@ class QComboBox;
 
 namespace strivela {
 
+class CommandBar;
 class IconSet;
 
 // The context menu of the page in both modes, with its page, zoom and interval submenus. Its
@@ -42,6 +43,11 @@ public:
     QAction* fsmSlidesInterval = nullptr;
     QMenu* fsmIntervals = nullptr;
     QAction* fsmAbout = nullptr;
+
+    // Before the menu shows: the items of the mode the window is in, the zoom and interval
+    // submenus from their boxes unless a slideshow runs, and the correction checks from the
+    // buttons.
+    void prepare(bool fullScreen, const QComboBox& zoomBox, const QComboBox& intervalBox, const CommandBar& mainBar);
 
     // The page submenu: "Пусто" while no comic is open, one item per page otherwise.
     void ClearPagesMenu();
