@@ -22,16 +22,16 @@ CommandBar::CommandBar(const QString& name, const IconSet& icons, QWidget* paren
 
 QAction* CommandBar::addCommand(Command command)
 {
-    const CommandSpec& spec = CommandTable::of(command);
-    auto* action = new QAction(m_icons.icon(spec.icon), spec.tooltip, this);
-    action->setObjectName(spec.key);
-    action->setToolTip(spec.tooltip);
-    if (spec.style == Style::Check) {
+    const CommandRow& row = CommandTable::of(command);
+    auto* action = new QAction(m_icons.icon(row.icon), row.tooltip, this);
+    action->setObjectName(row.key);
+    action->setToolTip(row.tooltip);
+    if (row.style == Style::Check) {
         action->setCheckable(true);
-        action->setChecked(spec.pressed);
+        action->setChecked(row.pressed);
     }
     addAction(action);
-    if (spec.style == Style::DropDown) {
+    if (row.style == Style::DropDown) {
         if (auto* tb = qobject_cast<QToolButton*>(widgetForAction(action))) {
             tb->setPopupMode(QToolButton::MenuButtonPopup);
             // The arrow asks the owner to refresh and show the menu itself.
@@ -46,7 +46,7 @@ QAction* CommandBar::addCommand(Command command)
     }
     // A click on a check button has already flipped its state when the dispatcher sees it.
     connect(action, &QAction::triggered, this, [this, command] { Q_EMIT buttonClicked(command); });
-    m_buttons.push_back({spec.key, command, spec.style, spec.tag, action, true});
+    m_buttons.push_back({row.key, command, row.style, row.tag, action, true});
     return action;
 }
 

@@ -16,7 +16,7 @@ constexpr Toolbar Page = Toolbar::Page;
 constexpr Toolbar NoBar = Toolbar::None;
 constexpr auto none = std::nullopt;
 
-QVector<CommandSpec> makeRows()
+QVector<CommandRow> makeRows()
 {
     // command, key, icon, tooltip, tag, menu text, shortcut label,
     //     toolbar, style, pressed, separator before, off during a slideshow, keys, handler
@@ -108,15 +108,15 @@ bool placeMatches(KeyChord::Where where, bool fullScreen)
 
 } // namespace
 
-const QVector<CommandSpec>& CommandTable::rows()
+const QVector<CommandRow>& CommandTable::rows()
 {
-    static const QVector<CommandSpec> table = makeRows();
+    static const QVector<CommandRow> table = makeRows();
     return table;
 }
 
-const CommandSpec& CommandTable::of(Command command)
+const CommandRow& CommandTable::of(Command command)
 {
-    for (const CommandSpec& row : rows()) {
+    for (const CommandRow& row : rows()) {
         if (row.command == command)
             return row;
     }
@@ -126,7 +126,7 @@ const CommandSpec& CommandTable::of(Command command)
 
 std::optional<Command> CommandTable::byKey(const QString& key)
 {
-    for (const CommandSpec& row : rows()) {
+    for (const CommandRow& row : rows()) {
         if (row.key == key)
             return row.command;
     }
@@ -135,13 +135,13 @@ std::optional<Command> CommandTable::byKey(const QString& key)
 
 QString CommandTable::menuCaption(Command command)
 {
-    const CommandSpec& row = of(command);
+    const CommandRow& row = of(command);
     return row.shortcut.isEmpty() ? row.menuText : row.menuText + QLatin1Char('\t') + row.shortcut;
 }
 
 std::optional<Command> CommandTable::forKey(int key, Qt::KeyboardModifiers modifiers, bool fullScreen)
 {
-    for (const CommandSpec& row : rows()) {
+    for (const CommandRow& row : rows()) {
         for (const KeyChord& chord : row.keys) {
             if (keyMatches(chord.key, key) && heldMatches(chord.held, modifiers) && placeMatches(chord.where, fullScreen))
                 return row.command;

@@ -32,7 +32,7 @@ struct KeyChord {
 };
 
 // One row of the command table.
-struct CommandSpec {
+struct CommandRow {
     Command command;
     QString key;            // the command's identifier, the key of its button ("open")
     QString icon;           // key in the icon set
@@ -55,8 +55,8 @@ struct CommandSpec {
 // command is a row here and its handler in CommandHandlers.
 class CommandTable {
 public:
-    static const QVector<CommandSpec>& rows();
-    static const CommandSpec& of(Command command);
+    static const QVector<CommandRow>& rows();
+    static const CommandRow& of(Command command);
     static std::optional<Command> byKey(const QString& key);
     // The menu caption followed by a tab and the shortcut label when there is one.
     static QString menuCaption(Command command);

@@ -46,7 +46,7 @@ int turnedPage(int selectedIndex, int pageCount, int step)
 QVector<Command> slideshowSwitchedCommands()
 {
     QVector<Command> commands;
-    for (const CommandSpec& row : CommandTable::rows()) {
+    for (const CommandRow& row : CommandTable::rows()) {
         if (row.slideshowOff)
             commands.push_back(row.command);
     }

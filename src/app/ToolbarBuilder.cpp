@@ -43,7 +43,7 @@ Toolbars ToolbarBuilder::build(QMainWindow& window, const IconSet& icons)
 
 void ToolbarBuilder::addCommands(CommandBar* bar, Toolbar which, const Toolbars& boxes)
 {
-    for (const CommandSpec& row : CommandTable::rows()) {
+    for (const CommandRow& row : CommandTable::rows()) {
         if (row.bar != which)
             continue;
         if (row.separatorBefore)
