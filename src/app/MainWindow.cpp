@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     QSettings settings = openSettings();
     applyOptions(readOptions(settings));
+    m_recent.LoadResent(settings);
 
     m_baseCaption = windowTitle();
     setMinimumSize(512, 384);
@@ -127,6 +128,12 @@ void MainWindow::buildMenus()
     const Menus menus = MenuBuilder::build(this, m_icons, [this](Command command) { dispatchFromMenu(command); });
     m_openMenu = menus.open;
     m_viewMenu = menus.view;
+    m_recentMenu = menus.recent;
+    // Entries whose comic has gone are pruned each time the menu drops down.
+    connect(m_openMenu, &QMenu::aboutToShow, this, [this] {
+        m_recent.CheckResent();
+        MenuBuilder::fillRecentMenu(m_recentMenu, m_recent.entries(), [this](const QString& path) { openRecent(path); });
+    });
     connect(m_mainBar, &CommandBar::dropDownRequested, this, [this](Command command) {
         if (command != Command::Open)
             return;
@@ -384,6 +391,7 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
     }
     if (!m_comic.pages.isEmpty()) {
         m_comic.sourcePath = name;
+        m_recent.AddResent(name);
         setWindowTitle(GetName(name) + QStringLiteral(" - ") + m_baseCaption);
         AllEnabled(true);
         CheckNextPrev();
@@ -391,6 +399,15 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
     }
     showNoPagesMessage(folder);
     CloseComix();
+}
+
+void MainWindow::openRecent(const QString& path)
+{
+    if (!RecentFiles::isPresent(path)) {
+        showMessage(QMessageBox::Critical, QStringLiteral("Файл ") + path + QStringLiteral(" не найден!"));
+        return;
+    }
+    LoadArc(path, RecentFiles::isFolderEntry(path));
 }
 
 void MainWindow::showNoPagesMessage(bool folder)
@@ -607,6 +624,7 @@ void MainWindow::shutdown()
     runStep([this] {
         QSettings settings = openSettings();
         writeOptions(settings, currentOptions());
+        m_recent.SaveResent(settings);
     });
     runStep([] { PurgeWorkFolders(); });
 }

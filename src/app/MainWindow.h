@@ -3,6 +3,7 @@
 #include "app/CommandHandlers.h"
 #include "app/CommandTable.h"
 #include "app/Options.h"
+#include "app/RecentFiles.h"
 #include "app/UserMessages.h"
 #include "app/WindowEnablement.h"
 #include "archives/ArchiveExtraction.h"
@@ -106,6 +107,10 @@ public:
     bool isPageCaptionShown() const;
     ViewMenu* viewMenu() const { return m_viewMenu; }
     QMenu* openMenu() const { return m_openMenu; }
+    QMenu* recentMenu() const { return m_recentMenu; }
+    RecentFiles& recentFiles() { return m_recent; }
+    // A recent entry chosen from the menu: opened when it is still there.
+    void openRecent(const QString& path);
     bool isFullScreenMode() const { return m_isFullScreen; }
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
@@ -166,6 +171,8 @@ private:
     QFrame* m_viewFrame = nullptr;
     PageView* m_view = nullptr;
     QMenu* m_openMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    RecentFiles m_recent;
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
     bool m_isFullScreen = false;

@@ -2,6 +2,8 @@
 
 #include "app/CommandTable.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class QMenu;
@@ -15,6 +17,7 @@ class ViewMenu;
 struct Menus {
     QMenu* open = nullptr;       // mnuOpenMenu: the pop-up of the "open" button
     ViewMenu* view = nullptr;    // mnuFullScreenMenu: the context menu of the page
+    QMenu* recent = nullptr;     // mnuResents: "Последние открытые" in the open menu
 };
 
 // Builds the open menu and the view menu; every command item of either reports its command
@@ -22,6 +25,10 @@ struct Menus {
 class MenuBuilder {
 public:
     static Menus build(QWidget* parent, const IconSet& icons, const std::function<void(Command)>& chosen);
+    // The recent submenu again: one item per entry, or "Пусто" disabled when there is none;
+    // an item reports its path to chosen.
+    static void fillRecentMenu(QMenu* recent, const QStringList& entries,
+                               const std::function<void(const QString&)>& chosen);
 
 private:
     static QMenu* buildOpenMenu(QWidget* parent, const IconSet& icons, const std::function<void(Command)>& chosen);
