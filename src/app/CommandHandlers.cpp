@@ -6,6 +6,8 @@
 #include "app/OpenDialogs.h"
 #include "app/Options.h"
 #include "app/ViewMenu.h"
+#include "fullscreen/IntervalText.h"
+#include "fullscreen/Slideshow.h"
 #include "loading/PathHelpers.h"
 #include "view/PageView.h"
 
@@ -89,6 +91,48 @@ void CommandHandlers::showSlideshowGroup()
 {
     const bool shown = m_window.mainBar()->isPressed(Command::Slides);
     m_window.mainBar()->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
+}
+
+void CommandHandlers::startSlideshow()
+{
+    if (m_window.comic().pages.count() < 2) {
+        m_window.showWarning(QStringLiteral("Для показа слайдшоу необходимо не менее 2-х страниц."));
+        return;
+    }
+    // A typed value never confirmed with Enter is taken as it stands.
+    m_window.slideshow()->start(Combo3toSeconds(m_window.intervalBox()->currentText()));
+    setSlideshowControls(true);
+}
+
+void CommandHandlers::stopSlideshow()
+{
+    m_window.slideshow()->stop();
+    setSlideshowControls(false);
+}
+
+void CommandHandlers::setSlideshowControls(bool running)
+{
+    m_window.mainBar()->setButtonEnabled(Command::SlideRun, !running);
+    m_window.mainBar()->setButtonEnabled(Command::SlideStop, running);
+    m_window.intervalBox()->setEnabled(!running);
+    ViewMenu* menu = m_window.viewMenu();
+    menu->fsmSlidesInterval->setEnabled(!running);
+    menu->fsmSlideRun->setEnabled(!running);
+    menu->fsmSlideStop->setEnabled(running);
+    m_window.FSMenuEn(!running);
+}
+
+void CommandHandlers::confirmTypedInterval()
+{
+    QComboBox* box = m_window.intervalBox();
+    const int seconds = Combo3toSeconds(box->currentText());
+    if (!intervalAcceptable(seconds)) {
+        m_window.showWarning(intervalWarning());
+        return;
+    }
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(-1);
+    box->setEditText(typedIntervalText(seconds));
 }
 
 void CommandHandlers::copy()

@@ -19,6 +19,10 @@ public:
     void smoothScalingChanged();
     void correctionsChanged();
     void showSlideshowGroup();
+    void startSlideshow();
+    void stopSlideshow();
+    // Enter in the interval box: a typed value in range becomes "N сек.", else a warning.
+    void confirmTypedInterval();
     void copy();
     void previousPage();
     void nextPage();
@@ -32,6 +36,8 @@ public:
 
 private:
     void turnPage(int step);
+    // What a running show switches off, or on again when it stops.
+    void setSlideshowControls(bool running);
     void transform(const std::function<void(ImageEngine& page)>& change);
 
     MainWindow& m_window;

@@ -9,6 +9,7 @@
 #include "app/ToolbarBuilder.h"
 #include "app/ViewMenu.h"
 #include "app/WindowLayout.h"
+#include "fullscreen/Slideshow.h"
 #include "loading/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/PagePicture.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildToolbars();
     buildMenus();
     buildClientArea();
+    buildSlideshow();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
     m_zoomBox->addItems(zoomEntries());
@@ -186,6 +188,27 @@ void MainWindow::buildClientArea()
     m_keys = new KeyRouter(
         this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
         [this](Command command) { dispatch(command); });
+}
+
+void MainWindow::buildSlideshow()
+{
+    m_slideshow = new Slideshow(
+        [this](int& current, int& count) {
+            current = m_pageBox->currentIndex();
+            count = m_comic.pages.count();
+        },
+        this);
+    connect(m_slideshow, &Slideshow::turnWanted, this, &MainWindow::onSlideTurn);
+    auto* intervalTyping = new DigitEntry(m_intervalBox, DigitEntry::Typed::OwnValue);
+    connect(intervalTyping, &DigitEntry::enterPressed, this, [this] { m_handlers.confirmTypedInterval(); });
+}
+
+void MainWindow::onSlideTurn(SlideTurn turn)
+{
+    if (turn == SlideTurn::Next)
+        m_handlers.nextPage();
+    else if (turn == SlideTurn::First)
+        selectPageBoxIndex(0);
 }
 
 void MainWindow::applyOptions(const Options& o)
@@ -522,6 +545,9 @@ void MainWindow::CloseComix()
     // Unpacking stops before the work folder goes, so nothing is written into it afterwards.
     m_comic.session.reset();
     m_waitingPage = -1;
+    // A show ends with its comic; the next one starts its own.
+    if (m_slideshow->isRunning())
+        m_handlers.stopSlideshow();
     AllEnabled(false);
     {
         const QSignalBlocker block(m_pageBox);

@@ -10,6 +10,7 @@
 #include "archives/CTKUnrar.h"
 #include "chrome/IconSet.h"
 #include "engine/ImageEngine.h"
+#include "fullscreen/SlideshowTicker.h"
 #include "loading/ComicState.h"
 #include "thumbs/ThumbnailHost.h"
 
@@ -30,6 +31,7 @@ namespace strivela {
 class CommandBar;
 class KeyRouter;
 class PageView;
+class Slideshow;
 class ThumbnailPanel;
 class ViewMenu;
 
@@ -109,6 +111,7 @@ public:
     QMenu* openMenu() const { return m_openMenu; }
     QMenu* recentMenu() const { return m_recentMenu; }
     RecentFiles& recentFiles() { return m_recent; }
+    Slideshow* slideshow() const { return m_slideshow; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
     bool isFullScreenMode() const { return m_isFullScreen; }
@@ -130,6 +133,8 @@ private:
     void onPageBoxSelected(int index);
     void onPageBoxEnter();
     void onZoomBoxEnter();
+    void buildSlideshow();
+    void onSlideTurn(SlideTurn turn);
     void CheckNextPrev() { m_enablement.CheckNextPrev(); }
     void updatePageCaption();
     void setPageCaptionShown(bool shown);
@@ -175,6 +180,7 @@ private:
     RecentFiles m_recent;
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
+    Slideshow* m_slideshow = nullptr;
     bool m_isFullScreen = false;
     int m_waitingPage = -1;
     bool m_viewPainted = false;

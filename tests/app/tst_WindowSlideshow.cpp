@@ -1,0 +1,262 @@
+#include "app/CommandBar.h"
+#include "app/MainWindow.h"
+#include "app/Options.h"
+#include "app/ViewMenu.h"
+#include "engine/ImageEngine.h"
+#include "fullscreen/Slideshow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace strivela;
+
+namespace {
+
+QString makeFolder(const QString& root, const QString& name, int pages)
+{
+    const QString folder = root + "/" + name;
+    QDir().mkpath(folder);
+    QImage img(QSize(30, 40), QImage::Format_RGB32);
+    for (int i = 1; i <= pages; ++i) {
+        img.fill(QColor::fromHsv(i * 37 % 360, 180, 220));
+        img.save(folder + QStringLiteral("/%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    return folder;
+}
+
+} // namespace
+
+// The slideshow and the recent list as the window runs them.
+class tst_WindowSlideshow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startAndStopSwitchControls();
+    void fewerThanTwoPages();
+    void ticksTurnAndWrap();
+    void closingStopsTheShow();
+    void typedInterval_data();
+    void typedInterval();
+    void recentAcrossRuns();
+    void recentMenuPrunedOnDropDown();
+    void goneRecentEntryChosen();
+
+private:
+    void startWindow();
+    QTemporaryDir m_root;
+    QString m_three;
+    MainWindow* m_window = nullptr;
+    QStringList m_messages;
+};
+
+void tst_WindowSlideshow::initTestCase()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.filePath("config"));
+    qputenv("TMPDIR", m_root.path().toUtf8());
+    initImageEngine("tst_WindowSlideshow");
+    m_three = makeFolder(m_root.path(), "three", 3);
+}
+
+void tst_WindowSlideshow::init()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
+    startWindow();
+}
+
+void tst_WindowSlideshow::startWindow()
+{
+    m_messages.clear();
+    m_window = new MainWindow;
+    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void tst_WindowSlideshow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void tst_WindowSlideshow::startAndStopSwitchControls()
+{
+    MainWindow* w = m_window;
+    w->LoadArc(m_three, true);
+    QVERIFY(w->mainBar()->isEnabled("sliderun"));
+    QVERIFY(!w->mainBar()->isEnabled("slidestop"));
+    w->viewMenu()->fsmSlideRun->trigger();
+    QVERIFY(w->slideshow()->isRunning());
+    QVERIFY(w->slideshow()->isTimerActive());
+    QCOMPARE(w->slideshow()->seconds(), 10);
+    QVERIFY(!w->mainBar()->isEnabled("sliderun"));
+    QVERIFY(w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(!w->intervalBox()->isEnabled());
+    QVERIFY(!w->viewMenu()->fsmSlidesInterval->isEnabled());
+    QVERIFY(!w->viewMenu()->fsmSlideRun->isEnabled());
+    QVERIFY(w->viewMenu()->fsmSlideStop->isEnabled());
+    QVERIFY(!w->zoomBox()->isEnabled());
+    QVERIFY(!w->mainBar()->isEnabled("savepic"));
+    QVERIFY(!w->pageBar()->isEnabled("rotl"));
+    // No page changes at the start.
+    QCOMPARE(w->pageBox()->currentIndex(), 0);
+
+    w->viewMenu()->fsmSlideStop->trigger();
+    QVERIFY(!w->slideshow()->isRunning());
+    QVERIFY(!w->slideshow()->isTimerActive());
+    QVERIFY(w->mainBar()->isEnabled("sliderun"));
+    QVERIFY(!w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(w->intervalBox()->isEnabled());
+    QVERIFY(w->viewMenu()->fsmSlidesInterval->isEnabled());
+    QVERIFY(!w->viewMenu()->fsmSlideStop->isEnabled());
+    QVERIFY(w->zoomBox()->isEnabled());
+    QVERIFY(w->pageBar()->isEnabled("rotl"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_WindowSlideshow::fewerThanTwoPages()
+{
+    m_window->LoadArc(makeFolder(m_root.path(), "one", 1), true);
+    m_window->dispatch(Command::SlideRun);
+    QCOMPARE(m_messages, QStringList({"Для показа слайдшоу необходимо не менее 2-х страниц."}));
+    QVERIFY(!m_window->slideshow()->isRunning());
+    QVERIFY(m_window->mainBar()->isEnabled("sliderun"));
+    QVERIFY(!m_window->mainBar()->isEnabled("slidestop"));
+    QVERIFY(m_window->zoomBox()->isEnabled());
+}
+
+void tst_WindowSlideshow::ticksTurnAndWrap()
+{
+    MainWindow* w = m_window;
+    w->LoadArc(m_three, true);
+    w->intervalBox()->setCurrentIndex(0);   // "3 сек."
+    w->dispatch(Command::SlideRun);
+    QVector<int> shown;
+    for (int second = 0; second < 9; ++second) {
+        w->slideshow()->tick();
+        shown << w->pageBox()->currentIndex();
+    }
+    QCOMPARE(shown, QVector<int>({0, 0, 1, 1, 1, 2, 2, 2, 0}));
+    QCOMPARE(w->currentPageFile(), m_three + "/0001.png");
+}
+
+void tst_WindowSlideshow::closingStopsTheShow()
+{
+    MainWindow* w = m_window;
+    w->LoadArc(m_three, true);
+    w->dispatch(Command::SlideRun);
+    w->CloseComix();
+    QVERIFY(!w->slideshow()->isTimerActive());
+    w->slideshow()->tick();
+    QVERIFY(!w->mainBar()->isEnabled("savepic"));
+    w->LoadArc(m_three, true);
+    QVERIFY(w->mainBar()->isEnabled("sliderun"));
+    QVERIFY(w->intervalBox()->isEnabled());
+    QVERIFY(w->zoomBox()->isEnabled());
+}
+
+void tst_WindowSlideshow::typedInterval_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("45") << "45" << "45 сек." << false;
+    QTest::newRow("0") << "0" << "0" << true;
+    QTest::newRow("999") << "999" << "999" << true;
+    QTest::newRow("nothing") << "" << "" << true;
+}
+
+void tst_WindowSlideshow::typedInterval()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(bool, warned);
+    MainWindow* w = m_window;
+    w->LoadArc(m_three, true);
+    QLineEdit* edit = w->intervalBox()->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    // Letters and Backspace never reach the text.
+    QTest::keyClicks(edit, "x" + typed + "y");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(w->intervalBox()->currentText(), typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w->intervalBox()->currentText(), text);
+    QCOMPARE(w->intervalBox()->currentIndex(), -1);
+    QCOMPARE(m_messages.size(), warned ? 1 : 0);
+    if (warned)
+        QCOMPARE(m_messages.first(),
+                 QString("Недопустимое значение временного интервала. Введите значение от 3 до 180 сек."));
+    // A show takes the box's value as it stands, in range or not.
+    w->dispatch(Command::SlideRun);
+    QCOMPARE(w->slideshow()->seconds(), typed.isEmpty() ? 0 : typed.toInt());
+}
+
+void tst_WindowSlideshow::recentAcrossRuns()
+{
+    const QString first = makeFolder(m_root.path(), "first", 2);
+    const QString second = makeFolder(m_root.path(), "second", 2);
+    const QString gone = makeFolder(m_root.path(), "gone", 2);
+    m_window->LoadArc(gone, true);
+    m_window->LoadArc(first, true);
+    cleanup();
+    startWindow();
+    m_window->LoadArc(second, true);
+    cleanup();
+    QVERIFY(QDir(gone).removeRecursively());
+    startWindow();
+    QCOMPARE(m_window->recentFiles().entries(), QStringList({second + "/", first + "/"}));
+}
+
+void tst_WindowSlideshow::recentMenuPrunedOnDropDown()
+{
+    QMenu* recent = m_window->recentMenu();
+    Q_EMIT m_window->openMenu()->aboutToShow();
+    QCOMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions().at(0)->text(), QString("Пусто"));
+    QVERIFY(!recent->actions().at(0)->isEnabled());
+
+    const QString a = makeFolder(m_root.path(), "a", 2);
+    const QString b = makeFolder(m_root.path(), "b", 2);
+    const QString c = makeFolder(m_root.path(), "c", 2);
+    for (const QString& f : {a, b, c})
+        m_window->LoadArc(f, true);
+    QVERIFY(QDir(b).removeRecursively());
+    Q_EMIT m_window->openMenu()->aboutToShow();
+    QStringList captions;
+    for (QAction* item : recent->actions()) {
+        QVERIFY(item->isEnabled());
+        captions << item->text();
+    }
+    QCOMPARE(captions, QStringList({c + "/", a + "/"}));
+    // Choosing an entry opens it and moves it to the top.
+    recent->actions().at(1)->trigger();
+    QCOMPARE(m_window->comic().sourcePath, a + "/");
+    QCOMPARE(m_window->recentFiles().entries().first(), a + "/");
+}
+
+void tst_WindowSlideshow::goneRecentEntryChosen()
+{
+    const QString d = makeFolder(m_root.path(), "d", 2);
+    m_window->LoadArc(d, true);
+    m_window->CloseComix();
+    Q_EMIT m_window->openMenu()->aboutToShow();
+    QAction* item = m_window->recentMenu()->actions().at(0);
+    QVERIFY(QDir(d).removeRecursively());
+    item->trigger();
+    QCOMPARE(m_messages, QStringList({"Файл " + d + "/ не найден!"}));
+    QVERIFY(!m_window->comic().isOpen());
+}
+
+QTEST_MAIN(tst_WindowSlideshow)
+#include "tst_WindowSlideshow.moc"
