@@ -93,6 +93,16 @@ void CommandHandlers::showSlideshowGroup()
     m_window.mainBar()->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
 }
 
+void CommandHandlers::enterFullScreen()
+{
+    m_window.SetFullScreen(true);
+}
+
+void CommandHandlers::leaveFullScreen()
+{
+    m_window.SetFullScreen(false);
+}
+
 void CommandHandlers::startSlideshow()
 {
     if (m_window.comic().pages.count() < 2) {

@@ -19,6 +19,8 @@ public:
     void smoothScalingChanged();
     void correctionsChanged();
     void showSlideshowGroup();
+    void enterFullScreen();
+    void leaveFullScreen();
     void startSlideshow();
     void stopSlideshow();
     // Enter in the interval box: a typed value in range becomes "N сек.", else a warning.

@@ -39,7 +39,8 @@ QVector<CommandRow> makeRows()
          "", Main, S::Check, false, none, false, {}, &H::correctionsChanged},
         {C::FullScreen, "full", "fs", "На полный экран (Alt+Enter; Ctrl+F)", "", "Полноэкранный режим", "Ctrl+F",
          Main, S::Plain, false, "", false,
-         {{Qt::Key_F, Held::CtrlAlone, Where::Window}, {Qt::Key_Return, Held::AltAlone, Where::Window}}, nullptr},
+         {{Qt::Key_F, Held::CtrlAlone, Where::Window}, {Qt::Key_Return, Held::AltAlone, Where::Window}},
+         &H::enterFullScreen},
         {C::Slides, "slides", "sld", "Слайдшоу", "en", "Слайдшоу", "",
          Main, S::Check, false, none, false, {}, &H::showSlideshowGroup},
         {C::SlideRun, "sliderun", "run", "Запустить слайдшоу", "", "Запустить слайдшоу", "",
@@ -75,7 +76,7 @@ QVector<CommandRow> makeRows()
         {C::LeaveFullScreen, "inwin", "iw", "Выйти из полноэкранного режима", "", "Выйти из полноэкранного режима",
          "Esc", NoBar, S::Plain, false, none, false,
          {{Qt::Key_Escape, Held::Any, Where::FullScreen}, {Qt::Key_Return, Held::AltAlone, Where::FullScreen}},
-         nullptr},
+         &H::leaveFullScreen},
     };
 }
 

@@ -29,11 +29,12 @@ KeyRouter::KeyRouter(QWidget* window, Lookup lookup, Run run)
 
 bool KeyRouter::isFirstDelivery(const QWidget* receiver) const
 {
-    if (receiver->window() != m_window)
+    const QWidget* top = receiver->window();
+    if (top != m_window && (!m_second || top != m_second))
         return false;
-    const QWidget* focus = m_window->focusWidget();
+    const QWidget* focus = top->focusWidget();
     if (!focus)
-        return receiver == m_window;
+        return receiver == top;
     return focusTarget(receiver) == focusTarget(focus);
 }
 

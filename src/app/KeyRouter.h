@@ -3,6 +3,7 @@
 #include "app/CommandTable.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,10 @@ public:
     // Watches the whole application from here on; stops when destroyed.
     KeyRouter(QWidget* window, Lookup lookup, Run run);
 
+    // A second top-level window whose keys count as the window's own while it lasts (the
+    // full-screen window that holds the viewport).
+    void alsoFor(QWidget* window) { m_second = window; }
+
     // Whether a key delivered to receiver is one the window sees first.
     bool isFirstDelivery(const QWidget* receiver) const;
 
@@ -34,6 +39,7 @@ protected:
 
 private:
     QWidget* m_window;
+    QPointer<QWidget> m_second;
     Lookup m_lookup;
     Run m_run;
 };

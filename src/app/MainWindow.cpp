@@ -9,6 +9,7 @@
 #include "app/ToolbarBuilder.h"
 #include "app/ViewMenu.h"
 #include "app/WindowLayout.h"
+#include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
 #include "loading/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildMenus();
     buildClientArea();
     buildSlideshow();
+    buildFullScreen();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
     m_zoomBox->addItems(zoomEntries());
@@ -203,6 +205,45 @@ void MainWindow::buildSlideshow()
     connect(intervalTyping, &DigitEntry::enterPressed, this, [this] { m_handlers.confirmTypedInterval(); });
 }
 
+void MainWindow::buildFullScreen()
+{
+    m_fullScreen = new FullScreen(m_view, this,
+                                  {m_icons.icon(CommandTable::of(Command::Prev).icon),
+                                   m_icons.icon(CommandTable::of(Command::Next).icon),
+                                   m_icons.icon(CommandTable::of(Command::LeaveFullScreen).icon)});
+    NavigationPanel* panel = m_fullScreen->panel();
+    // The panel's page buttons turn pages as the page toolbar does, whatever its enablement.
+    connect(panel, &NavigationPanel::commandWanted, this, [this](const QString& key) {
+        if (key == QLatin1String("prev"))
+            m_handlers.previousPage();
+        else if (key == QLatin1String("next"))
+            m_handlers.nextPage();
+        else
+            SetFullScreen(false);
+    });
+    connect(panel, &NavigationPanel::pageMenuWanted, this,
+            [this](QPoint position) { m_viewMenu->fsmGoPage->popup(position); });
+    connect(m_viewMenu->fsmPanel, &QAction::toggled, m_fullScreen, &FullScreen::setPanelShown);
+}
+
+void MainWindow::SetFullScreen(bool en)
+{
+    if (en == m_isFullScreen)
+        return;
+    m_isFullScreen = en;
+    if (en) {
+        m_fullScreen->panel()->setPageText(m_pageBox->currentText());
+        m_fullScreen->enter(m_viewMenu->fsmPanel->isChecked());
+        m_keys->alsoFor(m_fullScreen->window());
+        m_view->picture()->setFocus();
+        return;
+    }
+    m_fullScreen->leave();
+    activateWindow();
+    m_view->picture()->setFocus();
+    layoutClientArea();
+}
+
 void MainWindow::onSlideTurn(SlideTurn turn)
 {
     if (turn == SlideTurn::Next)
@@ -275,12 +316,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Full screen has keys of its own; the window's keys wait until it is left.
+// Full screen has keys of its own; the window's keys wait until it is left, and the other way round.
 std::optional<Command> MainWindow::keyCommand(int key, Qt::KeyboardModifiers modifiers) const
 {
-    if (m_isFullScreen)
-        return std::nullopt;
-    return windowKey(key, modifiers);
+    return m_isFullScreen ? fullScreenKey(key, modifiers) : windowKey(key, modifiers);
 }
 
 bool MainWindow::handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
@@ -609,6 +648,7 @@ void MainWindow::ApplyZoom()
     if (!m_view->hasPage())
         return;
     updatePageCaption();
+    m_fullScreen->panel()->setPageText(m_pageBox->currentText());
     m_viewMenu->CheckMenuPage(m_pageBox->currentIndex());
 }
 
@@ -642,6 +682,8 @@ void MainWindow::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The viewport goes home before anything is closed.
+    runStep([this] { SetFullScreen(false); });
     runStep([this] { CloseComix(); });
     runStep([this] {
         m_pageImage.clear();

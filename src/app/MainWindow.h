@@ -32,6 +32,7 @@ class CommandBar;
 class KeyRouter;
 class PageView;
 class Slideshow;
+class FullScreen;
 class ThumbnailPanel;
 class ViewMenu;
 
@@ -115,6 +116,9 @@ public:
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
     bool isFullScreenMode() const { return m_isFullScreen; }
+    FullScreen* fullScreen() const { return m_fullScreen; }
+    // Enters or leaves full screen; the viewport itself moves, there is no second view.
+    void SetFullScreen(bool en);
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
 
@@ -134,6 +138,7 @@ private:
     void onPageBoxEnter();
     void onZoomBoxEnter();
     void buildSlideshow();
+    void buildFullScreen();
     void onSlideTurn(SlideTurn turn);
     void CheckNextPrev() { m_enablement.CheckNextPrev(); }
     void updatePageCaption();
@@ -181,6 +186,7 @@ private:
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
     Slideshow* m_slideshow = nullptr;
+    FullScreen* m_fullScreen = nullptr;
     bool m_isFullScreen = false;
     int m_waitingPage = -1;
     bool m_viewPainted = false;

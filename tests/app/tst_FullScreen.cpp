@@ -1,0 +1,231 @@
+#include "app/CommandBar.h"
+#include "app/MainWindow.h"
+#include "app/Options.h"
+#include "app/ViewMenu.h"
+#include "engine/ImageEngine.h"
+#include "fullscreen/FullScreen.h"
+#include "fullscreen/Slideshow.h"
+#include "view/PagePicture.h"
+#include "view/PageView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace strivela;
+
+class tst_FullScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void enterAndLeaveMoveTheViewport();
+    void leavingKeys_data();
+    void leavingKeys();
+    void keysInFullScreen();
+    void noFullScreenWithoutComic();
+    void panelFollowsPagesAndCheck();
+    void panelDraggedStaysPut();
+    void slideshowGoesOnAcrossModes();
+
+private:
+    void enter();
+    QTemporaryDir m_root;
+    QString m_folder;
+    MainWindow* m_window = nullptr;
+    QStringList m_messages;
+};
+
+void tst_FullScreen::initTestCase()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.filePath("config"));
+    qputenv("TMPDIR", m_root.path().toUtf8());
+    initImageEngine("tst_FullScreen");
+    m_folder = m_root.filePath("pages");
+    QDir().mkpath(m_folder);
+    QImage img(QSize(60, 90), QImage::Format_RGB32);
+    for (int i = 1; i <= 4; ++i) {
+        img.fill(QColor::fromHsv(i * 50, 180, 220));
+        img.save(m_folder + QStringLiteral("/%1.png").arg(i));
+    }
+}
+
+void tst_FullScreen::init()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
+    m_messages.clear();
+    m_window = new MainWindow;
+    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->LoadArc(m_folder, true);
+    QVERIFY(m_window->comic().isOpen());
+}
+
+void tst_FullScreen::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void tst_FullScreen::enter()
+{
+    m_window->activateWindow();
+    m_window->pageView()->picture()->setFocus();
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(m_window->isFullScreenMode());
+}
+
+void tst_FullScreen::enterAndLeaveMoveTheViewport()
+{
+    PageView* view = m_window->pageView();
+    const QRect home = view->geometry();
+    QWidget* homeParent = view->parentWidget();
+    const QColor homeColour = view->palette().color(QPalette::Window);
+    enter();
+    QWidget* screen = m_window->fullScreen()->window();
+    QVERIFY(screen);
+    QCOMPARE(view->parentWidget(), screen);
+    QCOMPARE(view->geometry(), screen->rect());
+    QCOMPARE(screen->geometry(), m_window->screen()->geometry());
+    QVERIFY(screen->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(view->palette().color(QPalette::Window), QColor(Qt::black));
+    // The same viewport, so the same page.
+    QCOMPARE(m_window->currentPageFile(), m_folder + "/1.png");
+
+    QTest::keyClick(view->picture(), Qt::Key_Escape);
+    QVERIFY(!m_window->isFullScreenMode());
+    QVERIFY(!m_window->fullScreen()->window());
+    QCOMPARE(view->parentWidget(), homeParent);
+    QCOMPARE(view->geometry(), home);
+    QCOMPARE(view->palette().color(QPalette::Window), homeColour);
+    QVERIFY(!m_window->fullScreen()->panel()->isVisible());
+    // Keys go to the window again: PageDown turns, Space does not.
+    QTest::keyClick(view->picture(), Qt::Key_PageDown);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
+    QTest::keyClick(view->picture(), Qt::Key_Space);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
+}
+
+void tst_FullScreen::leavingKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Shift+Esc") << int(Qt::Key_Escape) << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier);
+    QTest::newRow("Alt+keypad Enter") << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier);
+}
+
+void tst_FullScreen::leavingKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    // Alt+Enter enters as well as leaves.
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key_Return, Qt::AltModifier);
+    QVERIFY(m_window->isFullScreenMode());
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!m_window->isFullScreenMode());
+}
+
+void tst_FullScreen::keysInFullScreen()
+{
+    enter();
+    QWidget* picture = m_window->pageView()->picture();
+    QTest::keyClick(picture, Qt::Key_Space);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
+    QTest::keyClick(picture, Qt::Key_PageDown, Qt::ShiftModifier);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 2);
+    QTest::keyClick(picture, Qt::Key_Backspace);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
+    // Entering again and opening do nothing here.
+    QTest::keyClick(picture, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(picture, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(m_window->isFullScreenMode());
+    QVERIFY(m_messages.isEmpty());
+    // The view menu offers the way back instead of the way in.
+    m_window->viewMenu()->prepare(true, *m_window->zoomBox(), *m_window->intervalBox(), *m_window->mainBar());
+    QVERIFY(m_window->viewMenu()->fsmNoFullScreen->isVisible());
+    QVERIFY(!m_window->viewMenu()->fsmFullScreen->isVisible());
+    m_window->viewMenu()->fsmNoFullScreen->trigger();
+    QVERIFY(!m_window->isFullScreenMode());
+}
+
+void tst_FullScreen::noFullScreenWithoutComic()
+{
+    m_window->CloseComix();
+    m_window->activateWindow();
+    m_window->pageView()->picture()->setFocus();
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key_F, Qt::ControlModifier);
+    m_window->dispatch(Command::FullScreen);
+    QVERIFY(!m_window->isFullScreenMode());
+    QVERIFY(!m_window->fullScreen()->window());
+}
+
+void tst_FullScreen::panelFollowsPagesAndCheck()
+{
+    NavigationPanel* panel = m_window->fullScreen()->panel();
+    m_window->viewMenu()->fsmPanel->setChecked(false);
+    enter();
+    QVERIFY(!panel->isVisible());
+    m_window->viewMenu()->fsmPanel->trigger();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->pageText(), QString("Стр. 1"));
+    panel->button("next")->click();
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
+    QCOMPARE(panel->pageText(), QString("Стр. 2"));
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key_PageDown);
+    QCOMPARE(panel->pageText(), QString("Стр. 3"));
+    panel->button("prev")->click();
+    QCOMPARE(panel->pageText(), QString("Стр. 2"));
+    panel->button("inwin")->click();
+    QVERIFY(!m_window->isFullScreenMode());
+}
+
+void tst_FullScreen::panelDraggedStaysPut()
+{
+    enter();
+    NavigationPanel* panel = m_window->fullScreen()->panel();
+    QVERIFY(panel->isVisible());
+    const QPoint start = panel->pos();
+    QWidget* grip = panel->grip();
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(302, 205), grip->mapToGlobal(QPointF(302, 205)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(grip, &move);
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(302, 205));
+    QCOMPARE(panel->pos(), start + QPoint(300, 200));
+    // Switching it off and on, and leaving and entering again, keep it there.
+    m_window->viewMenu()->fsmPanel->trigger();
+    m_window->viewMenu()->fsmPanel->trigger();
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key_Escape);
+    enter();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->pos(), start + QPoint(300, 200));
+}
+
+void tst_FullScreen::slideshowGoesOnAcrossModes()
+{
+    m_window->intervalBox()->setCurrentIndex(0);
+    m_window->dispatch(Command::SlideRun);
+    enter();
+    QVERIFY(m_window->slideshow()->isRunning());
+    for (int i = 0; i < 3; ++i)
+        m_window->slideshow()->tick();
+    QCOMPARE(m_window->fullScreen()->panel()->pageText(), QString("Стр. 2"));
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key_Escape);
+    QVERIFY(m_window->slideshow()->isRunning());
+    QVERIFY(m_window->mainBar()->isEnabled("slidestop"));
+}
+
+QTEST_MAIN(tst_FullScreen)
+#include "tst_FullScreen.moc"
