@@ -20,6 +20,8 @@ public:
     void correctionsChanged();
     void showSlideshowGroup();
     void copy();
+    void savePic();
+    void saveAs();
     void previousPage();
     void nextPage();
     void rotateLeft();
