@@ -166,6 +166,29 @@ private Q_SLOTS:
         QCOMPARE(back.names(), names);
     }
 
+    // A full disk shows as a failed run with the system's reason. The archive goes to
+    // /dev/full through a link, so that the clean-up removes only the link.
+    void fullDiskFails()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("no /dev/full here");
+        QStringList names;
+        for (int i = 0; i < 20; ++i)
+            names << QStringLiteral("full%1.jpg").arg(i);
+        const QStringList files = makeFiles(QStringLiteral("full"), names);
+        const QString link = m_dir.filePath(QStringLiteral("full.zip"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), link));
+        cZip zip;
+        zip.setZipFile(link);
+        for (const QString& f : files)
+            zip.AddFileSpec(f);
+        zip.Zip();
+        QVERIFY(!zip.Success());
+        QCOMPARE(zip.result(), ENOSPC);
+        QVERIFY(!zip.errorText().isEmpty());
+        QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+    }
+
     void failedRunLeavesNoFile_data()
     {
         QTest::addColumn<bool>("cancel");
