@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace strivela {
 
 // What the archive readers ask of the window, answered from the worker thread: requests
@@ -250,6 +253,9 @@ void ComicSession::run(int firstPage)
         return m_stop || !m_wanted.empty();
     };
     m_unpacker->unpack(m_pageMembers[size_t(firstPage)], unpacked, stopped);
+    // The first page is out; the rest must not slow down its decoding on a machine with few
+    // cores, so from here on unpacking gets a lower share of the processor.
+    setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
     while (!m_unpacker->isDone() && !stopped()) {
         const int page = takeWanted();
         if (page >= 0)
