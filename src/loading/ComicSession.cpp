@@ -163,16 +163,7 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
             // Out of memory or the like: unpacking ends here, and the window is told why.
             const Error e = toError(caught);
             m_workerUi->showWarning(QStringLiteral("Ошибка %1 в LoadArc:\n%2").arg(e.number).arg(e.description));
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    {
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        m_finished = true;
-                    }
-                    Q_EMIT finished();
-                },
-                Qt::QueuedConnection);
+            announceFinished();
         }
     });
     return m_pages;
@@ -240,6 +231,21 @@ void ComicSession::markUnpacked(const QString& name)
         QMetaObject::invokeMethod(this, [this, page] { Q_EMIT pageReady(page); }, Qt::QueuedConnection);
 }
 
+void ComicSession::announceFinished()
+{
+    // Finished counts from the signal on, after every page-ready signal sent before it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_finished = true;
+            }
+            Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
+}
+
 void ComicSession::run(int firstPage)
 {
     const auto unpacked = [this](const QString& name) { markUnpacked(name); };
@@ -266,17 +272,7 @@ void ComicSession::run(int firstPage)
     if (stopped())
         return;
     m_unpacker->reportProblems();
-    // Finished counts from the signal on, after every page-ready signal before it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_finished = true;
-            }
-            Q_EMIT finished();
-        },
-        Qt::QueuedConnection);
+    announceFinished();
 }
 
 } // namespace strivela

@@ -57,6 +57,8 @@ private:
     void run(int firstPage);
     int takeWanted();
     void markUnpacked(const QString& name);
+    // From the worker: finished() is sent on this object's thread.
+    void announceFinished();
 
     CTKUnrar& m_unrar;
     ExtractionUi& m_ui;
