@@ -169,6 +169,10 @@ void MainWindow::buildClientArea()
         if (m_commandLineWaits)
             QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
     });
+    connect(m_view, &PageView::pageDrawn, this, [this] {
+        if (m_comic.session)
+            m_comic.session->resumeUnpacking();
+    });
     m_client->installEventFilter(this);
 
     auto* pageTyping = new DigitEntry(m_pageBox);
@@ -409,6 +413,7 @@ PageList MainWindow::openArchive(const QString& fname, const QString& ext)
     if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
         return {};
     m_comic.session = std::make_unique<ComicSession>(m_unrar, *this);
+    m_comic.session->setPauseAfterFirstPage(true);
     connect(m_comic.session.get(), &ComicSession::pageReady, this, &MainWindow::onPageUnpacked);
     connect(m_comic.session.get(), &ComicSession::finished, this, &MainWindow::onComicUnpacked);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <chrono>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -148,6 +150,7 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
         for (const QStringList& members : m_pageMembers)
             m_missing.push_back(int(members.size()));
         m_stop = false;
+        m_resumed = false;
         m_finished = m_pages.isEmpty();
         m_wanted.clear();
     }
@@ -190,11 +193,25 @@ void ComicSession::want(int page)
     m_wake.notify_all();
 }
 
+void ComicSession::setPauseAfterFirstPage(bool pause)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pauseAfterFirst = pause;
+}
+
+void ComicSession::resumeUnpacking()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resumed = true;
+    m_wake.notify_all();
+}
+
 void ComicSession::stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
+        m_wake.notify_all();
     }
     m_workerUi->stop();
     if (m_worker.joinable())
@@ -231,6 +248,15 @@ void ComicSession::markUnpacked(const QString& name)
         QMetaObject::invokeMethod(this, [this, page] { Q_EMIT pageReady(page); }, Qt::QueuedConnection);
 }
 
+bool ComicSession::waitWhilePaused(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto free = [this] { return !m_pauseAfterFirst || m_resumed || m_stop; };
+    m_wake.wait_until(lock, until, [&] { return free() || !m_wanted.empty(); });
+    // True when woken for a page asked for while the pause goes on.
+    return !free() && !m_wanted.empty();
+}
+
 void ComicSession::announceFinished()
 {
     // Finished counts from the signal on, after every page-ready signal sent before it.
@@ -260,14 +286,19 @@ void ComicSession::run(int firstPage)
     };
     m_unpacker->unpack(m_pageMembers[size_t(firstPage)], unpacked, stopped);
     // The first page is out; the rest must not slow down its decoding on a machine with few
-    // cores, so from here on unpacking gets a lower share of the processor.
+    // cores: it waits until the page is on screen (a second at most), pages asked for meanwhile
+    // aside, and from here on gets a lower share of the processor.
     setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
+    const auto pauseEnds = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!m_unpacker->isDone() && !stopped()) {
         const int page = takeWanted();
-        if (page >= 0)
+        if (page >= 0) {
             m_unpacker->unpack(m_pageMembers[size_t(page)], unpacked, stopped);
-        else
+        } else if (waitWhilePaused(pauseEnds)) {
+            continue;
+        } else {
             m_unpacker->unpack({}, unpacked, interrupted);
+        }
     }
     if (stopped())
         return;

@@ -345,7 +345,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
                     m_picture->setStretched(m_pageImage.toQImage());
             }
             if (m_lastMethod != DrawMethod::Smooth)
-                ++m_drawCount;
+                drawn();
         }
     } catch (const std::exception& caught) {
         const Error e = toError(caught);
@@ -368,7 +368,7 @@ bool PageView::drawPrepared(int width, int height)
     m_picture->setPicture(m_prepared);
     m_prepared = QImage();
     m_lastMethod = DrawMethod::Smooth;
-    ++m_drawCount;
+    drawn();
     return true;
 }
 
@@ -419,7 +419,7 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
         return;
     }
     m_picture->setPicture(screen);
-    ++m_drawCount;
+    drawn();
     // The full page is read again when something needs it; until then it costs no memory.
     if (!m_pinned)
         m_pageImage.clear();
@@ -524,6 +524,12 @@ void PageView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutScrollBars();
     resizeHandler();
+}
+
+void PageView::drawn()
+{
+    ++m_drawCount;
+    Q_EMIT pageDrawn();
 }
 
 void PageView::paintEvent(QPaintEvent* event)

@@ -98,6 +98,8 @@ Q_SIGNALS:
     void fileDropped(const QString& path);
     // The view was first put on the screen.
     void firstPainted();
+    // A drawing of the page was put up.
+    void pageDrawn();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +118,7 @@ private:
     void startSmoothDraw(int width, int height);
     void finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error);
     bool drawPrepared(int width, int height);
+    void drawn();
     int pageWidth() const;
     int pageHeight() const;
     static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen);
