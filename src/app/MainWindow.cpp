@@ -160,8 +160,9 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
-    connect(m_view, &PageView::failure, this,
-            [this](const QString& text) { showMessage(QMessageBox::Critical, text); });
+    connect(m_view, &PageView::drawingFailed, this, [this](const Error& e) {
+        showError(e.number, QStringLiteral(" в процедуре 'RefreshPic':"), e.description);
+    });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, this, [this] {

@@ -349,7 +349,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
         }
     } catch (const std::exception& caught) {
         const Error e = toError(caught);
-        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(e.number).arg(e.description));
+        Q_EMIT drawingFailed(e);
         return;
     }
     m_lastViewHeight = targetHeight;
@@ -415,7 +415,7 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
         return;   // the page, its size or the mode changed meanwhile
     m_smoothPending = false;
     if (!error.isEmpty()) {
-        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(errorNumber).arg(error));
+        Q_EMIT drawingFailed(Error(errorNumber, error));
         return;
     }
     m_picture->setPicture(screen);

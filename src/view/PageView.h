@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Error.h"
 #include "engine/ImageEngine.h"
 #include "view/RenderMath.h"
 
@@ -93,7 +94,8 @@ public:
     bool shownFromPrefetch() const { return m_finalDrawnEarly; }
 
 Q_SIGNALS:
-    void failure(const QString& message);
+    // A drawing of the page failed; the page on screen stays as it was.
+    void drawingFailed(const strivela::Error& error);
     void contextMenuWanted(QPoint globalPosition);
     void fileDropped(const QString& path);
     // The view was first put on the screen.
