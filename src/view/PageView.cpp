@@ -141,6 +141,8 @@ void PageView::prefetch(const QString& path)
             // ShowPic reads the file again itself and reports what went wrong.
             result = Prefetched();
         }
+        // The decoder's working memory is free again; give it back before the page is wanted.
+        malloc_trim(0);
         return result;
     });
 }
