@@ -172,6 +172,8 @@ ComicSaver::Result ComicSaver::SaveArc(const Job& job, const Progress& progress)
         return withStatus(Status::RarMissing);
     const int total = job.sources.size();
     try {
+        TemporaryTarget temporary(job.target);
+        temporary.reserve();
         StagingFolder staging;
         const QStringList members = memberNames(job.sources, job.numberedNames);
         QStringList files;
@@ -186,8 +188,9 @@ ComicSaver::Result ComicSaver::SaveArc(const Job& job, const Progress& progress)
         if (progress && progress(total, total))
             return withStatus(Status::Cancelled);
 
-        TemporaryTarget temporary(job.target);
         if (kind == Kind::Rar) {
+            // rar would take an existing empty file for a damaged archive.
+            temporary.release();
             const RarRunner::Outcome ran = RarRunner::run(job.rarProgram, temporary.path(), files,
                                                           job.choice.currentPassword,
                                                           [&] { return progress && progress(total, total); });

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +32,21 @@ TemporaryTarget::~TemporaryTarget()
 {
     if (!m_committed)
         QFile::remove(m_path);
+}
+
+void TemporaryTarget::reserve()
+{
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int number = errno;
+        throw Error(number, QString::fromLocal8Bit(std::strerror(number)) + QStringLiteral(": ") + m_target);
+    }
+    ::close(fd);
+}
+
+void TemporaryTarget::release()
+{
+    QFile::remove(m_path);
 }
 
 void TemporaryTarget::commit()

@@ -14,8 +14,12 @@ public:
     TemporaryTarget(const TemporaryTarget&) = delete;
     TemporaryTarget& operator=(const TemporaryTarget&) = delete;
 
-    // Not created yet: the writer makes it.
     QString path() const { return m_path; }
+    // Creates the temporary file empty, so that a folder that cannot be written to is known
+    // before any work is done. Throws Error with the errno.
+    void reserve();
+    // Removes it again, for a writer that must make the file itself.
+    void release();
     // Throws Error with the errno of the rename.
     void commit();
 

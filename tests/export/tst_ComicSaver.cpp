@@ -214,6 +214,22 @@ private Q_SLOTS:
         QVERIFY(scratchFolders().isEmpty());
     }
 
+    // A folder that cannot be written to is found before any page is encoded.
+    void unwritableFolderIsFoundFirst()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("no-such-folder/x.cbz"));
+        int encoded = 0;
+        const auto result = ComicSaver::SaveArc(job({ makePage(QStringLiteral("u1.jpg")) }, target), [&](int, int) {
+            ++encoded;
+            return false;
+        });
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Failed));
+        QCOMPARE(result.error.number, ENOENT);
+        QVERIFY(result.error.description.contains(target));
+        QCOMPARE(encoded, 0);
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
     void rarMissing()
     {
         const QString target = m_dir.filePath(QStringLiteral("none.cbr"));
