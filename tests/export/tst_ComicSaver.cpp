@@ -138,6 +138,29 @@ private Q_SLOTS:
         QVERIFY(scratchFolders().isEmpty());
     }
 
+    // With the "corr" toggle down the full pictures are corrected and the thumbnails are not.
+    void thumbnailsAreNeverCorrected()
+    {
+        // A dull picture, grey 100 to 150 from left to right, which correction stretches.
+        QImage dull(400, 600, QImage::Format_RGB32);
+        for (int x = 0; x < dull.width(); ++x)
+            for (int y = 0; y < dull.height(); ++y)
+                dull.setPixel(x, y, qRgb(100 + x / 8, 100 + x / 8, 100 + x / 8));
+        const QString page = m_dir.filePath(QStringLiteral("dull.png"));
+        QVERIFY(dull.save(page));
+        auto j = job({ page }, m_dir.filePath(QStringLiteral("corrected.mvok")), 100);
+        j.correctColours = true;
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(j.target);
+        QCOMPARE(back.members.size(), 2);
+        const QImage full = QImage::fromData(back.members.at(0).data);
+        const QImage thumb = QImage::fromData(back.members.at(1).data);
+        QVERIFY(qGray(full.pixel(2, 300)) < 60);
+        QVERIFY(qGray(full.pixel(397, 300)) > 200);
+        QVERIFY(qAbs(qGray(thumb.pixel(0, thumb.height() / 2)) - 100) < 8);
+        QVERIFY(qAbs(qGray(thumb.pixel(thumb.width() - 1, thumb.height() / 2)) - 149) < 8);
+    }
+
     // Page.JPG and page.png used to become one scratch file and one page was lost.
     void pagesDifferingInCaseOrExtensionAreKept()
     {
