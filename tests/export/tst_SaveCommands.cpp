@@ -4,7 +4,11 @@
 #include "support/ZipReading.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +152,36 @@ private Q_SLOTS:
         SaveCommands::SaveComix(nullptr, comic, scriptedUi(seen, target));
         QVERIFY(seen.messages.isEmpty());
         QCOMPARE(fixtures::readArchive(target).names(), QStringList({ "s1.jpg", "s2.jpg" }));
+    }
+
+    // "Отмена" in the progress window stops the worker: no target and no scratch folder.
+    void cancelFromTheProgressWindow()
+    {
+        ComicSaver::Job job;
+        const QString page = makePage(QStringLiteral("many.jpg"));
+        for (int i = 0; i < 300; ++i)
+            job.sources << page;
+        job.target = m_dir.filePath(QStringLiteral("cancelled-by-user.cbz"));
+        job.choice.compressionValue = 80;
+        job.choice.compressionFormat = CompressionFormat::Jpeg;
+        bool found = false;
+        // Runs once the progress window waits for the worker.
+        QTimer::singleShot(0, this, [&found] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget)) {
+                    found = progress->labelText().contains(QStringLiteral("300"));
+                    for (QPushButton* button : progress->findChildren<QPushButton*>())
+                        if (button->text() == QStringLiteral("Отмена"))
+                            button->click();
+                }
+            }
+        });
+        const auto result = SaveCommands::saveWithProgress(nullptr, job);
+        QVERIFY(found);
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Cancelled));
+        QVERIFY(!QFile::exists(job.target));
+        QVERIFY(QDir(m_tmp.path()).entryList({ QStringLiteral("~rlq*") }).isEmpty());
+        QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral(".~strivela-*") }, QDir::Hidden | QDir::Files).isEmpty());
     }
 
     void failedPageIsReported()
