@@ -180,10 +180,16 @@ ComicSaver::Result ComicSaver::SaveArc(const Job& job, const Progress& progress)
         for (int i = 0; i < total; ++i) {
             if (progress && progress(i, total))
                 return withStatus(Status::Cancelled);
-            if (kind == Kind::Extended)
-                files << encodeExtendedPage(job.sources.at(i), i + 1, job, staging);
-            else
-                files << encodePage(job.sources.at(i), members.at(i), job, staging);
+            try {
+                if (kind == Kind::Extended)
+                    files << encodeExtendedPage(job.sources.at(i), i + 1, job, staging);
+                else
+                    files << encodePage(job.sources.at(i), members.at(i), job, staging);
+            } catch (const std::exception& caught) {
+                // The message names the page, which the engine's own text does not.
+                const Error e = toError(caught);
+                throw Error(e.number, e.description + QStringLiteral("\n(") + job.sources.at(i) + QLatin1Char(')'));
+            }
         }
         if (progress && progress(total, total))
             return withStatus(Status::Cancelled);

@@ -195,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(seen.messages.size(), 1);
         QCOMPARE(seen.messages.first().first, QMessageBox::Critical);
         QVERIFY(seen.messages.first().second.startsWith(QStringLiteral("Ошибка ")));
+        QVERIFY(seen.messages.first().second.contains(m_dir.filePath(QStringLiteral("gone.jpg"))));
         QVERIFY(!QFile::exists(target));
     }
 };
