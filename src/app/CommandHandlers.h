@@ -26,6 +26,8 @@ public:
     // Enter in the interval box: a typed value in range becomes "N сек.", else a warning.
     void confirmTypedInterval();
     void copy();
+    void savePic();
+    void saveAs();
     void previousPage();
     void nextPage();
     void rotateLeft();

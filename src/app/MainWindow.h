@@ -121,6 +121,7 @@ public:
     void SetFullScreen(bool en);
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
+    UserMessages& messages() { return m_messages; }
 
 protected:
     void changeEvent(QEvent* event) override;
