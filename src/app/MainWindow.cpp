@@ -8,6 +8,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ToolbarBuilder.h"
 #include "app/ViewMenu.h"
+#include "app/ReadingModes.h"
 #include "app/WindowLayout.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
@@ -66,8 +67,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildToolbars();
     buildMenus();
     buildClientArea();
-    buildSlideshow();
-    buildFullScreen();
+    m_modes = std::make_unique<ReadingModes>(*this, m_handlers, m_icons, m_view);
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
     m_zoomBox->addItems(zoomEntries());
@@ -197,38 +197,14 @@ void MainWindow::buildClientArea()
         [this](Command command) { dispatch(command); });
 }
 
-void MainWindow::buildSlideshow()
+Slideshow* MainWindow::slideshow() const
 {
-    m_slideshow = new Slideshow(
-        [this](int& current, int& count) {
-            current = m_pageBox->currentIndex();
-            count = m_comic.pages.count();
-        },
-        this);
-    connect(m_slideshow, &Slideshow::turnWanted, this, &MainWindow::onSlideTurn);
-    auto* intervalTyping = new DigitEntry(m_intervalBox, DigitEntry::Typed::OwnValue);
-    connect(intervalTyping, &DigitEntry::enterPressed, this, [this] { m_handlers.confirmTypedInterval(); });
+    return m_modes->slideshow();
 }
 
-void MainWindow::buildFullScreen()
+FullScreen* MainWindow::fullScreen() const
 {
-    m_fullScreen = new FullScreen(m_view, this,
-                                  {m_icons.icon(CommandTable::of(Command::Prev).icon),
-                                   m_icons.icon(CommandTable::of(Command::Next).icon),
-                                   m_icons.icon(CommandTable::of(Command::LeaveFullScreen).icon)});
-    NavigationPanel* panel = m_fullScreen->panel();
-    // The panel's page buttons turn pages as the page toolbar does, whatever its enablement.
-    connect(panel, &NavigationPanel::commandWanted, this, [this](const QString& key) {
-        if (key == QLatin1String("prev"))
-            m_handlers.previousPage();
-        else if (key == QLatin1String("next"))
-            m_handlers.nextPage();
-        else
-            SetFullScreen(false);
-    });
-    connect(panel, &NavigationPanel::pageMenuWanted, this,
-            [this](QPoint position) { m_viewMenu->fsmGoPage->popup(position); });
-    connect(m_viewMenu->fsmPanel, &QAction::toggled, m_fullScreen, &FullScreen::setPanelShown);
+    return m_modes->fullScreen();
 }
 
 void MainWindow::SetFullScreen(bool en)
@@ -237,24 +213,16 @@ void MainWindow::SetFullScreen(bool en)
         return;
     m_isFullScreen = en;
     if (en) {
-        m_fullScreen->panel()->setPageText(m_pageBox->currentText());
-        m_fullScreen->enter(m_viewMenu->fsmPanel->isChecked());
-        m_keys->alsoFor(m_fullScreen->window());
+        fullScreen()->panel()->setPageText(m_pageBox->currentText());
+        fullScreen()->enter(m_viewMenu->fsmPanel->isChecked());
+        m_keys->alsoFor(fullScreen()->window());
         m_view->picture()->setFocus();
         return;
     }
-    m_fullScreen->leave();
+    fullScreen()->leave();
     activateWindow();
     m_view->picture()->setFocus();
     layoutClientArea();
-}
-
-void MainWindow::onSlideTurn(SlideTurn turn)
-{
-    if (turn == SlideTurn::Next)
-        m_handlers.nextPage();
-    else if (turn == SlideTurn::First)
-        selectPageBoxIndex(0);
 }
 
 void MainWindow::applyOptions(const Options& o)
@@ -591,7 +559,7 @@ void MainWindow::CloseComix()
     m_comic.session.reset();
     m_waitingPage = -1;
     // A show ends with its comic; the next one starts its own.
-    if (m_slideshow->isRunning())
+    if (slideshow()->isRunning())
         m_handlers.stopSlideshow();
     AllEnabled(false);
     {
@@ -654,7 +622,7 @@ void MainWindow::ApplyZoom()
     if (!m_view->hasPage())
         return;
     updatePageCaption();
-    m_fullScreen->panel()->setPageText(m_pageBox->currentText());
+    fullScreen()->panel()->setPageText(m_pageBox->currentText());
     m_viewMenu->CheckMenuPage(m_pageBox->currentIndex());
 }
 

@@ -10,7 +10,6 @@
 #include "archives/CTKUnrar.h"
 #include "chrome/IconSet.h"
 #include "engine/ImageEngine.h"
-#include "fullscreen/SlideshowTicker.h"
 #include "loading/ComicState.h"
 #include "thumbs/ThumbnailHost.h"
 
@@ -18,6 +17,7 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -33,6 +33,7 @@ class KeyRouter;
 class PageView;
 class Slideshow;
 class FullScreen;
+class ReadingModes;
 class ThumbnailPanel;
 class ViewMenu;
 
@@ -112,11 +113,11 @@ public:
     QMenu* openMenu() const { return m_openMenu; }
     QMenu* recentMenu() const { return m_recentMenu; }
     RecentFiles& recentFiles() { return m_recent; }
-    Slideshow* slideshow() const { return m_slideshow; }
+    Slideshow* slideshow() const;
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
     bool isFullScreenMode() const { return m_isFullScreen; }
-    FullScreen* fullScreen() const { return m_fullScreen; }
+    FullScreen* fullScreen() const;
     // Enters or leaves full screen; the viewport itself moves, there is no second view.
     void SetFullScreen(bool en);
     ImageEngine& pageImage() { return m_pageImage; }
@@ -138,9 +139,6 @@ private:
     void onPageBoxSelected(int index);
     void onPageBoxEnter();
     void onZoomBoxEnter();
-    void buildSlideshow();
-    void buildFullScreen();
-    void onSlideTurn(SlideTurn turn);
     void CheckNextPrev() { m_enablement.CheckNextPrev(); }
     void updatePageCaption();
     void setPageCaptionShown(bool shown);
@@ -186,8 +184,7 @@ private:
     RecentFiles m_recent;
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
-    Slideshow* m_slideshow = nullptr;
-    FullScreen* m_fullScreen = nullptr;
+    std::unique_ptr<ReadingModes> m_modes;
     bool m_isFullScreen = false;
     int m_waitingPage = -1;
     bool m_viewPainted = false;
