@@ -22,8 +22,9 @@ inline bool runTool(const QString& program, const QStringList& arguments)
 // A bilevel page marked by a block whose place follows its number, so that pages differ.
 inline QString makeBilevelPage(const QDir& dir, int number, int dpi = 300)
 {
-    QImage page(850, 1100, QImage::Format_Mono);
-    page.fill(1);
+    // Drawn in colour and then made bilevel: a painter cannot draw on a one-bit picture.
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
     QPainter painter(&page);
     painter.setPen(Qt::black);
     painter.fillRect(40 + (number % 14) * 50, 100 + (number / 14) * 50, 40, 40, Qt::black);
@@ -31,7 +32,7 @@ inline QString makeBilevelPage(const QDir& dir, int number, int dpi = 300)
     painter.end();
     const QString pbm = dir.filePath(QStringLiteral("p%1.pbm").arg(number));
     const QString djvu = dir.filePath(QStringLiteral("p%1.djvu").arg(number));
-    if (!page.save(pbm, "PBM") || !runTool(QStringLiteral("cjb2"), {QStringLiteral("-dpi"), QString::number(dpi), pbm, djvu}))
+    if (!page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(pbm, "PBM") || !runTool(QStringLiteral("cjb2"), {QStringLiteral("-dpi"), QString::number(dpi), pbm, djvu}))
         return {};
     return djvu;
 }
