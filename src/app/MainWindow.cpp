@@ -9,6 +9,7 @@
 #include "app/ToolbarBuilder.h"
 #include "app/ViewMenu.h"
 #include "app/WindowLayout.h"
+#include "chrome/DjvuImportWindow.h"
 #include "loading/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/PagePicture.h"
@@ -405,6 +406,11 @@ void MainWindow::showNoPagesMessage(bool folder)
 
 PageList MainWindow::openArchive(const QString& fname, const QString& ext)
 {
+    if (ext == QLatin1String("djvu") || ext == QLatin1String("djv")) {
+        // The book becomes page files in the work folder, which then list as a folder's do.
+        LoadDjvu(fname, m_comic.workFolderPath());
+        return {};
+    }
     // A missing file leaves the readers nothing to unpack; the no-pages message follows.
     if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
         return {};
@@ -424,6 +430,12 @@ PageList MainWindow::openArchive(const QString& fname, const QString& ext)
     }
     QApplication::restoreOverrideCursor();
     return pages;
+}
+
+void MainWindow::LoadDjvu(const QString& fname, const QString& Papka)
+{
+    if (const std::optional<Error> failure = DjvuImportWindow::importBook(fname, Papka, this))
+        showError(failure->number, QStringLiteral(" в LoadDjvu:"), failure->description);
 }
 
 void MainWindow::onPageUnpacked(int index)
