@@ -7,6 +7,9 @@
 #include "app/Options.h"
 #include "app/ViewMenu.h"
 #include "loading/PathHelpers.h"
+#include "print/PagePrinter.h"
+#include "print/PrintDialog.h"
+#include "print/PrintProcess.h"
 #include "view/PageView.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFrame>
+#include <QPrinter>
 #include <QSettings>
 #include <QUrl>
 
@@ -36,6 +40,8 @@ CommandHandlers::CommandHandlers(MainWindow& window)
     : m_window(window)
 {
 }
+
+CommandHandlers::~CommandHandlers() = default;
 
 void CommandHandlers::OpenFile()
 {
@@ -160,6 +166,23 @@ void CommandHandlers::openLinks()
         settings.value(settingsGroup() + QStringLiteral("/linksurl"), QStringLiteral("https://comicbookplus.com/"))
             .toString();
     QDesktopServices::openUrl(QUrl(address));
+}
+
+void CommandHandlers::print()
+{
+    if (!m_window.pageView()->hasPage())
+        return;
+    m_window.pageView()->ensurePageImage();
+    const QImage page = m_window.pageImage().toQImage();
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    PrintDialog dialog(*m_printer, page, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintProcess process(&m_window);
+    process.showNow();
+    if (const std::optional<Error> failure = PagePrinter::print(*m_printer, page, dialog.copies()))
+        throw *failure;
 }
 
 } // namespace strivela
