@@ -91,6 +91,8 @@ std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QSt
 {
     DjvuImport import;
     DjvuImportWindow window(import, owner);
+    if (owner)
+        window.move(owner->geometry().center() - window.rect().center());
     import.start(path, workFolder);
     window.exec();
     return window.failure();

@@ -25,7 +25,10 @@ std::optional<Error> PagePrinter::print(QPrinter& printer, const QImage& picture
         return Error(EINVAL, QStringLiteral("Принтер не сообщает размер листа."));
     // Copies are sheets of their own, so the printer is asked for one of each.
     printer.setCopyCount(1);
-    const QImage sheet = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A page smaller than its place on paper keeps its own pixels and the printer enlarges
+    // it: resampled up front to 1200 dpi, a page would take hundreds of megabytes.
+    const bool enlarged = size.width() > picture.width();
+    const QImage sheet = enlarged ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter;
     if (!painter.begin(&printer))
         return Error(EIO, QStringLiteral("Принтер «%1» не принимает задание.")
@@ -38,7 +41,7 @@ std::optional<Error> PagePrinter::print(QPrinter& printer, const QImage& picture
             painter.end();
             return Error(EIO, QStringLiteral("Принтер не начал новый лист."));
         }
-        painter.drawImage(origin, sheet);
+        painter.drawImage(QRect(origin, size), sheet);
     }
     if (!painter.end())
         return Error(EIO, QStringLiteral("Задание не отправлено на принтер."));
