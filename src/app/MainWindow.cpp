@@ -161,14 +161,19 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
-    connect(m_view, &PageView::failure, this,
-            [this](const QString& text) { showMessage(QMessageBox::Critical, text); });
+    connect(m_view, &PageView::drawingFailed, this, [this](const Error& e) {
+        showError(e.number, QStringLiteral(" в процедуре 'RefreshPic':"), e.description);
+    });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, this, [this] {
         m_viewPainted = true;
         if (m_commandLineWaits)
             QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
+    });
+    connect(m_view, &PageView::pageDrawn, this, [this] {
+        if (m_comic.session)
+            m_comic.session->resumeUnpacking();
     });
     m_client->installEventFilter(this);
 
@@ -415,6 +420,7 @@ PageList MainWindow::openArchive(const QString& fname, const QString& ext)
     if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
         return {};
     m_comic.session = std::make_unique<ComicSession>(m_unrar, *this);
+    m_comic.session->setPauseAfterFirstPage(true);
     connect(m_comic.session.get(), &ComicSession::pageReady, this, &MainWindow::onPageUnpacked);
     connect(m_comic.session.get(), &ComicSession::finished, this, &MainWindow::onComicUnpacked);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -15,6 +15,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     fsmBackward = commandItem(this, Command::Prev);
     fsmForward = commandItem(this, Command::Next);
     fsmGoPage = addMenu(QStringLiteral("Страница"));
+    connect(fsmGoPage, &QMenu::aboutToShow, this, &ViewMenu::buildPageItems);
     fsmPanel = addAction(QStringLiteral("#Панель навигации"));
     fsmPanel->setCheckable(true);
     fsmPanel->setChecked(true);
@@ -90,30 +91,55 @@ void ViewMenu::resetSubmenu(QMenu* menu, const QString& emptyCaption)
 
 void ViewMenu::ClearPagesMenu()
 {
+    m_pageEntries.clear();
+    m_pagesBuilt = true;
+    m_checkedPage = -1;
     resetSubmenu(fsmGoPage, QStringLiteral("Пусто"));
 }
 
 void ViewMenu::fillPagesMenu(const QStringList& entries)
 {
+    if (entries.isEmpty()) {
+        ClearPagesMenu();
+        return;
+    }
+    // A comic may have thousands of pages: their items are made when the submenu is first
+    // opened, not while the comic opens.
     fsmGoPage->clear();
-    for (int i = 0; i < entries.size(); ++i) {
-        QAction* a = fsmGoPage->addAction(entries.at(i));
+    m_pageEntries = entries;
+    m_pagesBuilt = false;
+    m_checkedPage = -1;
+}
+
+void ViewMenu::buildPageItems()
+{
+    if (m_pagesBuilt)
+        return;
+    m_pagesBuilt = true;
+    for (int i = 0; i < m_pageEntries.size(); ++i) {
+        QAction* a = fsmGoPage->addAction(m_pageEntries.at(i));
         a->setCheckable(true);
+        a->setChecked(i == m_checkedPage);
         connect(a, &QAction::triggered, this, [this, i] { Q_EMIT pageChosen(i); });
     }
-    if (entries.isEmpty())
-        ClearPagesMenu();
 }
 
 void ViewMenu::CheckMenuPage(int selectedIndex)
 {
+    const int previous = m_checkedPage;
+    m_checkedPage = selectedIndex;
+    if (!m_pagesBuilt || m_pageEntries.isEmpty())
+        return;
     const QList<QAction*> items = fsmGoPage->actions();
-    for (int i = 0; i < items.size(); ++i)
-        items.at(i)->setChecked(i == selectedIndex);
+    if (previous >= 0 && previous < items.size())
+        items.at(previous)->setChecked(false);
+    if (selectedIndex >= 0 && selectedIndex < items.size())
+        items.at(selectedIndex)->setChecked(true);
 }
 
-QList<QAction*> ViewMenu::pageItems() const
+QList<QAction*> ViewMenu::pageItems()
 {
+    buildPageItems();
     return fsmGoPage->actions();
 }
 

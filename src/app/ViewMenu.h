@@ -53,7 +53,7 @@ public:
     void ClearPagesMenu();
     void fillPagesMenu(const QStringList& entries);
     void CheckMenuPage(int selectedIndex);
-    QList<QAction*> pageItems() const;
+    QList<QAction*> pageItems();
 
     // The zoom submenu, rebuilt from the zoom box each time the menu is about to be shown.
     void ClearZoomMenu();
@@ -72,6 +72,11 @@ Q_SIGNALS:
     void intervalChosen(int index);
 
 private:
+    void buildPageItems();
+    QStringList m_pageEntries;
+    bool m_pagesBuilt = true;
+    int m_checkedPage = -1;
+
     QAction* commandItem(QMenu* menu, Command command);
     void resetSubmenu(QMenu* menu, const QString& emptyCaption);
     void fillChoices(QMenu* menu, const QStringList& entries, int selectedIndex, const QString& text,

@@ -8,6 +8,11 @@
 #include <QSet>
 #include <QThread>
 
+#include <chrono>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace strivela {
 
 // What the archive readers ask of the window, answered from the worker thread: requests
@@ -145,6 +150,7 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
         for (const QStringList& members : m_pageMembers)
             m_missing.push_back(int(members.size()));
         m_stop = false;
+        m_resumed = false;
         m_finished = m_pages.isEmpty();
         m_wanted.clear();
     }
@@ -160,16 +166,7 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
             // Out of memory or the like: unpacking ends here, and the window is told why.
             const Error e = toError(caught);
             m_workerUi->showWarning(QStringLiteral("Ошибка %1 в LoadArc:\n%2").arg(e.number).arg(e.description));
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    {
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        m_finished = true;
-                    }
-                    Q_EMIT finished();
-                },
-                Qt::QueuedConnection);
+            announceFinished();
         }
     });
     return m_pages;
@@ -196,11 +193,25 @@ void ComicSession::want(int page)
     m_wake.notify_all();
 }
 
+void ComicSession::setPauseAfterFirstPage(bool pause)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pauseAfterFirst = pause;
+}
+
+void ComicSession::resumeUnpacking()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resumed = true;
+    m_wake.notify_all();
+}
+
 void ComicSession::stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
+        m_wake.notify_all();
     }
     m_workerUi->stop();
     if (m_worker.joinable())
@@ -237,6 +248,30 @@ void ComicSession::markUnpacked(const QString& name)
         QMetaObject::invokeMethod(this, [this, page] { Q_EMIT pageReady(page); }, Qt::QueuedConnection);
 }
 
+bool ComicSession::waitWhilePaused(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto free = [this] { return !m_pauseAfterFirst || m_resumed || m_stop; };
+    m_wake.wait_until(lock, until, [&] { return free() || !m_wanted.empty(); });
+    // True when woken for a page asked for while the pause goes on.
+    return !free() && !m_wanted.empty();
+}
+
+void ComicSession::announceFinished()
+{
+    // Finished counts from the signal on, after every page-ready signal sent before it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_finished = true;
+            }
+            Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
+}
+
 void ComicSession::run(int firstPage)
 {
     const auto unpacked = [this](const QString& name) { markUnpacked(name); };
@@ -250,27 +285,25 @@ void ComicSession::run(int firstPage)
         return m_stop || !m_wanted.empty();
     };
     m_unpacker->unpack(m_pageMembers[size_t(firstPage)], unpacked, stopped);
+    // The first page is out; the rest must not slow down its decoding on a machine with few
+    // cores: it waits until the page is on screen (a second at most), pages asked for meanwhile
+    // aside, and from here on gets a lower share of the processor.
+    setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
+    const auto pauseEnds = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!m_unpacker->isDone() && !stopped()) {
         const int page = takeWanted();
-        if (page >= 0)
+        if (page >= 0) {
             m_unpacker->unpack(m_pageMembers[size_t(page)], unpacked, stopped);
-        else
+        } else if (waitWhilePaused(pauseEnds)) {
+            continue;
+        } else {
             m_unpacker->unpack({}, unpacked, interrupted);
+        }
     }
     if (stopped())
         return;
     m_unpacker->reportProblems();
-    // Finished counts from the signal on, after every page-ready signal before it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_finished = true;
-            }
-            Q_EMIT finished();
-        },
-        Qt::QueuedConnection);
+    announceFinished();
 }
 
 } // namespace strivela

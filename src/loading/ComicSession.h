@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     void want(int page);
     // True once finished() was sent: every pageReady() came before it.
     bool isFinished() const;
+    // With the pause on, the pages after the first wait until resumeUnpacking() (the first
+    // page is on screen), a page is asked for, or a second has passed: on a machine with few
+    // cores they would otherwise slow down the first page's decoding.
+    void setPauseAfterFirstPage(bool pause);
+    void resumeUnpacking();
     // Stops unpacking and waits for the worker; the pages already unpacked stay.
     void stop();
 
@@ -57,6 +63,9 @@ private:
     void run(int firstPage);
     int takeWanted();
     void markUnpacked(const QString& name);
+    // From the worker: finished() is sent on this object's thread.
+    void announceFinished();
+    bool waitWhilePaused(std::chrono::steady_clock::time_point until);
 
     CTKUnrar& m_unrar;
     ExtractionUi& m_ui;
@@ -72,6 +81,8 @@ private:
     std::vector<int> m_missing;   // members each page still waits for
     std::deque<int> m_wanted;
     bool m_stop = false;
+    bool m_pauseAfterFirst = false;
+    bool m_resumed = false;
     bool m_finished = true;
     std::thread m_worker;
 };

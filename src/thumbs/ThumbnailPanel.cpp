@@ -20,6 +20,9 @@
 
 #include <exception>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace strivela {
 
 namespace {
@@ -328,6 +331,9 @@ void ThumbnailPanel::requestThumbnail(const QString& path, const QString& key)
             }, Qt::QueuedConnection);
             return;
         }
+        // A lower share of the processor than the pages get, so a thumbnail never slows down
+        // the page the user is waiting for (the thread is the pool's own).
+        setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
         const QImage thumbnail = makeThumbnail(path, int(PictureWidth), int(PictureHeight));
         QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
             if (self)

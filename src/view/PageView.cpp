@@ -141,6 +141,8 @@ void PageView::prefetch(const QString& path)
             // ShowPic reads the file again itself and reports what went wrong.
             result = Prefetched();
         }
+        // The decoder's working memory is free again; give it back before the page is wanted.
+        malloc_trim(0);
         return result;
     });
 }
@@ -345,11 +347,11 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
                     m_picture->setStretched(m_pageImage.toQImage());
             }
             if (m_lastMethod != DrawMethod::Smooth)
-                ++m_drawCount;
+                drawn();
         }
     } catch (const std::exception& caught) {
         const Error e = toError(caught);
-        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(e.number).arg(e.description));
+        Q_EMIT drawingFailed(e);
         return;
     }
     m_lastViewHeight = targetHeight;
@@ -368,7 +370,7 @@ bool PageView::drawPrepared(int width, int height)
     m_picture->setPicture(m_prepared);
     m_prepared = QImage();
     m_lastMethod = DrawMethod::Smooth;
-    ++m_drawCount;
+    drawn();
     return true;
 }
 
@@ -415,11 +417,11 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
         return;   // the page, its size or the mode changed meanwhile
     m_smoothPending = false;
     if (!error.isEmpty()) {
-        Q_EMIT failure(QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2").arg(errorNumber).arg(error));
+        Q_EMIT drawingFailed(Error(errorNumber, error));
         return;
     }
     m_picture->setPicture(screen);
-    ++m_drawCount;
+    drawn();
     // The full page is read again when something needs it; until then it costs no memory.
     if (!m_pinned)
         m_pageImage.clear();
@@ -524,6 +526,12 @@ void PageView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutScrollBars();
     resizeHandler();
+}
+
+void PageView::drawn()
+{
+    ++m_drawCount;
+    Q_EMIT pageDrawn();
 }
 
 void PageView::paintEvent(QPaintEvent* event)

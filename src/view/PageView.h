@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Error.h"
 #include "engine/ImageEngine.h"
 #include "view/RenderMath.h"
 
@@ -93,11 +94,14 @@ public:
     bool shownFromPrefetch() const { return m_finalDrawnEarly; }
 
 Q_SIGNALS:
-    void failure(const QString& message);
+    // A drawing of the page failed; the page on screen stays as it was.
+    void drawingFailed(const strivela::Error& error);
     void contextMenuWanted(QPoint globalPosition);
     void fileDropped(const QString& path);
     // The view was first put on the screen.
     void firstPainted();
+    // A drawing of the page was put up.
+    void pageDrawn();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +120,7 @@ private:
     void startSmoothDraw(int width, int height);
     void finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error);
     bool drawPrepared(int width, int height);
+    void drawn();
     int pageWidth() const;
     int pageHeight() const;
     static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen);

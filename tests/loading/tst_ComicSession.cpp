@@ -60,6 +60,7 @@ private Q_SLOTS:
     void extendedFormatPageWaitsForItsFullPicture();
     void closingMidUnpackLeavesNoPartialPage();
     void fullDiskStopsWithPagesBeforeKept();
+    void restWaitsUntilTheFirstPageIsShown();
 
 private:
     struct Box {
@@ -252,6 +253,31 @@ void tst_ComicSession::fullDiskStopsWithPagesBeforeKept()
     QCOMPARE(fixtures::folderEntries(box.work).size(), 5);
     for (int i = 0; i < 5; ++i)
         QCOMPARE(fixtures::readAll(pages.pathOf(i)), pageData(10 + i));
+}
+
+void tst_ComicSession::restWaitsUntilTheFirstPageIsShown()
+{
+    Box box;
+    QList<fixtures::ZipMember> members;
+    for (int n = 10; n < 40; ++n)
+        members << file(QByteArray("p") + QByteArray::number(n) + ".jpg", pageData(n));
+    QCOMPARE(fixtures::writeZip(box.archive, members), QString());
+    FakeUi ui;
+    ComicSession session(m_unrar, ui);
+    session.setPauseAfterFirstPage(true);
+    QSignalSpy ready(&session, &ComicSession::pageReady);
+    QSignalSpy finished(&session, &ComicSession::finished);
+    session.open(box.archive, box.work, pagePatterns());
+    QVERIFY(ready.wait(5000));
+    QCOMPARE(ready.count(), 1);
+    // Paused: nothing more arrives until it is let go; a page asked for still comes.
+    session.want(20);
+    QTRY_COMPARE(ready.count(), 2);
+    QCOMPARE(ready.at(1).at(0).toInt(), 20);
+    QVERIFY(!session.isReady(1));
+    session.resumeUnpacking();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(ready.count(), 30);
 }
 
 QTEST_GUILESS_MAIN(tst_ComicSession)

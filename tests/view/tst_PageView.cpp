@@ -437,7 +437,8 @@ void tst_PageView::outOfMemoryEscapesRefreshPic()
     show(makePage("page.png", 800, 1200));
     settle();
     const QImage shown = m_view->picture()->picture();
-    QSignalSpy failures(m_view, &PageView::failure);
+    QList<Error> failures;
+    connect(m_view, &PageView::drawingFailed, this, [&failures](const Error& e) { failures << e; });
     m_view->forgetLastSize();
     {
         // The quick pass's sampling table is the first large allocation of a drawing.
@@ -446,9 +447,8 @@ void tst_PageView::outOfMemoryEscapesRefreshPic()
         QVERIFY(outOfMemory.failed());
     }
     QCOMPARE(failures.size(), 1);
-    QCOMPARE(failures.first().first().toString(), QStringLiteral("Ошибка %1 в процедуре 'RefreshPic':\n%2")
-                                                      .arg(ENOMEM)
-                                                      .arg(QString::fromLocal8Bit(std::strerror(ENOMEM))));
+    QCOMPARE(failures.first().number, ENOMEM);
+    QCOMPARE(failures.first().description, QString::fromLocal8Bit(std::strerror(ENOMEM)));
     QCOMPARE(m_view->picture()->picture(), shown);
     // The next drawing works again.
     m_view->RefreshPic(false, true);
