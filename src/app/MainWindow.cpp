@@ -440,7 +440,10 @@ PageList MainWindow::openArchive(const QString& fname, const QString& ext)
 
 void MainWindow::LoadDjvu(const QString& fname, const QString& Papka)
 {
-    if (const std::optional<Error> failure = DjvuImportWindow::importBook(fname, Papka, this))
+    // The first page is shown behind the import window as soon as it is written; the full page
+    // list follows once the import has ended.
+    const auto showFirstPage = [this, Papka] { LoadComix(Papka); };
+    if (const std::optional<Error> failure = DjvuImportWindow::importBook(fname, Papka, this, showFirstPage))
         showError(failure->number, QStringLiteral(" в LoadDjvu:"), failure->description);
 }
 

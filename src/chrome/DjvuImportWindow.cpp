@@ -87,10 +87,20 @@ void DjvuImportWindow::reject()
     m_import.cancel();
 }
 
-std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QString& workFolder, QWidget* owner)
+std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QString& workFolder, QWidget* owner,
+                                                  const std::function<void()>& firstPage)
 {
     DjvuImport import;
     DjvuImportWindow window(import, owner);
+    if (firstPage) {
+        // The first written page is not always page 1: a damaged first page leaves a gap.
+        connect(&import, &DjvuImport::pageWritten, &window, [firstPage, shown = false](int, int) mutable {
+            if (!shown) {
+                shown = true;
+                firstPage();
+            }
+        });
+    }
     if (owner)
         window.move(owner->geometry().center() - window.rect().center());
     import.start(path, workFolder);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -24,8 +25,10 @@ public:
     DjvuImportWindow(DjvuImport& import, QWidget* parent = nullptr);
 
     // Imports the book at path into workFolder behind this window, shown modally over owner;
-    // returns what stopped the import, if anything.
-    static std::optional<Error> importBook(const QString& path, const QString& workFolder, QWidget* owner);
+    // firstPage (when given) runs as soon as the first page file is written, while the import
+    // goes on. Returns what stopped the import, if anything.
+    static std::optional<Error> importBook(const QString& path, const QString& workFolder, QWidget* owner,
+                                           const std::function<void()>& firstPage = {});
 
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* pageLabel() const { return m_pageLabel; }

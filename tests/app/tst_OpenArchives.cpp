@@ -269,6 +269,7 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     QVERIFY(!book.isEmpty());
     m_window->LoadArc(book, false);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    // The full list replaces the one made when the first page was written.
     QCOMPARE(m_window->pageBox()->count(), 12);
     QTRY_VERIFY(m_window->pageView()->hasPage());
     const QString folder = m_window->comic().workFolderPath();

@@ -3,6 +3,7 @@
 
 #include "support/DjvuFixtures.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void showsEveryPageAndClosesAtTheEnd();
     void cancelStopsTheImportAndKeepsItsPages();
     void failureIsKeptForTheCaller();
+    void firstPageIsAnnouncedWhileTheImportGoesOn();
 
 private:
     QTemporaryDir m_tools;
@@ -93,6 +95,24 @@ void TestDjvuImportWindow::failureIsKeptForTheCaller()
         DjvuImportWindow::importBook(folder.filePath(QStringLiteral("missing.djvu")), folder.path(), nullptr);
     QVERIFY(failure);
     QCOMPARE(failure->number, ENOENT);
+}
+
+void TestDjvuImportWindow::firstPageIsAnnouncedWhileTheImportGoesOn()
+{
+    QTemporaryDir folder;
+    int calls = 0;
+    bool windowUp = false;
+    bool fileThere = false;
+    const std::optional<Error> failure = DjvuImportWindow::importBook(m_book, folder.path(), nullptr, [&] {
+        ++calls;
+        windowUp = qobject_cast<DjvuImportWindow*>(QApplication::activeModalWidget()) != nullptr;
+        fileThere = QFile::exists(QDir(folder.path()).filePath(QStringLiteral("00001.bmp")));
+    });
+    QVERIFY(!failure);
+    QCOMPARE(calls, 1);
+    QVERIFY(windowUp);
+    QVERIFY(fileThere);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).size(), 3);
 }
 
 QTEST_MAIN(TestDjvuImportWindow)
