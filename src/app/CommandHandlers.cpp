@@ -6,6 +6,7 @@
 #include "app/OpenDialogs.h"
 #include "app/Options.h"
 #include "app/ViewMenu.h"
+#include "export/SaveCommands.h"
 #include "loading/PathHelpers.h"
 #include "print/PagePrinter.h"
 #include "print/PrintDialog.h"
@@ -103,6 +104,39 @@ void CommandHandlers::copy()
         m_window.pageView()->ensurePageImage();
         m_window.pageImage().CopyToClipboard();
     }
+}
+
+void CommandHandlers::savePic()
+{
+    if (!m_window.pageView()->hasPage())
+        return;
+    QSettings settings = openSettings();
+    const auto ui = SaveCommands::standardUi(&m_window, settings, settingsGroup() + QLatin1Char('/'),
+                                             [this](QMessageBox::Icon icon, const QString& text) { m_window.messages().show(icon, text); });
+    m_window.pageView()->ensurePageImage();
+    SaveCommands::SavePicPage(m_window.pageImage(), m_window.pageView()->currentPageFile(), ui);
+}
+
+void CommandHandlers::saveAs()
+{
+    const ComicState& comic = m_window.comic();
+    if (!comic.isOpen())
+        return;
+    auto show = [this](QMessageBox::Icon icon, const QString& text) { m_window.messages().show(icon, text); };
+    // The pages are read from their files, which exist only once unpacked.
+    if (m_window.isUnpacking()) {
+        show(QMessageBox::Information, QStringLiteral("Комикс ещё распаковывается. Повторите сохранение позже."));
+        return;
+    }
+    SaveCommands::Comic source;
+    source.sourcePath = comic.sourcePath;
+    source.isExtendedFormat = comic.isExtendedFormat;
+    source.correctColours = m_window.mainBar()->isPressed(Command::ColourCorrection);
+    for (int i = 0; i < comic.pages.count(); ++i)
+        source.pageFiles << comic.pageFile(i);
+    QSettings settings = openSettings();
+    SaveCommands::SaveComix(&m_window, source,
+                            SaveCommands::standardUi(&m_window, settings, settingsGroup() + QLatin1Char('/'), show));
 }
 
 void CommandHandlers::previousPage()

@@ -24,6 +24,8 @@ public:
     void correctionsChanged();
     void showSlideshowGroup();
     void copy();
+    void savePic();
+    void saveAs();
     void previousPage();
     void nextPage();
     void rotateLeft();

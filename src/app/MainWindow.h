@@ -109,6 +109,7 @@ public:
     bool isFullScreenMode() const { return m_isFullScreen; }
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
+    UserMessages& messages() { return m_messages; }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "engine/ImageEngine.h"
 #include "app/MainWindow.h"
 #include "app/Options.h"
+#include "export/ComicSaver.h"
 #include "view/PageView.h"
 #include "loading/PathHelpers.h"
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void encryptedCbz_data();
     void encryptedCbz();
     void extendedFormatShowsFullPictures();
+    void savedComicsOpenAgain_data();
+    void savedComicsOpenAgain();
     void encryptedRarCannotBeRead();
     void pageChosenWhileUnpackingIsShownWhenReady();
     void closingWhileUnpackingLeavesNoWorkFolder();
@@ -186,6 +189,63 @@ void tst_OpenArchives::extendedFormatShowsFullPictures()
     QVERIFY(m_messages.isEmpty());
     m_window->pageBox()->setCurrentIndex(1);
     QCOMPARE(m_window->pageCaption()->text(), QString("00002.fullpic.jpg (402x600)"));
+}
+
+void tst_OpenArchives::savedComicsOpenAgain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("cbz") << "again.cbz" << QString();
+    QTest::newRow("mvok") << "again.mvok" << QString();
+    QTest::newRow("encrypted mvok") << "secret.mvok" << "a \"b\" c";
+}
+
+// What the saver writes, the viewer opens with the same pages; an extended comic saved again
+// as CBZ is numbered from 00001.
+void tst_OpenArchives::savedComicsOpenAgain()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    const QString folder = m_data.filePath("source-" + name);
+    QDir().mkpath(folder);
+    ComicSaver::Job job;
+    for (int i = 1; i <= 3; ++i) {
+        const QString page = folder + QString("/p%1.jpg").arg(i);
+        QImage image(300 + i, 450, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        QVERIFY(image.save(page, "JPG"));
+        job.sources << page;
+    }
+    job.target = m_data.filePath(name);
+    job.choice.compressionValue = 90;
+    job.choice.compressionFormat = CompressionFormat::Jpeg;
+    job.choice.currentPassword = password;
+    QCOMPARE(int(ComicSaver::SaveArc(job, {}).status), int(ComicSaver::Status::Saved));
+
+    m_answer = password;
+    m_window->LoadArc(job.target, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->count(), 3);
+    const bool extended = name.endsWith(".mvok");
+    QCOMPARE(m_window->comic().isExtendedFormat, extended);
+    QTRY_COMPARE(m_window->pageCaption()->text(), extended ? QString("00001.fullpic.jpg (301x450)") : QString("p1.jpg (301x450)"));
+    QVERIFY(m_messages.isEmpty());
+    if (!extended)
+        return;
+
+    const ComicState& comic = m_window->comic();
+    ComicSaver::Job again;
+    for (int i = 0; i < comic.pages.count(); ++i)
+        again.sources << comic.pageFile(i);
+    again.numberedNames = comic.isExtendedFormat;
+    again.target = m_data.filePath("from-" + name + ".cbz");
+    again.choice.compressionValue = 80;
+    again.choice.compressionFormat = CompressionFormat::Jpeg;
+    QCOMPARE(int(ComicSaver::SaveArc(again, {}).status), int(ComicSaver::Status::Saved));
+    m_window->LoadArc(again.target, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->count(), 3);
+    QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.jpg (301x450)"));
 }
 
 void tst_OpenArchives::encryptedRarCannotBeRead()

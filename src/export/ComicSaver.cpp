@@ -1,0 +1,242 @@
+#include "export/ComicSaver.h"
+
+#include "engine/ImageEngine.h"
+#include "export/RarRunner.h"
+#include "export/TemporaryTarget.h"
+#include "export/cZip.h"
+#include "loading/PathHelpers.h"
+#include "loading/WorkFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <memory>
+
+namespace strivela {
+
+namespace {
+
+constexpr int kThumbWidth = 76;
+constexpr int kThumbHeight = 120;
+constexpr int kThumbQuality = 50;
+
+// The scratch folder of one save, removed whatever way the save ends.
+class StagingFolder {
+public:
+    StagingFolder()
+        : m_folder(WorkFolder::create(NewWorkFolderName()))
+    {
+    }
+    ~StagingFolder() { m_folder->remove(); }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    QString file(const QString& name) const { return m_folder->path() + QLatin1Char('/') + name; }
+
+private:
+    std::unique_ptr<WorkFolder> m_folder;
+};
+
+void loadPage(ImageEngine& engine, const QString& source, bool correct)
+{
+    engine.LoadFile(source);
+    engine.NormalizeColorDepth(0, 0, 0);
+    if (correct)
+        engine.AutoCorrectColors();
+}
+
+// A page written as the archive's JPEG or PNG; the file's path.
+QString encodePage(const QString& source, const QString& member, const ComicSaver::Job& job,
+                   const StagingFolder& staging)
+{
+    ImageEngine page;
+    loadPage(page, source, job.correctColours);
+    QString ext;
+    if (job.choice.compressionFormat == CompressionFormat::Png) {
+        page.SetSaveFormat(ImageEngine::SaveFormat::Png);
+        page.SetPngCompression(job.choice.compressionValue);
+        ext = QStringLiteral(".png");
+    } else {
+        page.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
+        page.SetJpegQuality(job.choice.compressionValue);
+        ext = QStringLiteral(".jpg");
+    }
+    const QString path = staging.file(member + ext);
+    page.SaveFile(path);
+    return path;
+}
+
+// The full picture and its thumbnail of page k; thumbnails are never corrected.
+QStringList encodeExtendedPage(const QString& source, int k, const ComicSaver::Job& job,
+                               const StagingFolder& staging)
+{
+    ImageEngine full;
+    loadPage(full, source, job.correctColours);
+    full.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
+    full.SetJpegQuality(job.choice.compressionValue);
+    const QString fullPath = staging.file(ComicSaver::fullPictureName(k));
+    full.SaveFile(fullPath);
+    full.clear();
+
+    ImageEngine thumb;
+    thumb.LoadThumbnail(source, kThumbWidth, kThumbHeight);
+    thumb.NormalizeColorDepth(0, 0, 0);
+    thumb.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
+    thumb.SetJpegQuality(kThumbQuality);
+    const QString thumbPath = staging.file(ComicSaver::thumbnailName(k));
+    thumb.SaveFile(thumbPath);
+    return { fullPath, thumbPath };
+}
+
+ComicSaver::Result withStatus(ComicSaver::Status status)
+{
+    ComicSaver::Result result;
+    result.status = status;
+    return result;
+}
+
+} // namespace
+
+ComicSaver::Kind ComicSaver::kindOf(const QString& path)
+{
+    const QString ext = GetExt(path);
+    if (ext == QLatin1String("cbz") || ext == QLatin1String("zip"))
+        return Kind::Zip;
+    if (ext == QLatin1String("mvok"))
+        return Kind::Extended;
+    if (ext == QLatin1String("cbr") || ext == QLatin1String("rar"))
+        return Kind::Rar;
+    return Kind::None;
+}
+
+CompressionSetup ComicSaver::setupFor(Kind kind)
+{
+    CompressionSetup setup;
+    setup.selected = CompressionFormat::Jpeg;
+    setup.pngEnabled = kind != Kind::Extended;
+    setup.tiffEnabled = false;
+    setup.passwordButton = true;
+    return setup;
+}
+
+QString ComicSaver::proposedName(const QString& sourcePath)
+{
+    QString path = sourcePath;
+    if (path.endsWith(QLatin1Char('/')) && path.size() > 1)
+        path.chop(1);
+    if (FolderExists(path))
+        return GetName(path);
+    const QString name = GetName(path);
+    return name.contains(QLatin1Char('.')) ? StripExtension(name) : name;
+}
+
+QStringList ComicSaver::dialogFilters()
+{
+    return { QStringLiteral("Комикс/диафильм CBZ (*.cbz)"), QStringLiteral("Расширенный формат Strivela (*.mvok)"),
+             QStringLiteral("Комикс/диафильм CBR (*.cbr)"), QStringLiteral("Архив ZIP (*.zip)"),
+             QStringLiteral("Архив RAR (*.rar)") };
+}
+
+QStringList ComicSaver::memberNames(const QStringList& sources, bool numbered)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString base = numbered ? ZeroPad(i + 1, 5) : StripExtension(GetName(sources.at(i)));
+        // Page.JPG and page.png would both become page: the later one gets its own name.
+        QString name = base;
+        for (int n = 2; taken.contains(name); ++n)
+            name = base + QLatin1Char('_') + QString::number(n);
+        taken.insert(name);
+        names << name;
+    }
+    return names;
+}
+
+QString ComicSaver::fullPictureName(int k)
+{
+    return ZeroPad(k, 5) + QStringLiteral(".fullpic.jpg");
+}
+
+QString ComicSaver::thumbnailName(int k)
+{
+    return ZeroPad(k, 5) + QStringLiteral(".thumb.jpg");
+}
+
+ComicSaver::Result ComicSaver::SaveArc(const Job& job, const Progress& progress)
+{
+    const Kind kind = kindOf(job.target);
+    if (kind == Kind::None)
+        return withStatus(Status::Cancelled);
+    if (kind == Kind::Rar && job.rarProgram.isEmpty())
+        return withStatus(Status::RarMissing);
+    const int total = job.sources.size();
+    try {
+        TemporaryTarget temporary(job.target);
+        temporary.reserve();
+        StagingFolder staging;
+        const QStringList members = memberNames(job.sources, job.numberedNames);
+        QStringList files;
+        for (int i = 0; i < total; ++i) {
+            if (progress && progress(i, total))
+                return withStatus(Status::Cancelled);
+            try {
+                if (kind == Kind::Extended)
+                    files << encodeExtendedPage(job.sources.at(i), i + 1, job, staging);
+                else
+                    files << encodePage(job.sources.at(i), members.at(i), job, staging);
+            } catch (const std::exception& caught) {
+                // The message names the page, which the engine's own text does not.
+                const Error e = toError(caught);
+                throw Error(e.number, e.description + QStringLiteral("\n(") + job.sources.at(i) + QLatin1Char(')'));
+            }
+        }
+        if (progress && progress(total, total))
+            return withStatus(Status::Cancelled);
+
+        if (kind == Kind::Rar) {
+            // rar would take an existing empty file for a damaged archive.
+            temporary.release();
+            const RarRunner::Outcome ran = RarRunner::run(job.rarProgram, temporary.path(), files,
+                                                          job.choice.currentPassword,
+                                                          [&] { return progress && progress(total, total); });
+            if (progress && progress(total, total))
+                return withStatus(Status::Cancelled);
+            if (!ran.started || ran.exitCode != 0 || !QFileInfo::exists(temporary.path())) {
+                Result failed = withStatus(Status::Failed);
+                failed.error = Error(ran.exitCode, QStringLiteral("rar: ") + job.target);
+                return failed;
+            }
+        } else {
+            cZip zip;
+            zip.setZipFile(temporary.path());
+            zip.ClearFileSpecs();
+            zip.setEncrypt(!job.choice.currentPassword.isEmpty());
+            for (const QString& file : files)
+                zip.AddFileSpec(file);
+            const QString password = job.choice.currentPassword;
+            zip.onPasswordRequest([&password](QString& answer, int, bool) {
+                answer = password;
+                return true;
+            });
+            zip.onCancel([&](const QString&) { return progress && progress(total, total); });
+            zip.Zip();
+            if (zip.result() == cZip::ResultCancelled)
+                return withStatus(Status::Cancelled);
+            if (!zip.Success()) {
+                Result failed = withStatus(Status::ArchiveFailed);
+                failed.error = Error(zip.result(), zip.errorText());
+                failed.lastAdded = files.isEmpty() ? QString() : files.last();
+                return failed;
+            }
+        }
+        temporary.commit();
+        return withStatus(Status::Saved);
+    } catch (const std::exception& caught) {
+        Result failed = withStatus(Status::Failed);
+        failed.error = toError(caught);
+        return failed;
+    }
+}
+
+} // namespace strivela

@@ -1,0 +1,99 @@
+#include "export/PageSaver.h"
+
+#include "engine/ImageEngine.h"
+#include "loading/PathHelpers.h"
+
+#include <QStringList>
+
+namespace strivela::PageSaver {
+
+Kind kindOf(const QString& path)
+{
+    const QString ext = GetExt(path);
+    if (ext == QLatin1String("jpg"))
+        return Kind::Jpeg;
+    if (ext == QLatin1String("gif"))
+        return Kind::Gif;
+    if (ext == QLatin1String("png"))
+        return Kind::Png;
+    if (ext == QLatin1String("tif"))
+        return Kind::Tiff;
+    return Kind::Unknown;
+}
+
+std::optional<CompressionSetup> setupFor(Kind kind)
+{
+    CompressionSetup setup;
+    setup.jpegEnabled = kind == Kind::Jpeg;
+    setup.pngEnabled = kind == Kind::Png;
+    setup.tiffEnabled = kind == Kind::Tiff;
+    switch (kind) {
+    case Kind::Jpeg: setup.selected = CompressionFormat::Jpeg; return setup;
+    case Kind::Png: setup.selected = CompressionFormat::Png; return setup;
+    case Kind::Tiff: setup.selected = CompressionFormat::Tiff; return setup;
+    case Kind::Gif:
+    case Kind::Unknown: break;
+    }
+    return std::nullopt;
+}
+
+QString proposedName(const QString& currentPageFile)
+{
+    return StripExtension(GetName(currentPageFile));
+}
+
+QStringList dialogFilters()
+{
+    return { QStringLiteral("Изображение JPEG (*.jpg)"), QStringLiteral("Изображение PNG (*.png)"),
+             QStringLiteral("Изображение TIFF (*.tif)"), QStringLiteral("Изображение GIF (*.gif)") };
+}
+
+namespace {
+
+ImageEngine::TiffCompression tiffCompressionOf(int code)
+{
+    switch (code) {
+    case 10: return ImageEngine::TiffCompression::Lzw;
+    case 11: return ImageEngine::TiffCompression::Zip;
+    default: return ImageEngine::TiffCompression::None;
+    }
+}
+
+} // namespace
+
+Outcome SavePic(ImageEngine& page, const QString& path, const AskOptions& askOptions)
+{
+    const Kind kind = kindOf(path);
+    if (kind == Kind::Unknown)
+        return Outcome::UnknownFormat;
+    CompressionChoice choice;
+    if (const auto setup = setupFor(kind)) {
+        choice = askOptions(*setup);
+        if (!choice.confirmed())
+            return Outcome::Cancelled;
+    }
+    switch (kind) {
+    case Kind::Jpeg:
+        page.SetJpegQuality(choice.compressionValue);
+        page.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
+        break;
+    case Kind::Gif:
+        page.SetSaveFormat(ImageEngine::SaveFormat::Gif);
+        break;
+    case Kind::Png:
+        page.SetSaveFormat(ImageEngine::SaveFormat::Png);
+        page.SetPngCompression(choice.compressionValue);
+        break;
+    case Kind::Tiff:
+        page.SetSaveFormat(ImageEngine::SaveFormat::Tiff);
+        page.SetTiffCompression(tiffCompressionOf(choice.compressionValue));
+        break;
+    case Kind::Unknown:
+        break;
+    }
+    // The engine encodes in memory and replaces the file only once it is written whole.
+    page.SaveFile(path);
+    return Outcome::Saved;
+}
+
+} // namespace strivela::PageSaver

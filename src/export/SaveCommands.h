@@ -1,0 +1,58 @@
+#pragma once
+
+#include "export/ComicSaver.h"
+#include "export/CompressionSettings.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSettings;
+class QWidget;
+
+namespace strivela {
+
+class ImageEngine;
+
+// The two saving commands as the user meets them: the save dialog, the options window, the
+// work itself (the comic behind a progress window with "Отмена") and the messages.
+class SaveCommands {
+public:
+    // What the commands ask of the user; tests answer these themselves.
+    struct Ui {
+        // A save-file dialog: "" when cancelled.
+        std::function<QString(const QString& title, const QStringList& filters, const QString& proposed,
+                              const QString& defaultSuffix)>
+            askTarget;
+        std::function<CompressionChoice(const CompressionSetup& setup)> askOptions;
+        std::function<void(QMessageBox::Icon icon, const QString& text)> message;
+    };
+
+    // The open comic as saving sees it.
+    struct Comic {
+        QString sourcePath;
+        QStringList pageFiles;   // the picture of each page, full pictures for the extended format
+        bool isExtendedFormat = false;
+        bool correctColours = false;
+    };
+
+    // The dialogs of the platform and the options window over the settings under keyPrefix.
+    static Ui standardUi(QWidget* parent, QSettings& settings, const QString& keyPrefix,
+                         std::function<void(QMessageBox::Icon, const QString&)> message);
+
+    // Does nothing without a page. page is the page as shown at full size. Throws Error
+    // when the engine fails.
+    static void SavePicPage(ImageEngine& page, const QString& currentPageFile, const Ui& ui);
+    static void SaveComix(QWidget* parent, const Comic& comic, const Ui& ui);
+
+    // The comic saved off the window's thread behind a progress window; the result.
+    static ComicSaver::Result saveWithProgress(QWidget* parent, const ComicSaver::Job& job);
+
+    static QString openComicWarning(const QString& sourcePath);
+    static QString missingRarMessage(const QString& path);
+    static QString archiveFailedMessage(const QString& lastAdded);
+};
+
+} // namespace strivela

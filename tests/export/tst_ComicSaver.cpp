@@ -1,0 +1,323 @@
+#include "export/ComicSaver.h"
+
+#include "engine/ImageEngine.h"
+#include "export/RarRunner.h"
+#include "support/ZipReading.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace strivela;
+
+class tst_ComicSaver : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;   // the user's temporary folder for this run: scratch folders land here
+    QTemporaryDir m_dir;
+
+    QString makePage(const QString& name, int width = 200, int height = 300, const char* format = "JPG")
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        const QString path = m_dir.filePath(name);
+        image.save(path, format);
+        return path;
+    }
+
+    QStringList scratchFolders() const
+    {
+        return QDir(m_tmp.path()).entryList({ QStringLiteral("~rlq*") }, QDir::AllEntries | QDir::Hidden);
+    }
+
+    // What is left in a folder besides the files named.
+    static QStringList leftovers(const QString& folder)
+    {
+        return QDir(folder).entryList({ QStringLiteral(".~strivela-*") }, QDir::Files | QDir::Hidden);
+    }
+
+    ComicSaver::Job job(const QStringList& sources, const QString& target, int quality = 80)
+    {
+        ComicSaver::Job j;
+        j.sources = sources;
+        j.target = target;
+        j.choice.compressionValue = quality;
+        j.choice.compressionFormat = CompressionFormat::Jpeg;
+        return j;
+    }
+
+    QString writeStandInRar(const QString& folder)
+    {
+        const QString script = folder + QStringLiteral("/rar");
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        // Records its arguments, asks for the password like rar does when given -hp alone,
+        // and writes the names it was given as the "archive".
+        f.write("#!/bin/sh\n"
+                "printf '%s\\n' \"$@\" > \"$RAR_LOG\"\n"
+                "for a; do if [ \"$a\" = -hp ]; then\n"
+                "  printf 'Enter password (will not be echoed): '; stty -echo; IFS= read -r pw; stty echo; echo\n"
+                "  printf 'Reenter password: '; stty -echo; IFS= read -r pw2; stty echo; echo\n"
+                "  [ \"$pw\" = \"$pw2\" ] || exit 3\n"
+                "  printf '%s' \"$pw\" > \"$RAR_LOG.pw\"\n"
+                "fi; done\n"
+                "while [ \"$1\" != -- ]; do shift; done; shift\n"
+                "out=\"$1\"; shift\n"
+                "for n; do basename \"$n\"; done > \"$out\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return script;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid() && m_dir.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        initImageEngine("tst_ComicSaver");
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cbz") << "/a/b.CBZ" << int(ComicSaver::Kind::Zip);
+        QTest::newRow("zip") << "/a/b.zip" << int(ComicSaver::Kind::Zip);
+        QTest::newRow("mvok") << "/a/b.MvOk" << int(ComicSaver::Kind::Extended);
+        QTest::newRow("cbr") << "/a/b.cbr" << int(ComicSaver::Kind::Rar);
+        QTest::newRow("rar") << "/a/b.rar" << int(ComicSaver::Kind::Rar);
+        QTest::newRow("7z") << "/a/b.7z" << int(ComicSaver::Kind::None);
+        QTest::newRow("none") << "/a/b" << int(ComicSaver::Kind::None);
+    }
+
+    void kinds()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QCOMPARE(int(ComicSaver::kindOf(path)), kind);
+    }
+
+    void proposedNames()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("Issue 5"));
+        QDir().mkpath(folder);
+        QCOMPARE(ComicSaver::proposedName(folder + QLatin1Char('/')), QStringLiteral("issue 5"));
+        QCOMPARE(ComicSaver::proposedName(QStringLiteral("/comics/Issue5.CBR")), QStringLiteral("issue5"));
+        QCOMPARE(ComicSaver::proposedName(QStringLiteral("/comics/Issue5")), QStringLiteral("issue5"));
+    }
+
+    // Full picture then thumbnail for each page, renumbered from 00001; thumbnails fit
+    // 76x120 and are made from the full pictures.
+    void extendedMemberOrder()
+    {
+        const QStringList pages{ makePage(QStringLiteral("x.jpg"), 1200, 1800), makePage(QStringLiteral("y.png"), 300, 200, "PNG"),
+                                 makePage(QStringLiteral("z.jpg")) };
+        const QString target = m_dir.filePath(QStringLiteral("three.mvok"));
+        int reported = 0;
+        const auto result = ComicSaver::SaveArc(job(pages, target), [&](int done, int total) {
+            reported = done;
+            return total != 3;
+        });
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Saved));
+        QCOMPARE(reported, 3);
+        const fixtures::ReadArchive back = fixtures::readArchive(target);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.names(),
+                 QStringList({ "00001.fullpic.jpg", "00001.thumb.jpg", "00002.fullpic.jpg", "00002.thumb.jpg",
+                               "00003.fullpic.jpg", "00003.thumb.jpg" }));
+        const QImage full = QImage::fromData(back.members.at(0).data);
+        QCOMPARE(full.size(), QSize(1200, 1800));
+        for (int i : { 1, 3, 5 }) {
+            const QImage thumb = QImage::fromData(back.members.at(i).data);
+            QVERIFY(!thumb.isNull());
+            QVERIFY(thumb.width() <= 76 && thumb.height() <= 120);
+            QVERIFY(thumb.width() == 76 || thumb.height() == 120);
+        }
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
+    // With the "corr" toggle down the full pictures are corrected and the thumbnails are not.
+    void thumbnailsAreNeverCorrected()
+    {
+        // A dull picture, grey 100 to 150 from left to right, which correction stretches.
+        QImage dull(400, 600, QImage::Format_RGB32);
+        for (int x = 0; x < dull.width(); ++x)
+            for (int y = 0; y < dull.height(); ++y)
+                dull.setPixel(x, y, qRgb(100 + x / 8, 100 + x / 8, 100 + x / 8));
+        const QString page = m_dir.filePath(QStringLiteral("dull.png"));
+        QVERIFY(dull.save(page));
+        auto j = job({ page }, m_dir.filePath(QStringLiteral("corrected.mvok")), 100);
+        j.correctColours = true;
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(j.target);
+        QCOMPARE(back.members.size(), 2);
+        const QImage full = QImage::fromData(back.members.at(0).data);
+        const QImage thumb = QImage::fromData(back.members.at(1).data);
+        QVERIFY(qGray(full.pixel(2, 300)) < 60);
+        QVERIFY(qGray(full.pixel(397, 300)) > 200);
+        QVERIFY(qAbs(qGray(thumb.pixel(0, thumb.height() / 2)) - 100) < 8);
+        QVERIFY(qAbs(qGray(thumb.pixel(thumb.width() - 1, thumb.height() / 2)) - 149) < 8);
+    }
+
+    // Page.JPG and page.png used to become one scratch file and one page was lost.
+    void pagesDifferingInCaseOrExtensionAreKept()
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("case")));
+        const QStringList pages{ makePage(QStringLiteral("case/Page.JPG")), makePage(QStringLiteral("case/page.png"), 100, 100, "PNG"),
+                                 makePage(QStringLiteral("case/page.jpg")) };
+        const QString target = m_dir.filePath(QStringLiteral("case.cbz"));
+        QCOMPARE(int(ComicSaver::SaveArc(job(pages, target), {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(target);
+        QCOMPARE(back.names(), QStringList({ "page.jpg", "page_2.jpg", "page_3.jpg" }));
+        QCOMPARE(QImage::fromData(back.members.at(1).data).size(), QSize(100, 100));
+    }
+
+    void pngPagesAndNumberedNames()
+    {
+        auto j = job({ makePage(QStringLiteral("00001.fullpic.jpg")), makePage(QStringLiteral("00002.fullpic.jpg")) },
+                     m_dir.filePath(QStringLiteral("numbered.zip")), 3);
+        j.numberedNames = true;
+        j.choice.compressionFormat = CompressionFormat::Png;
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(j.target);
+        QCOMPARE(back.names(), QStringList({ "00001.png", "00002.png" }));
+        QVERIFY(back.members.at(0).data.startsWith("\x89PNG"));
+    }
+
+    void encryptedComic()
+    {
+        const QString password = QStringLiteral("pass \"word\" 'x'");
+        auto j = job({ makePage(QStringLiteral("e1.jpg")) }, m_dir.filePath(QStringLiteral("enc.cbz")));
+        j.choice.currentPassword = password;
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(j.target, password.toUtf8());
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QVERIFY(back.members.first().encrypted);
+    }
+
+    // The old file used to be deleted before the new one existed.
+    void failedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("bad page, cbz") << "cbz" << false;
+        QTest::newRow("bad page, mvok") << "mvok" << false;
+        QTest::newRow("cancelled, cbz") << "cbz" << true;
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(QString, ext);
+        QFETCH(bool, cancel);
+        const QString folder = m_dir.filePath(QStringLiteral("keep-") + ext + QString::number(cancel));
+        QDir().mkpath(folder);
+        const QString target = folder + QStringLiteral("/old.") + ext;
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+        old.close();
+        const QString broken = folder + QStringLiteral("/broken.jpg");
+        QFile bad(broken);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("\xFF\xD8\xFF\xE0 not really a picture");
+        bad.close();
+
+        const auto result = ComicSaver::SaveArc(job({ makePage(QStringLiteral("good.jpg")), broken }, target),
+                                                [&](int done, int) { return cancel && done == 1; });
+        QCOMPARE(int(result.status), int(cancel ? ComicSaver::Status::Cancelled : ComicSaver::Status::Failed));
+        if (!cancel)
+            QVERIFY(!result.error.description.isEmpty());
+        QCOMPARE(fixtures::readArchive(target).ok, false);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old contents"));
+        QVERIFY(leftovers(folder).isEmpty());
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
+    // A folder that cannot be written to is found before any page is encoded.
+    void unwritableFolderIsFoundFirst()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("no-such-folder/x.cbz"));
+        int encoded = 0;
+        const auto result = ComicSaver::SaveArc(job({ makePage(QStringLiteral("u1.jpg")) }, target), [&](int, int) {
+            ++encoded;
+            return false;
+        });
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Failed));
+        QCOMPARE(result.error.number, ENOENT);
+        QVERIFY(result.error.description.contains(target));
+        QCOMPARE(encoded, 0);
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
+    void rarMissing()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("none.cbr"));
+        QCOMPARE(int(ComicSaver::SaveArc(job({ makePage(QStringLiteral("r0.jpg")) }, target), {}).status),
+                 int(ComicSaver::Status::RarMissing));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
+    void rarStandIn_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no password") << QString() << QStringLiteral("plain.cbr");
+        QTest::newRow("password, awkward name") << QStringLiteral("my \"pass\" -hpx 'y'") << QStringLiteral("-rf Комикс \"5\".rar");
+    }
+
+    // The password reaches rar through its prompt, never its arguments, and a name starting
+    // with "-" is never taken as a switch.
+    void rarStandIn()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, name);
+        const QString bin = m_dir.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        const QString script = writeStandInRar(bin);
+        const QString log = m_dir.filePath(QStringLiteral("rar.log"));
+        QFile::remove(log);
+        QFile::remove(log + QStringLiteral(".pw"));
+        qputenv("RAR_LOG", QFile::encodeName(log));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+        QCOMPARE(RarRunner::findProgram(), script);
+        qputenv("PATH", oldPath);
+
+        auto j = job({ makePage(QStringLiteral("r1.jpg")), makePage(QStringLiteral("r2.jpg")) }, m_dir.filePath(name));
+        j.choice.currentPassword = password;
+        j.rarProgram = script;
+        const auto result = ComicSaver::SaveArc(j, {});
+        QVERIFY2(result.status == ComicSaver::Status::Saved, qPrintable(result.error.description));
+        QFile archive(j.target);
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        QCOMPARE(archive.readAll(), QByteArray("r1.jpg\nr2.jpg\n"));
+
+        QFile args(log);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList recorded = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const int dashes = recorded.indexOf(QStringLiteral("--"));
+        QVERIFY(dashes > 0);
+        QCOMPARE(recorded.mid(0, 3), QStringList({ "a", "-ep", "-ed" }));
+        QCOMPARE(recorded.contains(QStringLiteral("-hp")), !password.isEmpty());
+        for (const QString& arg : recorded) {
+            QVERIFY(!password.isEmpty() ? !arg.contains(password) : true);
+            if (recorded.indexOf(arg) > dashes)
+                QVERIFY(arg.startsWith(QLatin1Char('/')));
+        }
+        if (!password.isEmpty()) {
+            QFile given(log + QStringLiteral(".pw"));
+            QVERIFY(given.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(given.readAll()), password);
+        }
+        QVERIFY(scratchFolders().isEmpty());
+        QVERIFY(leftovers(m_dir.path()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ComicSaver)
+#include "tst_ComicSaver.moc"

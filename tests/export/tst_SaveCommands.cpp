@@ -1,0 +1,204 @@
+#include "export/SaveCommands.h"
+
+#include "engine/ImageEngine.h"
+#include "support/ZipReading.h"
+
+#include <QDir>
+#include <QApplication>
+#include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace strivela;
+
+class tst_SaveCommands : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    QTemporaryDir m_dir;
+
+    struct Recorded {
+        QStringList titles;
+        QStringList proposed;
+        QList<QPair<QMessageBox::Icon, QString>> messages;
+        int optionsShown = 0;
+    };
+
+    // A Ui that answers the file dialog with target and the options window with JPEG 80.
+    SaveCommands::Ui scriptedUi(Recorded& seen, const QString& target, bool confirmOptions = true)
+    {
+        SaveCommands::Ui ui;
+        ui.askTarget = [&seen, target](const QString& title, const QStringList&, const QString& proposed, const QString&) {
+            seen.titles << title;
+            seen.proposed << proposed;
+            return target;
+        };
+        ui.askOptions = [&seen, confirmOptions](const CompressionSetup& setup) {
+            ++seen.optionsShown;
+            CompressionChoice choice;
+            if (confirmOptions) {
+                choice.compressionFormat = setup.selected;
+                choice.compressionValue = 80;
+            }
+            return choice;
+        };
+        ui.message = [&seen](QMessageBox::Icon icon, const QString& text) { seen.messages.append({ icon, text }); };
+        return ui;
+    }
+
+    QString makePage(const QString& name)
+    {
+        QImage image(120, 180, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = m_dir.filePath(name);
+        image.save(path, "JPG");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid() && m_dir.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        initImageEngine("tst_SaveCommands");
+    }
+
+    void noPageNoComicDoNothing()
+    {
+        Recorded seen;
+        ImageEngine page;
+        SaveCommands::SavePicPage(page, QString(), scriptedUi(seen, m_dir.filePath(QStringLiteral("x.jpg"))));
+        SaveCommands::SaveComix(nullptr, SaveCommands::Comic(), scriptedUi(seen, m_dir.filePath(QStringLiteral("x.cbz"))));
+        QVERIFY(seen.titles.isEmpty());
+        QVERIFY(seen.messages.isEmpty());
+    }
+
+    void unknownPictureFormat()
+    {
+        Recorded seen;
+        ImageEngine page;
+        page.LoadFile(makePage(QStringLiteral("Page_07.JPG")));
+        const QString target = m_dir.filePath(QStringLiteral("page.jpeg"));
+        SaveCommands::SavePicPage(page, m_dir.filePath(QStringLiteral("Page_07.JPG")), scriptedUi(seen, target));
+        QCOMPARE(seen.titles, QStringList{ QStringLiteral("Сохранить изображение как...") });
+        QCOMPARE(seen.proposed, QStringList{ QStringLiteral("page_07") });
+        QCOMPARE(seen.messages.size(), 1);
+        QCOMPARE(seen.messages.first().first, QMessageBox::Critical);
+        QCOMPARE(seen.messages.first().second, QStringLiteral("Невозможно определить формат файла!"));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // Compared ignoring letter case: the open comic is never written over.
+    void openComicIsNotOverwritten()
+    {
+        Recorded seen;
+        SaveCommands::Comic comic;
+        comic.sourcePath = m_dir.filePath(QStringLiteral("Open.CBZ"));
+        comic.pageFiles << makePage(QStringLiteral("o1.jpg"));
+        SaveCommands::SaveComix(nullptr, comic, scriptedUi(seen, m_dir.filePath(QStringLiteral("open.cbz"))));
+        QCOMPARE(seen.proposed, QStringList{ QStringLiteral("open") });
+        QCOMPARE(seen.optionsShown, 0);
+        QCOMPARE(seen.messages.size(), 1);
+        QCOMPARE(seen.messages.first().second, SaveCommands::openComicWarning(comic.sourcePath));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("open.cbz"))));
+    }
+
+    void missingArchiverIsToldBeforeAnyWork()
+    {
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(m_dir.path()));
+        Recorded seen;
+        SaveCommands::Comic comic;
+        comic.sourcePath = m_dir.path() + QLatin1Char('/');
+        comic.pageFiles << makePage(QStringLiteral("m1.jpg"));
+        const QString target = m_dir.filePath(QStringLiteral("-new \"5\".cbr"));
+        SaveCommands::SaveComix(nullptr, comic, scriptedUi(seen, target));
+        qputenv("PATH", oldPath);
+        QCOMPARE(seen.optionsShown, 0);
+        QCOMPARE(seen.messages.size(), 1);
+        QCOMPARE(seen.messages.first().first, QMessageBox::Warning);
+        QCOMPARE(seen.messages.first().second,
+                 QStringLiteral("Для сохранения формата *.CBR или *.RAR в Вашей системе должен быть установлен архиватор WinRar.\nФайл ")
+                     + target + QStringLiteral(" не создан."));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(QDir(m_tmp.path()).entryList({ QStringLiteral("~rlq*") }).isEmpty());
+    }
+
+    void cancelledOptionsWriteNothing()
+    {
+        Recorded seen;
+        SaveCommands::Comic comic;
+        comic.sourcePath = m_dir.path() + QLatin1Char('/');
+        comic.pageFiles << makePage(QStringLiteral("c1.jpg"));
+        const QString target = m_dir.filePath(QStringLiteral("cancelled.cbz"));
+        SaveCommands::SaveComix(nullptr, comic, scriptedUi(seen, target, false));
+        QCOMPARE(seen.optionsShown, 1);
+        QVERIFY(seen.messages.isEmpty());
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // The whole command: the comic written off the window's thread behind the progress window.
+    void savesAComic()
+    {
+        Recorded seen;
+        SaveCommands::Comic comic;
+        comic.sourcePath = m_dir.path() + QLatin1Char('/');
+        comic.pageFiles << makePage(QStringLiteral("s1.jpg")) << makePage(QStringLiteral("s2.jpg"));
+        const QString target = m_dir.filePath(QStringLiteral("saved.cbz"));
+        SaveCommands::SaveComix(nullptr, comic, scriptedUi(seen, target));
+        QVERIFY(seen.messages.isEmpty());
+        QCOMPARE(fixtures::readArchive(target).names(), QStringList({ "s1.jpg", "s2.jpg" }));
+    }
+
+    // "Отмена" in the progress window stops the worker: no target and no scratch folder.
+    void cancelFromTheProgressWindow()
+    {
+        ComicSaver::Job job;
+        const QString page = makePage(QStringLiteral("many.jpg"));
+        for (int i = 0; i < 300; ++i)
+            job.sources << page;
+        job.target = m_dir.filePath(QStringLiteral("cancelled-by-user.cbz"));
+        job.choice.compressionValue = 80;
+        job.choice.compressionFormat = CompressionFormat::Jpeg;
+        bool found = false;
+        // Runs once the progress window waits for the worker.
+        QTimer::singleShot(0, this, [&found] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget)) {
+                    found = progress->labelText().contains(QStringLiteral("300"));
+                    for (QPushButton* button : progress->findChildren<QPushButton*>())
+                        if (button->text() == QStringLiteral("Отмена"))
+                            button->click();
+                }
+            }
+        });
+        const auto result = SaveCommands::saveWithProgress(nullptr, job);
+        QVERIFY(found);
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Cancelled));
+        QVERIFY(!QFile::exists(job.target));
+        QVERIFY(QDir(m_tmp.path()).entryList({ QStringLiteral("~rlq*") }).isEmpty());
+        QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral(".~strivela-*") }, QDir::Hidden | QDir::Files).isEmpty());
+    }
+
+    void failedPageIsReported()
+    {
+        Recorded seen;
+        SaveCommands::Comic comic;
+        comic.sourcePath = m_dir.path() + QLatin1Char('/');
+        comic.pageFiles << makePage(QStringLiteral("f1.jpg")) << m_dir.filePath(QStringLiteral("gone.jpg"));
+        const QString target = m_dir.filePath(QStringLiteral("failed.cbz"));
+        SaveCommands::SaveComix(nullptr, comic, scriptedUi(seen, target));
+        QCOMPARE(seen.messages.size(), 1);
+        QCOMPARE(seen.messages.first().first, QMessageBox::Critical);
+        QVERIFY(seen.messages.first().second.startsWith(QStringLiteral("Ошибка ")));
+        QVERIFY(seen.messages.first().second.contains(m_dir.filePath(QStringLiteral("gone.jpg"))));
+        QVERIFY(!QFile::exists(target));
+    }
+};
+
+QTEST_MAIN(tst_SaveCommands)
+#include "tst_SaveCommands.moc"
