@@ -10,6 +10,9 @@
 #include "fullscreen/IntervalText.h"
 #include "fullscreen/Slideshow.h"
 #include "loading/PathHelpers.h"
+#include "print/PagePrinter.h"
+#include "print/PrintDialog.h"
+#include "print/PrintProcess.h"
 #include "view/PageView.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFrame>
+#include <QPrinter>
 #include <QSettings>
 #include <QUrl>
 
@@ -39,6 +43,8 @@ CommandHandlers::CommandHandlers(MainWindow& window)
     : m_window(window)
 {
 }
+
+CommandHandlers::~CommandHandlers() = default;
 
 void CommandHandlers::OpenFile()
 {
@@ -248,6 +254,23 @@ void CommandHandlers::openLinks()
         settings.value(settingsGroup() + QStringLiteral("/linksurl"), QStringLiteral("https://comicbookplus.com/"))
             .toString();
     QDesktopServices::openUrl(QUrl(address));
+}
+
+void CommandHandlers::print()
+{
+    if (!m_window.pageView()->hasPage())
+        return;
+    m_window.pageView()->ensurePageImage();
+    const QImage page = m_window.pageImage().toQImage();
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    PrintDialog dialog(*m_printer, page, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintProcess process(&m_window);
+    process.showNow();
+    if (const std::optional<Error> failure = PagePrinter::print(*m_printer, page, dialog.copies()))
+        throw *failure;
 }
 
 } // namespace strivela

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+class QPrinter;
 
 namespace strivela {
 
@@ -12,6 +15,7 @@ class MainWindow;
 class CommandHandlers {
 public:
     explicit CommandHandlers(MainWindow& window);
+    ~CommandHandlers();
 
     void OpenFile();
     void OpenFolder();
@@ -37,6 +41,8 @@ public:
     void flipVertical();
     // The link button: a page of links to comic sites, in the user's browser.
     void openLinks();
+    // The page as shown, on the printer chosen in the print window.
+    void print();
 
 private:
     void turnPage(int step);
@@ -45,6 +51,8 @@ private:
     void transform(const std::function<void(ImageEngine& page)>& change);
 
     MainWindow& m_window;
+    // The current printer: what the print window chose stays for the rest of the run.
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 } // namespace strivela

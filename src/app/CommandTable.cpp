@@ -28,7 +28,7 @@ QVector<CommandRow> makeRows()
         {C::SaveAs, "saveas", "sa", "Сохранить как комикс (Ctrl+S)", "", "", "Ctrl+S",
          Main, S::Plain, false, none, true, {{Qt::Key_S, Held::CtrlAlone}}, &H::saveAs},
         {C::Print, "print", "pr", "Печать (Ctrl+P)", "", "Печать", "Ctrl+P",
-         Main, S::Plain, false, "", true, {{Qt::Key_P, Held::CtrlAlone}}, nullptr},
+         Main, S::Plain, false, "", true, {{Qt::Key_P, Held::CtrlAlone}}, &H::print},
         {C::Thumbs, "thumbs", "th", "Панель эскизов", "en", "", "",
          Main, S::Check, true, "", false, {}, &H::showThumbs},
         {C::SmoothScaling, "int", "in", "Сглаженное масштабтрование", "", "Сглаженное масштабирование", "",

@@ -10,6 +10,7 @@
 #include "app/ViewMenu.h"
 #include "app/ReadingModes.h"
 #include "app/WindowLayout.h"
+#include "chrome/DjvuImportWindow.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
 #include "loading/PathHelpers.h"
@@ -457,6 +458,11 @@ void MainWindow::showNoPagesMessage(bool folder)
 
 PageList MainWindow::openArchive(const QString& fname, const QString& ext)
 {
+    if (ext == QLatin1String("djvu") || ext == QLatin1String("djv")) {
+        // The book becomes page files in the work folder, which then list as a folder's do.
+        LoadDjvu(fname, m_comic.workFolderPath());
+        return {};
+    }
     // A missing file leaves the readers nothing to unpack; the no-pages message follows.
     if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
         return {};
@@ -477,6 +483,15 @@ PageList MainWindow::openArchive(const QString& fname, const QString& ext)
     }
     QApplication::restoreOverrideCursor();
     return pages;
+}
+
+void MainWindow::LoadDjvu(const QString& fname, const QString& Papka)
+{
+    // The first page is shown behind the import window as soon as it is written; the full page
+    // list follows once the import has ended.
+    const auto showFirstPage = [this, Papka] { LoadComix(Papka); };
+    if (const std::optional<Error> failure = DjvuImportWindow::importBook(fname, Papka, this, showFirstPage))
+        showError(failure->number, QStringLiteral(" в LoadDjvu:"), failure->description);
 }
 
 void MainWindow::onPageUnpacked(int index)

@@ -148,6 +148,8 @@ private:
         m_messages.showError(number, where, description);
     }
     PageList openArchive(const QString& fname, const QString& ext);
+    // Renders a DjVu book into the work folder Papka behind the modal import window.
+    void LoadDjvu(const QString& fname, const QString& Papka);
     void onPageUnpacked(int index);
     void onComicUnpacked();
     void showNoPagesMessage(bool folder);

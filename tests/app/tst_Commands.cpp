@@ -9,8 +9,11 @@
 #include "thumbs/ThumbCache.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "app/ViewMenu.h"
+#include "print/PreviewBox.h"
+#include "print/PrintDialog.h"
 
 #include "support/FailingAllocation.h"
+#include "support/PdfPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
@@ -75,6 +79,7 @@ private Q_SLOTS:
     void openDialogFilters();
     void folderDialogLacksPrompt();
     void openButtonDropDown();
+    void printWritesTheTurnedPageIntoPdf();
 
 private:
     MainWindow* open(const QString& folder);
@@ -537,6 +542,32 @@ void tst_Commands::openButtonDropDown()
     QVERIFY(items.at(2)->isSeparator());
     QCOMPARE(items.at(3)->text(), QString("Последние открытые"));
     m_window->openMenu()->hide();
+}
+
+void tst_Commands::printWritesTheTurnedPageIntoPdf()
+{
+    MainWindow* w = open(m_twelve);
+    w->dispatch(Command::RotateRight);
+    const QString pdf = m_root.filePath("page.pdf");
+    QSize previewPicture;
+    bool answered = false;
+    // The print window is modal: it is answered once it is up.
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<PrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        previewPicture = dialog->preview()->pictureSize();
+        dialog->printerBox()->setCurrentIndex(dialog->printerBox()->count() - 1);
+        dialog->setPdfFileAsker([&](QWidget*) { return pdf; });
+        answered = true;
+        dialog->accept();
+    });
+    QVERIFY(w->handleWindowKey(Qt::Key_P, Qt::ControlModifier));
+    QVERIFY(answered);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    // The 300 x 450 page was turned before printing, so the preview shows it wide.
+    QVERIFY(previewPicture.width() > previewPicture.height());
+    QCOMPARE(fixtures::pdfPageCount(pdf), 1);
 }
 
 QTEST_MAIN(tst_Commands)

@@ -1,4 +1,5 @@
 #include "support/ArchiveFixtures.h"
+#include "support/DjvuFixtures.h"
 #include "engine/ImageEngine.h"
 #include "app/MainWindow.h"
 #include "app/Options.h"
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void pageChosenWhileUnpackingIsShownWhenReady();
     void closingWhileUnpackingLeavesNoWorkFolder();
     void tenThousandTinyPages();
+    void djvuBookOpensAsItsPages();
+    void damagedDjvuEndsWithMessages_data();
+    void damagedDjvuEndsWithMessages();
 
 private:
     QString workFolders() const;
@@ -316,6 +320,48 @@ void tst_OpenArchives::tenThousandTinyPages()
           clock.elapsed());
     QCOMPARE(QDir(m_window->comic().workFolderPath()).entryList(QDir::Files).size(), 10000);
     QVERIFY(m_messages.isEmpty());
+}
+
+void tst_OpenArchives::djvuBookOpensAsItsPages()
+{
+    QTemporaryDir tools;
+    const QString book = fixtures::makeBilevelBook(QDir(tools.path()), "book.djvu", 12);
+    QVERIFY(!book.isEmpty());
+    m_window->LoadArc(book, false);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    // The full list replaces the one made when the first page was written.
+    QCOMPARE(m_window->pageBox()->count(), 12);
+    QTRY_VERIFY(m_window->pageView()->hasPage());
+    const QString folder = m_window->comic().workFolderPath();
+    QCOMPARE(m_window->currentPageFile(), folder + "/00001.bmp");
+    QCOMPARE(QDir(folder).entryList({"*.bmp"}, QDir::Files).size(), 12);
+    QCOMPARE(m_window->windowTitle(), "book.djvu - " + m_window->baseCaption());
+    m_window->CloseComix();
+    QCOMPARE(workFolders(), QString());
+}
+
+void tst_OpenArchives::damagedDjvuEndsWithMessages_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("truncated") << "djvu/damaged_truncated_mid_chunk.djvu" << 2;
+    QTest::newRow("no pages") << "djvu/damaged_empty_djvm.djvu" << 1;
+    QTest::newRow("zero dimensions") << "djvu/damaged_zero_dimensions.djvu" << 2;
+}
+
+void tst_OpenArchives::damagedDjvuEndsWithMessages()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, messages);
+    REQUIRE_REAL_FIXTURES();
+    m_window->LoadArc(fixtures::realFixture(fixture), false);
+    QCOMPARE(m_messages.size(), messages);
+    if (messages > 1)
+        QVERIFY2(m_messages.first().startsWith("Ошибка ") && m_messages.first().contains(" в LoadDjvu:\n"),
+                 qPrintable(m_messages.first()));
+    QCOMPARE(m_messages.last(), noPages);
+    QVERIFY(!m_window->comic().isOpen());
+    QCOMPARE(workFolders(), QString());
 }
 
 QTEST_MAIN(tst_OpenArchives)

@@ -1,0 +1,111 @@
+#include "chrome/DjvuImportWindow.h"
+
+#include "loading/DjvuImport.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace strivela {
+
+DjvuImportWindow::DjvuImportWindow(DjvuImport& import, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_import(import)
+{
+    setWindowTitle(QStringLiteral("Импорт DjVu-формата (DjVuLibre)"));
+    setModal(true);
+    buildLayout();
+    connect(&m_import, &DjvuImport::pageWritten, this, &DjvuImportWindow::showPage);
+    connect(&m_import, &DjvuImport::failed, this,
+            [this](int number, const QString& description) { m_failure = Error(number, description); });
+    connect(&m_import, &DjvuImport::finished, this, [this] {
+        m_finished = true;
+        accept();
+    });
+}
+
+void DjvuImportWindow::buildLayout()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    auto* layout = new QVBoxLayout(this);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    layout->addWidget(m_progress);
+
+    auto* pageRow = new QHBoxLayout;
+    pageRow->addWidget(new QLabel(QStringLiteral("Страница №"), this));
+    m_pageLabel = new QLabel(QStringLiteral("0"), this);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    pageRow->addWidget(m_pageLabel, 1);
+    layout->addLayout(pageRow);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+
+    auto* hint = new QLabel(QStringLiteral("Чтобы ускорить загрузку этого файла, сохраните его в формате комикса "
+                                           "(*.CBZ; *.CBR; *.MVOK)"),
+                            this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel->setDefault(true);
+    m_cancel->setAutoDefault(true);
+    connect(m_cancel, &QPushButton::clicked, this, &DjvuImportWindow::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    setFixedWidth(360);
+    setFixedHeight(sizeHint().height());
+}
+
+void DjvuImportWindow::showPage(int page, int count)
+{
+    m_progress->setValue(count > 0 ? int(double(page) * 100.0 / count) : 0);
+    m_pageLabel->setText(QStringLiteral("%1 из %2").arg(page).arg(count));
+}
+
+void DjvuImportWindow::reject()
+{
+    // The window stays until the import has really stopped, so nothing is written into the
+    // work folder once the comic is built from it.
+    if (m_finished) {
+        QDialog::reject();
+        return;
+    }
+    m_cancel->setEnabled(false);
+    m_import.cancel();
+}
+
+std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QString& workFolder, QWidget* owner,
+                                                  const std::function<void()>& firstPage)
+{
+    DjvuImport import;
+    DjvuImportWindow window(import, owner);
+    if (firstPage) {
+        // The first written page is not always page 1: a damaged first page leaves a gap.
+        connect(&import, &DjvuImport::pageWritten, &window, [firstPage, shown = false](int, int) mutable {
+            if (!shown) {
+                shown = true;
+                firstPage();
+            }
+        });
+    }
+    if (owner)
+        window.move(owner->geometry().center() - window.rect().center());
+    import.start(path, workFolder);
+    window.exec();
+    return window.failure();
+}
+
+} // namespace strivela

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace strivela {
+
+class DjvuImport;
+
+// The import window of a DjVu book: progress, "p из c" and "Отмена". It closes itself when
+// the import ends; "Отмена" (or Esc) asks the import to stop, and the pages written so far
+// stay in the work folder.
+class DjvuImportWindow : public QDialog {
+    Q_OBJECT
+public:
+    DjvuImportWindow(DjvuImport& import, QWidget* parent = nullptr);
+
+    // Imports the book at path into workFolder behind this window, shown modally over owner;
+    // firstPage (when given) runs as soon as the first page file is written, while the import
+    // goes on. Returns what stopped the import, if anything.
+    static std::optional<Error> importBook(const QString& path, const QString& workFolder, QWidget* owner,
+                                           const std::function<void()>& firstPage = {});
+
+    QProgressBar* progressBar() const { return m_progress; }
+    QLabel* pageLabel() const { return m_pageLabel; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    const std::optional<Error>& failure() const { return m_failure; }
+
+    void reject() override;
+
+private:
+    void buildLayout();
+    void showPage(int page, int count);
+
+    DjvuImport& m_import;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QPushButton* m_cancel = nullptr;
+    std::optional<Error> m_failure;
+    bool m_finished = false;
+};
+
+} // namespace strivela

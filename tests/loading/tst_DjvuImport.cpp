@@ -1,0 +1,306 @@
+#include "loading/DjvuDocument.h"
+#include "loading/DjvuImport.h"
+
+#include "support/DjvuFixtures.h"
+#include "support/RealFixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace strivela;
+
+namespace {
+
+struct Outcome {
+    QStringList files;
+    int failures = 0;
+    int failureNumber = 0;
+    QString failureText;
+};
+
+// Runs an import to its end; cancelAfter > 0 cancels from the worker as that page is written.
+Outcome importBook(const QString& book, const QString& folder, int cancelAfter = 0,
+                   const DiskSpaceGuard& guard = DiskSpaceGuard::unlimited())
+{
+    DjvuImport import(guard);
+    if (cancelAfter > 0) {
+        QObject::connect(
+            &import, &DjvuImport::pageWritten, &import,
+            [&import, cancelAfter](int page, int) {
+                if (page == cancelAfter)
+                    import.cancel();
+            },
+            Qt::DirectConnection);
+    }
+    Outcome outcome;
+    QObject::connect(&import, &DjvuImport::failed, [&outcome](int number, const QString& text) {
+        ++outcome.failures;
+        outcome.failureNumber = number;
+        outcome.failureText = text;
+    });
+    QSignalSpy finished(&import, &DjvuImport::finished);
+    import.start(book, folder);
+    if (!finished.wait(120000))
+        qWarning("the import did not finish");
+    outcome.files = QDir(folder).entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
+    return outcome;
+}
+
+QStringList pageNames(int count)
+{
+    QStringList names;
+    for (int n = 1; n <= count; ++n)
+        names << DjvuImport::pageFileName(n);
+    return names;
+}
+
+} // namespace
+
+class TestDjvuImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void renderSizeCapsTheResolution_data();
+    void renderSizeCapsTheResolution();
+    void realBooksGiveOnePageFileEach_data();
+    void realBooksGiveOnePageFileEach();
+    void pagesKeepTheirColourDepth_data();
+    void pagesKeepTheirColourDepth();
+    void madeBookGivesItsPagesAtCappedResolution();
+    void cancelAfterSecondPageKeepsTwoPages_data();
+    void cancelAfterSecondPageKeepsTwoPages();
+    void damagedRealSamplesEndWithAMessageOrNoPages_data();
+    void damagedRealSamplesEndWithAMessageOrNoPages();
+    void badFilesEndWithAMessage_data();
+    void badFilesEndWithAMessage();
+    void indirectBookWithMissingFilesKeepsWhatRenders();
+    void fullDiskStopsWithThePagesWritten();
+};
+
+void TestDjvuImport::renderSizeCapsTheResolution_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("100 dpi as it is") << 181 << 240 << 100 << QSize(181, 240);
+    QTest::newRow("300 dpi as it is") << 2550 << 3300 << 300 << QSize(2550, 3300);
+    QTest::newRow("600 dpi halved") << 5100 << 6600 << 600 << QSize(2550, 3300);
+    QTest::newRow("400 dpi rounded") << 1001 << 1399 << 400 << QSize(751, 1049);
+    QTest::newRow("no resolution taken as is") << 640 << 480 << 0 << QSize(640, 480);
+    QTest::newRow("zero width") << 0 << 480 << 300 << QSize();
+    QTest::newRow("negative height") << 640 << -1 << 300 << QSize();
+}
+
+void TestDjvuImport::renderSizeCapsTheResolution()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, dpi);
+    QFETCH(QSize, expected);
+    QCOMPARE(DjvuDocument::renderSize(width, height, dpi), expected);
+}
+
+void TestDjvuImport::realBooksGiveOnePageFileEach_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("1 page 600 dpi") << "djvu/bundled_1page_cyrillic_ids_600dpi.djvu" << 1;
+    QTest::newRow("2 pages bilevel") << "djvu/bundled_2pages_bilevel_cable_1973.djvu" << 2;
+    QTest::newRow("2 pages photo") << "djvu/bundled_2pages_boy_chicken.djvu" << 2;
+    QTest::newRow("2 pages landscape") << "djvu/bundled_2pages_landscape_deutsch.djvu" << 2;
+    QTest::newRow("6 pages") << "djvu/bundled_6pages_djvu3spec_p5-10.djvu" << 6;
+    QTest::newRow("single compound") << "djvu/single_page_compound_happy_birthday.djvu" << 1;
+}
+
+void TestDjvuImport::realBooksGiveOnePageFileEach()
+{
+    REQUIRE_REAL_FIXTURES();
+    QFETCH(QString, book);
+    QFETCH(int, pages);
+    QTemporaryDir folder;
+    const Outcome outcome = importBook(fixtures::realFixture(book), folder.path());
+    QCOMPARE(outcome.failures, 0);
+    QCOMPARE(outcome.files, pageNames(pages));
+    for (const QString& file : outcome.files)
+        QVERIFY2(!QImage(QDir(folder.path()).filePath(file)).isNull(), qPrintable(file));
+}
+
+void TestDjvuImport::pagesKeepTheirColourDepth_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bilevel") << "djvu/single_page_bilevel_ccitt_text.djvu" << 8 << QSize(1728, 2376);
+    QTest::newRow("grey photo") << "djvu/single_page_iw44_gray_boy.djvu" << 8 << QSize(192, 256);
+    QTest::newRow("colour photo") << "djvu/single_page_iw44_color_progressive_chicken.djvu" << 24 << QSize(181, 240);
+}
+
+void TestDjvuImport::pagesKeepTheirColourDepth()
+{
+    REQUIRE_REAL_FIXTURES();
+    QFETCH(QString, book);
+    QFETCH(int, depth);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    const Outcome outcome = importBook(fixtures::realFixture(book), folder.path());
+    QCOMPARE(outcome.files, pageNames(1));
+    const QString file = QDir(folder.path()).filePath(outcome.files.first());
+    QFile bmp(file);
+    QVERIFY(bmp.open(QIODevice::ReadOnly));
+    const QByteArray header = bmp.read(30);
+    QCOMPARE(int(uchar(header.at(28))), depth);   // bits per pixel in the BMP header
+    const QImage page(file);
+    QCOMPARE(page.size(), size);
+    QCOMPARE(page.isGrayscale(), depth == 8);
+}
+
+void TestDjvuImport::madeBookGivesItsPagesAtCappedResolution()
+{
+    QTemporaryDir tools;
+    const QString book300 = fixtures::makeBilevelBook(QDir(tools.path()), QStringLiteral("b300.djvu"), 12, 300);
+    const QString book600 = fixtures::makeBilevelBook(QDir(tools.path()), QStringLiteral("b600.djvu"), 2, 600);
+    QVERIFY2(!book300.isEmpty() && !book600.isEmpty(), "cjb2 and djvm make the books");
+
+    QTemporaryDir folder300;
+    const Outcome at300 = importBook(book300, folder300.path());
+    QCOMPARE(at300.files, pageNames(12));
+    const QImage first(QDir(folder300.path()).filePath(at300.files.first()));
+    QCOMPARE(first.size(), QSize(850, 1100));
+    QVERIFY(first.isGrayscale());
+    // Pages are rendered in their order: the last file shows the mark of the last page,
+    // so it differs from the first.
+    QVERIFY(QImage(QDir(folder300.path()).filePath(at300.files.last())) != first);
+
+    QTemporaryDir folder600;
+    const Outcome at600 = importBook(book600, folder600.path());
+    QCOMPARE(at600.files, pageNames(2));
+    QCOMPARE(QImage(QDir(folder600.path()).filePath(at600.files.first())).size(), QSize(425, 550));
+}
+
+void TestDjvuImport::cancelAfterSecondPageKeepsTwoPages_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::newRow("real 6-page book") << true;
+    QTest::newRow("made 12-page book") << false;
+}
+
+void TestDjvuImport::cancelAfterSecondPageKeepsTwoPages()
+{
+    QFETCH(bool, real);
+    QTemporaryDir tools;
+    QString book;
+    if (real) {
+        REQUIRE_REAL_FIXTURES();
+        book = fixtures::realFixture(QStringLiteral("djvu/bundled_6pages_djvu3spec_p5-10.djvu"));
+    } else {
+        book = fixtures::makeBilevelBook(QDir(tools.path()), QStringLiteral("book.djvu"), 12);
+        QVERIFY(!book.isEmpty());
+    }
+    QTemporaryDir folder;
+    const Outcome outcome = importBook(book, folder.path(), 2);
+    QCOMPARE(outcome.failures, 0);
+    QCOMPARE(outcome.files, pageNames(2));
+}
+
+void TestDjvuImport::damagedRealSamplesEndWithAMessageOrNoPages_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::newRow("chunk length overflow") << "djvu/damaged_chunk_length_overflow.djvu";
+    QTest::newRow("empty djvm") << "djvu/damaged_empty_djvm.djvu";
+    QTest::newRow("huge dimensions") << "djvu/damaged_huge_dimensions.djvu";
+    QTest::newRow("iw44 dimension mismatch") << "djvu/damaged_iw44_dimension_mismatch.djvu";
+    QTest::newRow("truncated mid chunk") << "djvu/damaged_truncated_mid_chunk.djvu";
+    QTest::newRow("zero dimensions") << "djvu/damaged_zero_dimensions.djvu";
+}
+
+void TestDjvuImport::damagedRealSamplesEndWithAMessageOrNoPages()
+{
+    REQUIRE_REAL_FIXTURES();
+    QFETCH(QString, book);
+    QTemporaryDir folder;
+    const Outcome outcome = importBook(fixtures::realFixture(book), folder.path());
+    // A page that did render is a real page; without one, the reason must be told, unless
+    // the book simply has no pages (the no-pages message then follows).
+    for (const QString& file : outcome.files)
+        QVERIFY2(!QImage(QDir(folder.path()).filePath(file)).isNull(), qPrintable(file));
+    if (outcome.files.isEmpty() && !book.contains(QLatin1String("empty_djvm")))
+        QCOMPARE(outcome.failures, 1);
+    if (outcome.failures)
+        QVERIFY(!outcome.failureText.isEmpty());
+}
+
+void TestDjvuImport::badFilesEndWithAMessage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("zero size") << QByteArray();
+    QTest::newRow("not DjVu") << QByteArray("This is a plain text file, not a book.\n");
+    QTest::newRow("truncated header") << QByteArray("AT&TFORM\x00\x00\x10\x00DJVU", 16);
+}
+
+void TestDjvuImport::badFilesEndWithAMessage()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir folder;
+    const QString book = QDir(folder.path()).filePath(QStringLiteral("bad.djvu"));
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QTemporaryDir work;
+    const Outcome outcome = importBook(book, work.path());
+    QVERIFY(outcome.files.isEmpty());
+    QCOMPARE(outcome.failures, 1);
+    QVERIFY(!outcome.failureText.isEmpty());
+
+    const Outcome missing = importBook(QDir(folder.path()).filePath(QStringLiteral("none.djvu")), work.path());
+    QCOMPARE(missing.failureNumber, ENOENT);
+}
+
+void TestDjvuImport::indirectBookWithMissingFilesKeepsWhatRenders()
+{
+    QTemporaryDir tools;
+    const QDir dir(tools.path());
+    const QString book = fixtures::makeBilevelBook(dir, QStringLiteral("bundled.djvu"), 3);
+    QVERIFY(!book.isEmpty());
+    const QDir indirect(dir.filePath(QStringLiteral("indirect")));
+    QVERIFY(dir.mkpath(QStringLiteral("indirect")));
+    QVERIFY(fixtures::runTool(QStringLiteral("djvmcvt"),
+                              {QStringLiteral("-i"), book, indirect.path(), QStringLiteral("index.djvu")}));
+    const QStringList components = indirect.entryList({QStringLiteral("p*.djvu")}, QDir::Files, QDir::Name);
+    QCOMPARE(components.size(), 3);
+    QVERIFY(QFile::remove(indirect.filePath(components.at(1))));
+
+    QTemporaryDir folder;
+    const Outcome outcome = importBook(indirect.filePath(QStringLiteral("index.djvu")), folder.path());
+    QCOMPARE(outcome.files, (QStringList{DjvuImport::pageFileName(1), DjvuImport::pageFileName(3)}));
+    QCOMPARE(outcome.failures, 1);
+    QVERIFY(outcome.failureText.contains(QLatin1String("2")));
+}
+
+void TestDjvuImport::fullDiskStopsWithThePagesWritten()
+{
+    QTemporaryDir tools;
+    const QString book = fixtures::makeBilevelBook(QDir(tools.path()), QStringLiteral("book.djvu"), 4);
+    QVERIFY(!book.isEmpty());
+    QTemporaryDir folder;
+    // Room for two grey pages of 850 x 1100 and a bit, not for a third.
+    DiskSpaceGuard guard;
+    guard.freeBytes = [&folder](const QString&) {
+        qint64 used = 0;
+        for (const QFileInfo& file : QDir(folder.path()).entryInfoList(QDir::Files))
+            used += file.size();
+        return 2 * 940'000 + 100'000 - used;
+    };
+    const Outcome outcome = importBook(book, folder.path(), 0, guard);
+    QCOMPARE(outcome.files, pageNames(2));
+    QCOMPARE(outcome.failureNumber, ENOSPC);
+    QCOMPARE(outcome.failureText, DiskSpaceGuard::message());
+}
+
+QTEST_MAIN(TestDjvuImport)
+#include "tst_DjvuImport.moc"
