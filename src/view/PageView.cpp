@@ -22,6 +22,12 @@
 namespace strivela {
 
 namespace {
+// A toggle the view reads from the toolbars; off when it was not given.
+bool isOn(const std::function<bool()>& toggle)
+{
+    return toggle && toggle();
+}
+
 // Sizes no page can have, so the next drawing is never skipped.
 constexpr float forgottenWidth = 0.222f;
 constexpr float forgottenHeight = 0.111f;
@@ -110,7 +116,7 @@ ViewGeometry PageView::currentGeometry() const
     view.innerWidth = innerWidth();
     view.innerHeight = innerHeight();
     view.scrollBarWidth = m_scrollBarWidth;
-    view.smoothScaling = m_inputs.smoothScaling && m_inputs.smoothScaling();
+    view.smoothScaling = isOn(m_inputs.smoothScaling);
     return view;
 }
 
@@ -120,8 +126,8 @@ void PageView::prefetch(const QString& path)
         return;
     m_prefetchPath = path;
     const ViewGeometry view = currentGeometry();
-    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
-    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    const bool correct = isOn(m_inputs.colourCorrection);
+    const bool sharpen = isOn(m_inputs.sharpening);
     // Below the page on screen: its smooth drawing goes first when both wait.
     m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen] {
         Prefetched result;
@@ -156,8 +162,8 @@ bool PageView::takePrefetched(const QString& path)
     Prefetched result = m_prefetchJob.result();
     m_prefetchJob = QFuture<Prefetched>();
     const QFileInfo info(path);
-    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
-    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    const bool correct = isOn(m_inputs.colourCorrection);
+    const bool sharpen = isOn(m_inputs.sharpening);
     if (!result.decoded || info.lastModified() != result.modified || info.size() != result.size
         || result.colourCorrection != correct || result.sharpening != sharpen)
         return false;
@@ -169,12 +175,11 @@ bool PageView::takePrefetched(const QString& path)
     return true;
 }
 
-ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sharpen)
+ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sharpen, ImageEngine::Loading loading)
 {
     // Corrections look at the whole picture before they change it, so they need it in memory.
-    const bool whole = correct || sharpen;
     ImageEngine page;
-    page.LoadFile(path, whole ? ImageEngine::Loading::InMemory : ImageEngine::Loading::Streamed);
+    page.LoadFile(path, correct || sharpen ? ImageEngine::Loading::InMemory : loading);
     page.NormalizeColorDepth(0, 0, 0);
     if (correct)
         page.AutoCorrectColors();
@@ -202,11 +207,9 @@ void PageView::ensurePageImage()
 {
     if (!m_pageImage.isEmpty() || !hasPage())
         return;
-    m_pageImage = loadForDrawing(m_currentPageFile, m_inputs.colourCorrection && m_inputs.colourCorrection(),
-                                 m_inputs.sharpening && m_inputs.sharpening());
-    m_pageImage.NormalizeColorDepth(0, 0, 0);
-    // Streamed pages are drawn once; this one serves every drawing until the page changes.
-    m_pageImage.GetPicture();
+    // This one serves every drawing until the page changes, so it is read whole.
+    m_pageImage = loadForDrawing(m_currentPageFile, isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening),
+                                 ImageEngine::Loading::InMemory);
     m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
 }
 
@@ -315,7 +318,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
 
     const int w = roundPixels(targetWidth);
     const int h = roundPixels(targetHeight);
-    const bool smooth = m_inputs.smoothScaling && m_inputs.smoothScaling();
+    const bool smooth = isOn(m_inputs.smoothScaling);
     // Any drawing supersedes a smooth one still on its way.
     ++m_drawGeneration;
     m_finalDrawnEarly = false;
@@ -364,7 +367,7 @@ bool PageView::drawPrepared(int width, int height)
     // Drawn only where the final pass would make this very picture.
     const bool usable = !m_prepared.isNull() && m_preparedFile == m_currentPageFile
         && m_prepared.size() == QSize(width, height)
-        && chooseDrawMethod(currentZoom(), false, m_inputs.smoothScaling && m_inputs.smoothScaling()) == DrawMethod::Smooth;
+        && chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) == DrawMethod::Smooth;
     if (!usable)
         return false;
     m_picture->setPicture(m_prepared);
@@ -380,8 +383,8 @@ void PageView::startSmoothDraw(int width, int height)
     // A page kept in memory (turned, flipped) is drawn from there; any other from its file.
     const ImageEngine kept = m_pageImage;
     const QString path = m_currentPageFile;
-    const bool correct = m_inputs.colourCorrection && m_inputs.colourCorrection();
-    const bool sharpen = m_inputs.sharpening && m_inputs.sharpening();
+    const bool correct = isOn(m_inputs.colourCorrection);
+    const bool sharpen = isOn(m_inputs.sharpening);
     m_smoothPending = true;
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.

@@ -123,7 +123,8 @@ private:
     void drawn();
     int pageWidth() const;
     int pageHeight() const;
-    static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen);
+    static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen,
+                                      ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
 
     struct Prefetched {
         bool decoded = false;
