@@ -505,7 +505,7 @@ void MainWindow::onPageUnpacked(int index)
             // As when the page is chosen: the previous picture stays.
         }
     } else if (index == m_pageBox->currentIndex() + 1 && m_view->hasPage()) {
-        m_view->prefetch(m_comic.pageFile(index));
+        prefetchAfter(m_pageBox->currentIndex());
     }
 }
 
@@ -607,6 +607,11 @@ void MainWindow::ShowPic(const QString& path)
     }
     m_view->ShowPic(path);
     ApplyZoom();
+    prefetchAfter(index);
+}
+
+void MainWindow::prefetchAfter(int index)
+{
     // Readers mostly go forward: have the next page decoded by the time they ask for it.
     const int next = index + 1;
     if (next > 0 && next < m_comic.pages.count() && m_comic.isPageReady(next))

@@ -155,6 +155,7 @@ private:
     void showNoPagesMessage(bool folder);
     void clearPageBox();
     int pageIndexOf(const QString& path) const;
+    void prefetchAfter(int index);
 
     IconSet m_icons;
     ImageEngine m_pageImage;

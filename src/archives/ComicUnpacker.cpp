@@ -112,17 +112,7 @@ QStringList ComicUnpacker::list()
     m_done = true;
     if (m_family == ArchiveFamily::Rar) {
         RarHandlersScope scope(m_unrar);
-        m_unrar.setDiskSpaceGuard(m_guard);
-        m_unrar.MissingPassword = [this](QString& answer) {
-            // A password already given is not asked again: the library then fails on the data.
-            answer = m_passwordAsked ? QString() : askPassword();
-        };
-        m_unrar.ProcessError = [this](int code, const QString& text, const QString&) {
-            if (isOwnRarMessage(code))
-                m_ui.showWarning(text);
-            else
-                m_ui.showPlainMessage(text);
-        };
+        answerRarReader();
         QStringList names(kRarNameSlots, QString());
         m_unrar.ListRarFiles(m_path, names, m_password);
         if (countImageNames(names) < 1)
@@ -236,17 +226,25 @@ void ComicUnpacker::unpackZip(const QStringList& names, const Unpacked& unpacked
     m_done = stopsUnpacking(problem) || m_tried.size() >= m_names.size();
 }
 
-void ComicUnpacker::unpackRar(const Unpacked& unpacked, const StopRequested& stop)
+void ComicUnpacker::answerRarReader()
 {
-    RarHandlersScope scope(m_unrar);
     m_unrar.setDiskSpaceGuard(m_guard);
-    m_unrar.MissingPassword = [this](QString& answer) { answer = m_passwordAsked ? QString() : askPassword(); };
+    m_unrar.MissingPassword = [this](QString& answer) {
+        // A password already given is not asked again: the library then fails on the data.
+        answer = m_passwordAsked ? QString() : askPassword();
+    };
     m_unrar.ProcessError = [this](int code, const QString& text, const QString&) {
         if (isOwnRarMessage(code))
             m_ui.showWarning(text);
         else
             m_ui.showPlainMessage(text);
     };
+}
+
+void ComicUnpacker::unpackRar(const Unpacked& unpacked, const StopRequested& stop)
+{
+    RarHandlersScope scope(m_unrar);
+    answerRarReader();
     m_unrar.Unpacked = unpacked;
     m_unrar.StopRequested = stop;
     m_unrar.ExtractRarFiles(m_path, m_workFolder, m_password);

@@ -48,6 +48,9 @@ private:
     void unpackZip(const QStringList& names, const Unpacked& unpacked, const StopRequested& stop);
     void unpackRar(const Unpacked& unpacked, const StopRequested& stop);
     QString askPassword();
+    // The RAR reader's password and error events, answered through ui; set within a
+    // RarHandlersScope.
+    void answerRarReader();
 
     QString m_path;
     QString m_workFolder;
