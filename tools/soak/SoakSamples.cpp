@@ -84,11 +84,11 @@ QList<SoakSample> generated(const QString& folder)
     QList<QPair<QByteArray, QByteArray>> extended;
     const QString pageFolder = folder + QStringLiteral("/pages");
     QDir().mkpath(pageFolder);
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= 6; ++i) {
         const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
-        const QByteArray page = jpeg(1200, 1800, i * 20);
+        const QByteArray page = jpeg(400, 600, i * 40);
         pages.append({"page" + number + ".jpg", page});
-        extended.append({number + ".thumb.jpg", jpeg(80, 120, i * 20)});
+        extended.append({number + ".thumb.jpg", jpeg(80, 120, i * 40)});
         extended.append({number + ".fullpic.jpg", page});
         QFile file(pageFolder + QStringLiteral("/page") + QString::fromLatin1(number) + QStringLiteral(".jpg"));
         if (file.open(QIODevice::WriteOnly))

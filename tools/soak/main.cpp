@@ -2,7 +2,8 @@
 // window's own paths (LoadArc, ShowPic, CloseComix), and prints every so many cycles what the
 // process holds. Memory and descriptors must stay flat and no work folder may be left.
 //
-//   strivela_soak [--cycles N] [--every N] [--fixtures FOLDER] [--timeout SECONDS]
+//   strivela_soak [--cycles N] [--every N] [--fixtures FOLDER] [--timeout SECONDS] [--times]
+//                 [--sample TEXT]...
 //
 // It runs offscreen, in a temporary folder of its own; messages are counted, not shown, and
 // password requests are cancelled.
@@ -38,7 +39,7 @@ struct SoakCounts {
 
 void processEventsUntil(const std::function<bool()>& done, int timeoutSeconds, SoakCounts& counts)
 {
-    const QDeadlineTimer deadline(std::chrono::seconds(timeoutSeconds));
+    const QDeadlineTimer deadline{std::chrono::seconds(timeoutSeconds)};
     while (!done()) {
         if (deadline.hasExpired()) {
             ++counts.stuck;
@@ -104,16 +105,29 @@ int main(int argc, char* argv[])
     parser.addOption({"every", "Print every N cycles.", "N", "100"});
     parser.addOption({"fixtures", "The sample files.", "FOLDER", STRIVELA_REAL_FIXTURES});
     parser.addOption({"timeout", "Seconds an open may take.", "SECONDS", "60"});
+    parser.addOption({"sample", "Only the samples whose path contains TEXT (repeatable); the made ones always.", "TEXT"});
+    parser.addOption({"times", "Print how long each sample takes in the first cycle."});
     parser.addHelpOption();
     parser.process(app);
     const long cycles = parser.value("cycles").toLong();
     const long every = std::max(1L, parser.value("every").toLong());
     const int timeout = parser.value("timeout").toInt();
+    const bool showTimes = parser.isSet("times");
 
     // Settings of its own: the recent list of the user stays as it was.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, temp.filePath("config"));
     QTemporaryDir made;
     QList<SoakSample> samples = SoakSamples::fromFixtures(parser.value("fixtures"));
+    const QStringList chosen = parser.values("sample");
+    if (!chosen.isEmpty()) {
+        samples.erase(std::remove_if(samples.begin(), samples.end(),
+                                     [&chosen](const SoakSample& sample) {
+                                         return std::none_of(chosen.cbegin(), chosen.cend(), [&sample](const QString& text) {
+                                             return sample.path.contains(text);
+                                         });
+                                     }),
+                      samples.end());
+    }
     samples += SoakSamples::generated(made.path());
     strivela::initImageEngine(argv[0]);
 
@@ -132,8 +146,13 @@ int main(int argc, char* argv[])
         QElapsedTimer clock;
         clock.start();
         for (long cycle = 1; cycle <= cycles; ++cycle) {
-            for (const SoakSample& sample : samples)
+            for (const SoakSample& sample : samples) {
+                QElapsedTimer one;
+                one.start();
                 openShowAndClose(window, sample, timeout, counts);
+                if (cycle == 1 && showTimes)
+                    std::printf("%8lld ms  %s\n", static_cast<long long>(one.elapsed()), qPrintable(sample.path));
+            }
             if (cycle % every == 0 || cycle == 1)
                 printRow(cycle, ProcessFigures::now(temp.path()), counts, clock.elapsed() / 1000.0);
         }
