@@ -1,6 +1,7 @@
 #include "archives/ArchiveExtraction.h"
 
 #include "archives/ComicUnpacker.h"
+#include "loading/PageExtensions.h"
 #include "loading/PathHelpers.h"
 
 namespace strivela {
@@ -19,9 +20,7 @@ ArchiveFamily archiveFamilyOf(const QString& ext)
 
 bool isImageMemberName(const QString& name)
 {
-    static const QStringList extensions{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                        QStringLiteral("jpe"), QStringLiteral("png"), QStringLiteral("gif")};
-    return extensions.contains(GetExt(name));
+    return PageExtensions::isArchiveMemberName(name);
 }
 
 int countImageNames(const QStringList& names)

@@ -35,10 +35,24 @@ QByteArray jpeg(int w, int h)
     return bytes;
 }
 
+// A WebP file of w x h pixels, made as the comic makers of today make their pages.
+QByteArray webp(int w, int h)
+{
+    const vips::VImage picture = vips::VImage::black(w, h, vips::VImage::option()->set("bands", 3)) + 90;
+    void* data = nullptr;
+    size_t size = 0;
+    picture.cast(VIPS_FORMAT_UCHAR).write_to_buffer(".webp", &data, &size);
+    const QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+    g_free(data);
+    return bytes;
+}
+
 const QString noPages =
     QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.");
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<fixtures::ZipMember>)
 
 class tst_OpenArchives : public QObject {
     Q_OBJECT
@@ -54,6 +68,8 @@ private Q_SLOTS:
     void savedComicsOpenAgain_data();
     void savedComicsOpenAgain();
     void encryptedRarCannotBeRead();
+    void webpPagesOpen_data();
+    void webpPagesOpen();
     void pageChosenWhileUnpackingIsShownWhenReady();
     void closingWhileUnpackingLeavesNoWorkFolder();
     void tenThousandTinyPages();
@@ -258,6 +274,41 @@ void tst_OpenArchives::encryptedRarCannotBeRead()
     QVERIFY2(m_messages.size() >= 2, qPrintable(m_messages.join(" | ")));
     QCOMPARE(m_messages.last(), noPages);
     QCOMPARE(workFolders(), QString());
+}
+
+void tst_OpenArchives::webpPagesOpen_data()
+{
+    QTest::addColumn<QList<fixtures::ZipMember>>("members");
+    QTest::addColumn<QString>("firstCaption");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("webp pages") << QList<fixtures::ZipMember>{fixtures::file("p2.webp", webp(41, 60)),
+                                                               fixtures::file("p1.webp", webp(40, 60)),
+                                                               fixtures::file("notes.txt", "not a page")}
+                                << "p1.webp (40x60)" << 2;
+    // A JPEG cover among WebP pages: the pages are unpacked too, not only the classic formats.
+    QTest::newRow("jpeg cover, webp pages") << QList<fixtures::ZipMember>{fixtures::file("00 cover.jpg", jpeg(50, 70)),
+                                                                           fixtures::file("01.WEBP", webp(41, 60)),
+                                                                           fixtures::file("02.webp", webp(42, 60))}
+                                            << "00 cover.jpg (50x70)" << 3;
+}
+
+void tst_OpenArchives::webpPagesOpen()
+{
+    QFETCH(QList<fixtures::ZipMember>, members);
+    QFETCH(QString, firstCaption);
+    QFETCH(int, pages);
+    const QString cbz = m_data.filePath(QTest::currentDataTag() + QStringLiteral(".cbz"));
+    QCOMPARE(fixtures::writeZip(cbz, members), QString());
+    m_window->LoadArc(cbz, false);
+    QTRY_COMPARE(m_window->pageCaption()->text(), firstCaption);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->count(), pages);
+    for (int page = 1; page < pages; ++page) {
+        m_window->pageBox()->setCurrentIndex(page);
+        QTRY_COMPARE(m_window->pageCaption()->text(),
+                     m_window->comic().pages.files.at(page).toLower() + QStringLiteral(" (%1x60)").arg(40 + page));
+    }
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
 }
 
 void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()

@@ -162,9 +162,11 @@ void tst_ArchiveExtraction::imageMembers_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("image");
-    for (const char* name : {"a.bmp", "a.jpg", "A.JPEG", "a.jpe", "a.png", "a.Gif", "dir/a.jpg", "00001.thumb.jpg"})
+    for (const char* name : {"a.bmp", "a.jpg", "A.JPEG", "a.jpe", "a.png", "a.Gif", "dir/a.jpg", "00001.thumb.jpg",
+                             "a.webp", "A.WEBP", "a.avif", "a.HEIC", "a.heif", "a.Jxl"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char* name : {"a.tif", "a.tiff", "a.psd", "a.webp", "a.ico", "jpg", "a.jpg.txt", "dir.jpg/notes"})
+    for (const char* name : {"a.tif", "a.tiff", "a.psd", "a.psb", "a.ico", "jpg", "a.jpg.txt", "dir.jpg/notes",
+                             "a.webp.txt", "webp"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
@@ -180,6 +182,7 @@ void tst_ArchiveExtraction::countImageNames_data()
     QTest::addColumn<int>("count");
     QTest::newRow("folder entry first") << QStringList{"Comic", "Comic/p1.jpg", "Comic/p2.png", ""} << 2;
     QTest::newRow("tiff only") << QStringList{"p1.tif", "p2.tiff"} << 0;
+    QTest::newRow("webp and avif") << QStringList{"p1.webp", "P2.AVIF", "notes.txt"} << 2;
     QTest::newRow("stops at the first empty slot") << QStringList{"a.txt", "", "p1.jpg"} << 0;
     QTest::newRow("empty") << QStringList() << 0;
 }
