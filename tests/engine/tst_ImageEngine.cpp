@@ -402,6 +402,9 @@ void ImageEngineTest::thumbnailFitsBox_data()
     QTest::newRow("small jpeg stays") << write("small.jpg", 50, 40) << QSize(50, 40);
     QTest::newRow("bmp") << write("thumb.bmp", 300, 200) << QSize(300, 200);
     QTest::newRow("real psd") << RealFixtures + "/images/psd/rgb8_no_layers_1600x1200.psd" << QSize(1600, 1200);
+    QTest::newRow("real webp") << RealFixtures + "/images/webp/lossy_flower.webp" << QSize(480, 360);
+    QTest::newRow("real avif") << RealFixtures + "/images/avif/example_550x368_stump.avif" << QSize(550, 368);
+    QTest::newRow("real jpeg xl") << RealFixtures + "/images/jxl/example_stump.jxl" << QSize(550, 368);
 }
 
 void ImageEngineTest::thumbnailFitsBox()
