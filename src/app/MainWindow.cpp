@@ -113,7 +113,7 @@ void MainWindow::buildToolbars()
     m_pageBox = t.pageBox;
     m_zoomBox = t.zoomBox;
     m_intervalBox = t.intervalBox;
-    m_caption.attach(t.caption, t.captionAction);
+    m_caption.attach(t.caption, t.captionAction, t.page);
     connect(m_mainBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
     connect(m_pageBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
     connect(t.link, &QAction::triggered, this, [this] { m_handlers.openLinks(); });

@@ -3,14 +3,60 @@
 #include "loading/PathHelpers.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace strivela {
 
-void PageCaption::attach(QToolButton* button, QAction* action)
+void PageCaption::attach(QToolButton* button, QAction* action, QToolBar* bar)
 {
     m_button = button;
     m_action = action;
+    m_bar = bar;
+    m_bar->installEventFilter(this);
+}
+
+bool PageCaption::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_bar && event->type() == QEvent::Resize)
+        fit();
+    return QObject::eventFilter(watched, event);
+}
+
+// The toolbar's width less what its other controls take; the stretches before the caption
+// give way.
+int PageCaption::room() const
+{
+    int used = 0;
+    for (QAction* action : m_bar->actions()) {
+        QWidget* widget = m_bar->widgetForAction(action);
+        if (action == m_action || !action->isVisible() || !widget
+            || widget->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding)
+            continue;
+        used = std::max(used, widget->geometry().right());
+    }
+    // What the caption's own toolbar and the button's frame take besides the text, and the
+    // spacing of the toolbar around them.
+    const QWidget* holder = m_bar->widgetForAction(m_action);
+    const int frame = holder ? holder->sizeHint().width() - m_button->fontMetrics().horizontalAdvance(m_button->text())
+                             : 40;
+    return std::max(60, m_bar->width() - used - frame - 60);
+}
+
+void PageCaption::fit()
+{
+    if (!m_button)
+        return;
+    m_button->setText(m_button->fontMetrics().elidedText(m_text, Qt::ElideRight, room()));
+    // A caption that was too wide sits in the overflow menu, hidden, where its new size does
+    // not reach the toolbar's layout by itself.
+    if (m_bar->layout())
+        m_bar->layout()->invalidate();
 }
 
 QString PageCaption::pageText(const QString& file, QSize sourceSize)
@@ -63,9 +109,9 @@ bool PageCaption::isShown() const
 
 void PageCaption::setText(const QString& text)
 {
-    m_button->setText(text);
-    // The reason may be longer than the toolbar has room for.
-    m_button->setToolTip(m_failedFile.isEmpty() ? QString() : text);
+    m_text = text;
+    m_button->setToolTip(text);
+    fit();
 }
 
 } // namespace strivela

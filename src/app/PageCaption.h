@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QSize>
 #include <QString>
 
 class QAction;
+class QToolBar;
 class QToolButton;
 
 namespace strivela {
@@ -12,10 +14,12 @@ namespace strivela {
 // could not be shown, its name and why. The picture of the page before stays on screen in
 // that case, so the caption is the one place that says the page on screen is not the one chosen.
 // A failure stays until a page is shown or the failed page itself is drawn after all.
-class PageCaption {
+// A text longer than the room the toolbar leaves is cut short with an ellipsis, so that the
+// caption never moves into the toolbar's overflow menu; the button's tooltip keeps it whole.
+class PageCaption : public QObject {
 public:
-    // The button and the toolbar action it is shown and hidden through.
-    void attach(QToolButton* button, QAction* action);
+    // The button, the toolbar action it is shown and hidden through, and the toolbar.
+    void attach(QToolButton* button, QAction* action, QToolBar* bar);
 
     // The caption of the page on screen, unless the page chosen since could not be shown.
     void showPage(const QString& file, QSize sourceSize);
@@ -33,12 +37,19 @@ public:
     static QString pageText(const QString& file, QSize sourceSize);
     static QString failureText(const QString& file, const QString& reason);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setText(const QString& text);
+    void fit();
+    int room() const;
 
     QToolButton* m_button = nullptr;
     QAction* m_action = nullptr;
+    QToolBar* m_bar = nullptr;
     QString m_failedFile;
+    QString m_text;
 };
 
 } // namespace strivela

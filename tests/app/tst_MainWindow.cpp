@@ -180,12 +180,12 @@ void tst_MainWindow::pagingAndUndecodablePage()
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
     QVERIFY(m_messages.isEmpty());
     const QString failed = QStringLiteral("p002.jpg — не удалось открыть: ");
-    QVERIFY2(w->pageCaption()->text().startsWith(failed), qPrintable(w->pageCaption()->text()));
-    QVERIFY(w->pageCaption()->text().size() > failed.size());
+    QVERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
+    QVERIFY(w->pageCaption()->toolTip().size() > failed.size());
     QVERIFY(w->isPageCaptionShown());
     // Redrawing the page on screen at another zoom does not pass it off as the one chosen.
     w->zoomBox()->setCurrentIndex(2);
-    QVERIFY(w->pageCaption()->text().startsWith(failed));
+    QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
     w->pageBar()->button("next")->trigger();
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
     QCOMPARE(w->pageCaption()->text(), QString("p003.jpg (803x1200)"));
@@ -236,12 +236,21 @@ void tst_MainWindow::undecodablePageSaysWhy()
     const QImage before = w->pageView()->picture()->picture();
     w->pageBar()->button("next")->trigger();
     const QString failed = name + QStringLiteral(" — не удалось открыть: ");
-    QTRY_VERIFY2(w->pageCaption()->text().startsWith(failed), qPrintable(w->pageCaption()->text()));
+    // Cut short to the room on the toolbar, and whole in the tooltip.
+    QTRY_VERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
     if (!reason.isEmpty())
-        QCOMPARE(w->pageCaption()->text(), failed + reason);
-    QVERIFY(w->pageCaption()->text().size() > failed.size());
+        QCOMPARE(w->pageCaption()->toolTip(), failed + reason);
+    QVERIFY(w->pageCaption()->toolTip().size() > failed.size());
+    QVERIFY(w->pageCaption()->text().startsWith(name));
+    QVERIFY(w->pageCaption()->text() == w->pageCaption()->toolTip() || w->pageCaption()->text().endsWith(QChar(0x2026)));
+    QVERIFY(w->isPageCaptionShown());
     QTRY_COMPARE(m_messages.size(), messages);
     QVERIFY(w->pageView()->picture()->picture().cacheKey() == before.cacheKey());
+    // Still on the toolbar, not pushed into its overflow menu, in a narrower window too.
+    w->resize(700, 500);
+    QTRY_VERIFY(w->pageCaption()->isVisible());
+    QTRY_VERIFY(w->pageCaption()->text().endsWith(QChar(0x2026)));
+    QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
     // Back to a page that shows: its own caption again.
     w->pageBar()->button("prev")->trigger();
     QTRY_COMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
