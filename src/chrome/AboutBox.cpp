@@ -113,7 +113,7 @@ QWidget* AboutBox::makeText(const AboutInfo& info, LinkLabel::Opener opener)
     m_credits->setObjectName(QStringLiteral("Text1"));
     m_credits->setReadOnly(true);
     m_credits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_credits->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_credits->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     column->addWidget(m_credits, 1);
     column->addWidget(Panel3d::horizontalLine(text));
 
