@@ -185,8 +185,8 @@ private:
     int dataError() const;
     la_ssize_t readData(char* buffer, size_t capacity);
     bool canHandOver() const;
-    bool handOverAfter(const QString& lastFile);
-    bool handOverAt(const QString& member);
+    // unarr reads on from member (from the start when empty); false when it cannot.
+    bool handOver(const QString& member);
     int readHandedOverHeader(RarHeader& header);
 
     RarCallback m_callback;
@@ -411,7 +411,8 @@ int LibarchiveRarArchive::readHeader(RarHeader& header)
     if (m_rar5.headersEncrypted || (m_headersRead == 0 && archive_read_has_encrypted_entries(m_archive.get()) > 0))
         return RarCode::CannotDecrypt;
     if (soundsUnsupported(archive_error_string(m_archive.get()))) {
-        if (handOverAfter(m_lastFile))
+        // unarr passes folder entries by, so the place to go on from is the last file listed.
+        if (handOver(m_lastFile))
             return readHandedOverHeader(header);
         return RarCode::Unsupported;
     }
@@ -428,23 +429,12 @@ bool LibarchiveRarArchive::canHandOver() const
     return file.open(QIODevice::ReadOnly) && file.read(7) == QByteArray("Rar!\x1a\x07\x00", 7);
 }
 
-bool LibarchiveRarArchive::handOverAfter(const QString& lastFile)
+bool LibarchiveRarArchive::handOver(const QString& member)
 {
     if (!canHandOver())
         return false;
     m_unarr = UnarrRarReader::open(m_volumes.first());
-    // unarr passes folder entries by, so the place to go on from is the last file listed.
-    if (m_unarr && !lastFile.isEmpty() && !m_unarr->seek(lastFile))
-        m_unarr.reset();
-    return m_unarr != nullptr;
-}
-
-bool LibarchiveRarArchive::handOverAt(const QString& member)
-{
-    if (!canHandOver())
-        return false;
-    m_unarr = UnarrRarReader::open(m_volumes.first());
-    if (m_unarr && !m_unarr->seek(member))
+    if (m_unarr && !member.isEmpty() && !m_unarr->seek(member))
         m_unarr.reset();
     return m_unarr != nullptr;
 }
@@ -524,7 +514,7 @@ int LibarchiveRarArchive::processFile(RarOperation operation, const QString&, co
         return archive_read_data_skip(m_archive.get()) == ARCHIVE_OK ? RarCode::Success : dataError();
     int result = copyMember(operation, destName);
     // libarchive cannot go on after such a member, so unarr takes over from it.
-    if (result == RarCode::Unsupported && handOverAt(memberPath(m_entry)))
+    if (result == RarCode::Unsupported && handOver(memberPath(m_entry)))
         return copyMember(operation, destName);
     while (m_truncated && recoverMissingVolume())
         result = copyMember(operation, destName);

@@ -367,7 +367,8 @@ bool cUnzip::Unzip()
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN && r != ARCHIVE_EOF) {
         // A 7z cannot be read past a block it cannot decrypt, even when no member in it is wanted.
         const bool encrypted = !canDecrypt() && archive_read_has_encrypted_entries(a.get()) > 0;
-        noteProblem(encrypted ? Problem::CannotDecrypt : Problem::Damaged, QString::fromLocal8Bit(archive_error_string(a.get())));
+        noteProblem(encrypted ? Problem::CannotDecrypt : Problem::Damaged,
+                    QString::fromLocal8Bit(archive_error_string(a.get())));
         failed = true;
     }
     wipeSecret(m_passphrase);
