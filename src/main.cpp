@@ -2,6 +2,7 @@
 #include "app/Translations.h"
 
 #include "engine/ImageEngine.h"
+#include "loading/WorkFolder.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     // they stay mapped; a fixed threshold gives each back to the system when it is freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
+    // Ties the windows to the installed menu entry, whose icon the desktop then shows for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("strivela"));
     strivela::installRussianTranslations(app);
     // Archive member names come through the C library's locale; under a plain "C" locale
     // libarchive loses every name that is not ASCII.
@@ -41,6 +44,9 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", qPrintable(e.description));
         }
     });
+    // A copy that was killed or crashed never reached its shutdown purge: its work folder is
+    // removed now. Folders of copies still running are held by their locks and stay.
+    strivela::PurgeWorkFolders();
     strivela::MainWindow window;
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();
