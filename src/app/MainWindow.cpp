@@ -7,6 +7,7 @@
 #include "app/KeyRouter.h"
 #include "app/MenuBuilder.h"
 #include "app/ToolbarBuilder.h"
+#include "chrome/WindowSkin.h"
 #include "app/ViewMenu.h"
 #include "app/ReadingModes.h"
 #include "app/WindowLayout.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildMenus();
     buildClientArea();
     m_modes = std::make_unique<ReadingModes>(*this, m_handlers, m_icons, m_view);
+    applySkin();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
     m_zoomBox->addItems(zoomEntries());
@@ -77,8 +79,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_intervalBox->setCurrentIndex(3);
 
     AllEnabled(false);
-    m_captionButton->setText(QString());
-    setPageCaptionShown(false);
+    m_caption.clear();
     // The slideshow group follows its toggle, released at start.
     dispatch(Command::Slides);
 
@@ -106,6 +107,17 @@ QString MainWindow::VersionText()
     return QStringLiteral(STRIVELA_VERSION) + QLatin1Char(' ');
 }
 
+void MainWindow::applySkin()
+{
+    auto* skin = new WindowSkin(*this);
+    skin->skinMenu(m_openMenu);
+    skin->skinMenu(m_viewMenu);
+    skin->skinToolBars();
+    skin->paintStripBehind(m_pageBar);
+    skin->skinPanel(m_modes->fullScreen()->panel());
+    m_thumbPanel->setBackground(skin->gradient());
+}
+
 void MainWindow::buildToolbars()
 {
     const Toolbars t = ToolbarBuilder::build(*this, m_icons);
@@ -114,8 +126,7 @@ void MainWindow::buildToolbars()
     m_pageBox = t.pageBox;
     m_zoomBox = t.zoomBox;
     m_intervalBox = t.intervalBox;
-    m_captionButton = t.caption;
-    m_captionAction = t.captionAction;
+    m_caption.attach(t.caption, t.captionAction, t.page);
     connect(m_mainBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
     connect(m_pageBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
     connect(t.link, &QAction::triggered, this, [this] { m_handlers.openLinks(); });
@@ -173,6 +184,7 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
     connect(m_view, &PageView::drawingFailed, this, [this](const Error& e) {
+        m_caption.showFailure(m_view->currentPageFile(), e.description);
         showError(e.number, QStringLiteral(" в процедуре 'RefreshPic':"), e.description);
     });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
@@ -183,6 +195,8 @@ void MainWindow::buildClientArea()
             QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
     });
     connect(m_view, &PageView::pageDrawn, this, [this] {
+        if (m_caption.forgetFailureOf(m_view->currentPageFile()))
+            updatePageCaption();
         if (m_comic.session)
             m_comic.session->resumeUnpacking();
     });
@@ -378,6 +392,12 @@ void MainWindow::onPageBoxSelected(int index)
     if (index < 0 || index >= m_comic.pages.count())
         return;
     m_thumbPanel->GotoThumb(index);
+    // Back on the page still on screen after one that could not be shown: nothing is loaded
+    // again, so its caption is put back here.
+    if (m_caption.hasFailure() && m_comic.pageFile(index) == m_view->currentPageFile()) {
+        m_caption.forgetFailure();
+        updatePageCaption();
+    }
     CheckNextPrev();
 }
 
@@ -589,8 +609,7 @@ void MainWindow::CloseComix()
         m_comic.workFolder->remove();
         m_comic.workFolder.reset();
     }
-    m_captionButton->setText(QString());
-    setPageCaptionShown(false);
+    m_caption.clear();
     m_comic.sourcePath.clear();
     setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
     m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
@@ -605,7 +624,14 @@ void MainWindow::ShowPic(const QString& path)
         m_comic.session->want(index);
         return;
     }
-    m_view->ShowPic(path);
+    try {
+        m_view->ShowPic(path);
+    } catch (const std::exception& caught) {
+        // The page before stays on screen; the caption says that the one chosen is not it.
+        m_caption.showFailure(path, toError(caught).description);
+        throw;
+    }
+    m_caption.forgetFailure();
     ApplyZoom();
     prefetchAfter(index);
 }
@@ -648,21 +674,7 @@ void MainWindow::ApplyZoom()
 
 void MainWindow::updatePageCaption()
 {
-    m_captionButton->setText(GetName(m_view->currentPageFile()) + QStringLiteral(" (") +
-                             QString::number(m_view->sourceSize().width()) + QLatin1Char('x') +
-                             QString::number(m_view->sourceSize().height()) + QLatin1Char(')'));
-    setPageCaptionShown(true);
-}
-
-bool MainWindow::isPageCaptionShown() const
-{
-    return m_captionAction->isVisible();
-}
-
-void MainWindow::setPageCaptionShown(bool shown)
-{
-    // A widget on a toolbar is shown and hidden through its action.
-    m_captionAction->setVisible(shown);
+    m_caption.showPage(m_view->currentPageFile(), m_view->sourceSize());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

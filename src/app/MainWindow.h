@@ -3,6 +3,7 @@
 #include "app/CommandHandlers.h"
 #include "app/CommandTable.h"
 #include "app/Options.h"
+#include "app/PageCaption.h"
 #include "app/RecentFiles.h"
 #include "app/UserMessages.h"
 #include "app/WindowEnablement.h"
@@ -107,8 +108,8 @@ public:
     QFrame* thumbFrame() const { return m_thumbFrame; }
     ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
     QFrame* viewportFrame() const { return m_viewFrame; }
-    QToolButton* pageCaption() const { return m_captionButton; }
-    bool isPageCaptionShown() const;
+    QToolButton* pageCaption() const { return m_caption.button(); }
+    bool isPageCaptionShown() const { return m_caption.isShown(); }
     ViewMenu* viewMenu() const { return m_viewMenu; }
     QMenu* openMenu() const { return m_openMenu; }
     QMenu* recentMenu() const { return m_recentMenu; }
@@ -130,6 +131,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The program's look: menus, toolbar gradient, the panels that continue it.
+    void applySkin();
     void buildToolbars();
     void buildMenus();
     void buildClientArea();
@@ -141,7 +144,6 @@ private:
     void onZoomBoxEnter();
     void CheckNextPrev() { m_enablement.CheckNextPrev(); }
     void updatePageCaption();
-    void setPageCaptionShown(bool shown);
     void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }
     void showError(int number, const QString& where, const QString& description)
     {
@@ -172,8 +174,7 @@ private:
 
     CommandBar* m_mainBar = nullptr;
     CommandBar* m_pageBar = nullptr;
-    QToolButton* m_captionButton = nullptr;
-    QAction* m_captionAction = nullptr;
+    PageCaption m_caption;
     QComboBox* m_pageBox = nullptr;
     QComboBox* m_zoomBox = nullptr;
     QComboBox* m_intervalBox = nullptr;

@@ -64,6 +64,9 @@ FormatProbe::Kind FormatProbe::sniff(const QByteArray& head)
             if (brand == heif)
                 return Kind::Heif;
     }
+    // A bare JPEG XL codestream, or one in its box container.
+    if (head.startsWith("\xFF\x0A") || head.startsWith(QByteArray("\0\0\0\x0CJXL \r\n\x87\n", 12)))
+        return Kind::Jxl;
     return Kind::Unknown;
 }
 

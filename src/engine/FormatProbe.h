@@ -13,9 +13,11 @@ namespace strivela {
 // picture. Pure functions of bytes; a check that fails throws Error.
 class FormatProbe {
 public:
-    enum class Kind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Psd, Webp, Heif };
+    enum class Kind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Psd, Webp, Heif, Jxl };
 
-    // Error numbers shared with the image engine (ImageEngine::ErrorDecode, ErrorTooLarge).
+    // Error numbers shared with the image engine (ImageEngine::ErrorUnsupported, ErrorDecode,
+    // ErrorTooLarge).
+    static constexpr int ErrorUnsupported = 1002;
     static constexpr int ErrorTooLarge = 1003;
     static constexpr int ErrorDecode = 1004;
 

@@ -520,10 +520,11 @@ void initImageEngine(const char* argv0)
             throw Error(ImageEngine::ErrorDecode, QStringLiteral("The image library could not start: %1").arg(text));
         }
         // ImageMagick and the other loaders libvips marks untrusted decode far more formats than
-        // a comic holds; none of them is reached by guessing from a file's content. PSD needs
-        // ImageMagick, so its in-memory loader alone stays open and gets only checked PSD data.
+        // a comic holds; none of them is reached by guessing from a file's content. JPEG XL's
+        // loader is marked so too; its source loader alone stays open, and is handed only files
+        // whose first bytes say JPEG XL.
         vips_block_untrusted_set(TRUE);
-        vips_operation_block_set("VipsForeignLoadMagickBuffer", FALSE);
+        vips_operation_block_set("VipsForeignLoadJxlSource", FALSE);
         // Every picture is decoded into memory at once, so cached operations would gain
         // nothing; they would only keep earlier pages alive and could hand back a file's old
         // contents after it was rewritten.

@@ -20,7 +20,7 @@ public:
 
     // Error numbers of our own.
     static constexpr int ErrorNoPicture = 1001;     // an operation needs a picture and there is none
-    static constexpr int ErrorUnsupported = 1002;   // not a page format we read
+    static constexpr int ErrorUnsupported = FormatProbe::ErrorUnsupported;   // not a page format we read
     static constexpr int ErrorTooLarge = FormatProbe::ErrorTooLarge;   // declared size beyond the limits below
     static constexpr int ErrorDecode = FormatProbe::ErrorDecode;       // the decoder failed (truncated, damaged)
     static constexpr int ErrorEncode = 1005;        // the encoder failed

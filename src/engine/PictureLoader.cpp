@@ -2,6 +2,7 @@
 
 #include "engine/FormatProbe.h"
 #include "engine/ImageEngine.h"
+#include "engine/PsdComposite.h"
 #include "engine/VipsCalls.h"
 
 #include <QBuffer>
@@ -93,27 +94,74 @@ VImage decodeBmp(const QString& path, const QByteArray& head)
     return decodeWithQt(&buffer, "bmp");
 }
 
-// libvips reads PSD only through ImageMagick. Its buffer loader is the one ImageMagick entry left
-// open (see initImageEngine) and is handed nothing but files whose header says PSD; ImageMagick
-// picks its decoder from those same bytes.
+// The colour bands of a PSD's merged picture as 8-bit sRGB.
+VImage psdColourAsSrgb(const VImage& bands, PsdComposite::Colour colour, PsdComposite::Sample sample)
+{
+    using Colour = PsdComposite::Colour;
+    using Sample = PsdComposite::Sample;
+    const auto as = [](const VImage& image, VipsInterpretation interpretation) {
+        return image.copy(VImage::option()->set("interpretation", interpretation));
+    };
+    VImage in = bands;
+    if (colour == Colour::Lab) {
+        // Stored as L from 0 to the top of the range and a, b offset by half of it.
+        const double top = sample == Sample::U16 ? 65535.0 : 255.0;
+        const double unit = sample == Sample::U16 ? 1.0 / 257.0 : 1.0;
+        return as(in.linear({ 100.0 / top, unit, unit }, { 0.0, -128.0, -128.0 }), VIPS_INTERPRETATION_LAB)
+            .colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+    if (colour == Colour::Grey)
+        in = VImage::bandjoin({ in, in, in });
+    if (sample == Sample::F32)   // linear light
+        return as(in, VIPS_INTERPRETATION_scRGB).colourspace(VIPS_INTERPRETATION_sRGB);
+    if (sample == Sample::U16)
+        in = in.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true));
+    if (colour == Colour::Cmyk)
+        return as(in, VIPS_INTERPRETATION_CMYK).colourspace(VIPS_INTERPRETATION_sRGB);
+    return as(in, VIPS_INTERPRETATION_sRGB);
+}
+
+VImage fromPsdComposite(const PsdComposite::Picture& picture)
+{
+    static const VipsBandFormat formats[] = { VIPS_FORMAT_UCHAR, VIPS_FORMAT_USHORT, VIPS_FORMAT_FLOAT };
+    VipsImage* raw = vips_image_new_from_memory_copy(picture.pixels.data(), picture.pixels.size(), picture.width,
+                                                     picture.height, picture.bands, formats[int(picture.sample)]);
+    if (!raw)
+        throw VError();
+    const VImage all(raw);
+    const int colourBands = picture.bands - (picture.alpha ? 1 : 0);
+    VImage out = psdColourAsSrgb(all.extract_band(0, VImage::option()->set("n", colourBands)), picture.colour,
+                                 picture.sample);
+    if (picture.alpha) {
+        VImage alpha = all.extract_band(colourBands);
+        if (picture.sample == PsdComposite::Sample::F32)
+            alpha = (alpha * 255.0).cast(VIPS_FORMAT_UCHAR);
+        else if (picture.sample == PsdComposite::Sample::U16)
+            alpha = alpha.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true));
+        out = out.bandjoin(alpha);
+    }
+    return out.cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        .copy_memory();
+}
+
+// Only the merged picture is read: the layers may hold what no reader here decodes (ZIP
+// channels, adjustment data) while the picture the file carries for readers is intact.
 VImage decodePsd(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(ImageEngine::ErrorDecode, file.errorString());
-    // Raw 16-bit RGBA at the largest size allowed, plus room for layers.
-    if (file.size() > ImageEngine::MaxPixels * 8 + (64 << 20))
+    // Raw 32-bit RGBA at the largest size allowed, plus room for layers.
+    if (file.size() > ImageEngine::MaxPixels * 16 + (64 << 20))
         throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The PSD file is too large"));
-    BlobPtr blob;
+    PsdComposite::Picture picture;
     {
         const QByteArray bytes = file.readAll();
-        blob.reset(vips_blob_copy(bytes.constData(), size_t(bytes.size())));
+        if (bytes.size() != file.size())
+            throw Error(ImageEngine::ErrorDecode, file.errorString());
+        picture = PsdComposite::read(bytes);
     }
-    return guarded(ImageEngine::ErrorDecode, [&] {
-        const VImage image = VImage::magickload_buffer(blob.get(), VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
-        FormatProbe::checkDeclaredSize(image.width(), image.height());
-        return image.copy_memory();
-    });
+    return guarded(ImageEngine::ErrorDecode, [&] { return fromPsdComposite(picture); });
 }
 
 // Opens a format libvips reads itself: only the header is read until pixels are asked for.
@@ -135,6 +183,7 @@ VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0
     case FileKind::Tiff: return VImage::tiffload_source(source, options());
     case FileKind::Webp: return VImage::webpload_source(source, options()->set("scale", 1.0 / std::max(1.0, reduce)));
     case FileKind::Heif: return VImage::heifload_source(source, options());
+    case FileKind::Jxl: return VImage::jxlload_source(source, options());
     default: throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Not an image format this program reads"));
     }
 }

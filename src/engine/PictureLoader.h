@@ -10,8 +10,9 @@
 namespace strivela {
 
 // Reads a page file into a picture: the format is decided from the file's content and the
-// declared size checked before any pixels are decoded. libvips decodes what it reads itself,
-// Qt decodes BMP (and the TIFF layouts libtiff refuses), libvips's ImageMagick loader PSD.
+// declared size checked before any pixels are decoded. libvips decodes what it reads itself
+// (JPEG, PNG, GIF, TIFF, WebP, HEIF and AVIF, JPEG XL), Qt decodes BMP (and the TIFF layouts
+// libtiff refuses), PsdComposite the merged picture of a PSD or PSB.
 // Failures throw Error with the image engine's numbers.
 class PictureLoader {
 public:

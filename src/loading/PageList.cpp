@@ -1,5 +1,6 @@
 #include "loading/PageList.h"
 
+#include "loading/PageExtensions.h"
 #include "loading/PathHelpers.h"
 
 #include <QCollator>
@@ -51,7 +52,10 @@ QString pageLabel(int number)
 
 QStringList pagePatterns()
 {
-    return splitPatterns(QStringLiteral("*.bmp;*.jpg;*.jpeg;*.jpe;*.gif;*.png;*.psd;*.tif;*.tiff"));
+    QStringList patterns;
+    for (const QString& ext : PageExtensions::pages())
+        patterns << QStringLiteral("*.") + ext;
+    return patterns;
 }
 
 QStringList extendedFormatPatterns()

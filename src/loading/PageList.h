@@ -18,7 +18,7 @@ struct PageList {
 // A page's label in the page box, the page menu and the thumbnail strip; numbers from 1.
 QString pageLabel(int number);
 
-// "*.bmp;*.jpg;..." as a list.
+// "*.bmp", "*.jpg", ...: every ending PageExtensions::pages() knows.
 QStringList pagePatterns();
 // The extended format lists its pages by their thumbnail members.
 QStringList extendedFormatPatterns();

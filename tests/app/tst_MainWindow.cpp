@@ -4,9 +4,11 @@
 #include "app/Options.h"
 #include "app/Translations.h"
 #include "view/PageView.h"
+#include "view/PagePicture.h"
 #include "thumbs/ThumbnailPanel.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void firstRunDefaults();
     void openFolderShowsFirstPage();
     void pagingAndUndecodablePage();
+    void undecodablePageSaysWhy_data();
+    void undecodablePageSaysWhy();
     void noPages_data();
     void noPages();
     void commandLineOpensFolder();
@@ -170,15 +174,86 @@ void tst_MainWindow::pagingAndUndecodablePage()
     MainWindow* w = makeWindow();
     w->LoadArc(folder, true);
     w->pageBar()->button("next")->trigger();
-    // The selection moved; the page that cannot be decoded leaves the first one on screen.
+    // The selection moved; the page that cannot be decoded leaves the first one on screen,
+    // and the caption says so.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
     QVERIFY(m_messages.isEmpty());
+    const QString failed = QStringLiteral("p002.jpg — не удалось открыть: ");
+    QVERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
+    QVERIFY(w->pageCaption()->toolTip().size() > failed.size());
+    QVERIFY(w->isPageCaptionShown());
+    // Redrawing the page on screen at another zoom does not pass it off as the one chosen.
+    w->zoomBox()->setCurrentIndex(2);
+    QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
     w->pageBar()->button("next")->trigger();
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
+    QCOMPARE(w->pageCaption()->text(), QString("p003.jpg (803x1200)"));
     QVERIFY(!w->pageBar()->isEnabled("next"));
     w->pageBar()->button("next")->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 2);
+}
+
+// A page whose header already fails, and one that fails only while its pixels are drawn
+// (where the message box of a failed drawing comes too).
+void tst_MainWindow::undecodablePageSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("messages");
+
+    QByteArray psd = QByteArray("8BPS\0\x01", 6) + QByteArray(6, 0) + QByteArray("\0\x03\0\0\0\x0A\0\0\0\x0A\0\x08\0\x03", 14)
+        + QByteArray(12, 0) + QByteArray("\0\0", 2) + QByteArray(100, 7);
+    QTest::newRow("psd cut short") << "page07.psd" << psd << "The PSD file is damaged: the pixel data runs past the end of the file" << 0;
+
+    QImage noise(300, 300, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    QTest::newRow("png cut short") << "page07.png" << png.left(png.size() / 2) << "" << 1;
+}
+
+void tst_MainWindow::undecodablePageSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(int, messages);
+    const QString folder = makeComicFolder(QStringLiteral("Why ") + QTest::currentDataTag(), 1);
+    QFile page(folder + "/" + name);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(content);
+    page.close();
+    MainWindow* w = makeWindow();
+    w->LoadArc(folder, true);
+    QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
+    const QImage before = w->pageView()->picture()->picture();
+    w->pageBar()->button("next")->trigger();
+    const QString failed = name + QStringLiteral(" — не удалось открыть: ");
+    // Cut short to the room on the toolbar, and whole in the tooltip.
+    QTRY_VERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
+    if (!reason.isEmpty())
+        QCOMPARE(w->pageCaption()->toolTip(), failed + reason);
+    QVERIFY(w->pageCaption()->toolTip().size() > failed.size());
+    QVERIFY(w->pageCaption()->text().startsWith(name));
+    QVERIFY(w->pageCaption()->text() == w->pageCaption()->toolTip() || w->pageCaption()->text().endsWith(QChar(0x2026)));
+    QVERIFY(w->isPageCaptionShown());
+    QTRY_COMPARE(m_messages.size(), messages);
+    QVERIFY(w->pageView()->picture()->picture().cacheKey() == before.cacheKey());
+    // Still on the toolbar, not pushed into its overflow menu, in a narrower window too.
+    w->resize(700, 500);
+    QTRY_VERIFY(w->pageCaption()->isVisible());
+    QTRY_VERIFY(w->pageCaption()->text().endsWith(QChar(0x2026)));
+    QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
+    // Back to a page that shows: its own caption again.
+    w->pageBar()->button("prev")->trigger();
+    QTRY_COMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
 }
 
 void tst_MainWindow::noPages_data()

@@ -93,6 +93,9 @@ void tst_FormatProbe::sniff_data()
     QTest::newRow("riff wave") << QByteArray("RIFF\0\0\0\0WAVEfmt ", 16) << int(Kind::Unknown);
     QTest::newRow("heic") << QByteArray("\0\0\0\x18" "ftypheic", 12) << int(Kind::Heif);
     QTest::newRow("avif") << QByteArray("\0\0\0\x18" "ftypavif", 12) << int(Kind::Heif);
+    QTest::newRow("jxl codestream") << QByteArray("\xFF\x0A\xFA\x1F", 4) << int(Kind::Jxl);
+    QTest::newRow("jxl container") << QByteArray("\0\0\0\x0CJXL \r\n\x87\n\0\0\0\x14", 16) << int(Kind::Jxl);
+    QTest::newRow("jpeg 2000 container") << QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12) << int(Kind::Unknown);
     QTest::newRow("mp4") << QByteArray("\0\0\0\x18" "ftypmp42", 12) << int(Kind::Unknown);
     QTest::newRow("text") << QByteArray("This is a text file.\n") << int(Kind::Unknown);
     QTest::newRow("empty") << QByteArray() << int(Kind::Unknown);

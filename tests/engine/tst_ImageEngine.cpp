@@ -217,6 +217,12 @@ void ImageEngineTest::initTestCase()
     vipsSample.tiffsave(file("sample.tif").toUtf8().constData(),
                         VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW));
     vipsSample.webpsave(file("sample.webp").toUtf8().constData(), VImage::option()->set("lossless", true));
+    vipsSample.heifsave(file("sample.heic").toUtf8().constData(), VImage::option()->set("Q", 95));
+    vipsSample.heifsave(file("sample.avif").toUtf8().constData(),
+                        VImage::option()->set("Q", 95)->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1));
+    // The program never writes JPEG XL, so its encoder stays blocked there; the test needs one file.
+    vips_operation_block_set("VipsForeignSaveJxl", FALSE);
+    vipsSample.jxlsave(file("sample.jxl").toUtf8().constData(), VImage::option()->set("lossless", true));
     QVERIFY(QFile::copy(file("sample.png"), file("png_named.jpg")));
     writeAll(file("sample.txt.png"), "This is a text file.\n");
 
@@ -226,7 +232,8 @@ void ImageEngineTest::initTestCase()
     noisy.gifsave(file("noisy.gif").toUtf8().constData());
     noisy.tiffsave(file("noisy.tif").toUtf8().constData());
     QVERIFY(noisyPicture(200, 150).save(file("noisy.bmp")));
-    for (const char* name : { "noisy.jpg", "noisy.png", "noisy.gif", "noisy.tif", "noisy.bmp" })
+    noisy.webpsave(file("noisy.webp").toUtf8().constData(), VImage::option()->set("lossless", true));
+    for (const char* name : { "noisy.jpg", "noisy.png", "noisy.gif", "noisy.tif", "noisy.bmp", "noisy.webp" })
         cutInHalf(file(name), file(QStringLiteral("cut_") + name));
 }
 
@@ -244,6 +251,9 @@ void ImageEngineTest::loadsPageFormats_data()
     QTest::newRow("png") << "sample.png" << sample << Red;
     QTest::newRow("tiff") << "sample.tif" << sample << Red;
     QTest::newRow("webp") << "sample.webp" << sample << Red;
+    QTest::newRow("heic") << "sample.heic" << sample << Red;
+    QTest::newRow("avif") << "sample.avif" << sample << Red;
+    QTest::newRow("jpeg xl") << "sample.jxl" << sample << Red;
     QTest::newRow("png named .jpg") << "png_named.jpg" << sample << Red;
     QTest::newRow("real bmp rle8") << "real/bmp/hopper_rle8.bmp" << QSize(128, 128) << QColor();
     QTest::newRow("real bmp rle4") << "real/bmp/pal4rle.bmp" << QSize(127, 64) << QColor();
@@ -253,6 +263,13 @@ void ImageEngineTest::loadsPageFormats_data()
     QTest::newRow("real psd layers") << "real/psd/rgb8_2layers.psd" << QSize(101, 55) << QColor();
     QTest::newRow("real psd cmyk") << "real/psd/cmyk8_spot_640x637.psd" << QSize(640, 637) << QColor();
     QTest::newRow("real psd gray16") << "real/psd/gray16_200x200.psd" << QSize(200, 200) << QColor();
+    QTest::newRow("real psd float") << "real/psd/rgb32float_5x5.psd" << QSize(5, 5) << QColor();
+    QTest::newRow("real psd lab") << "real/psd/lab8_4x4.psd" << QSize(4, 4) << QColor();
+    QTest::newRow("real psd indexed") << "real/psd/indexed8_4x4.psd" << QSize(4, 4) << QColor();
+    QTest::newRow("real psb") << "real/psd/psb_v2_rgb8_1600x1200.psb" << QSize(1600, 1200) << QColor();
+    QTest::newRow("real webp animated") << "real/webp/animated_iss634.webp" << QSize(245, 245) << QColor();
+    QTest::newRow("real avif") << "real/avif/hopper.avif" << QSize(128, 128) << QColor();
+    QTest::newRow("real jpeg xl") << "real/jxl/example_stump.jxl" << QSize(550, 368) << QColor();
     QTest::newRow("real jpeg cmyk") << "real/jpeg/cmyk_adobe.jpg" << QSize(100, 100) << QColor();
     QTest::newRow("real gif animated") << "real/gif/animated_iss634.gif" << QSize(245, 245) << QColor();
     QTest::newRow("real tiff g4") << "real/tiff/g4_hopper.tif" << QSize(128, 128) << QColor();
@@ -333,7 +350,7 @@ void ImageEngineTest::refusesBadFiles_data()
     QTest::newRow("real png bad stream") << "real/png/damaged_broken_data_stream.png" << QByteArray() << ImageEngine::ErrorDecode;
     QTest::newRow("real bmp bad rle") << "real/bmp/damaged_badrle.bmp" << QByteArray() << ImageEngine::ErrorDecode;
     QTest::newRow("real bmp short") << "real/bmp/damaged_shortfile.bmp" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("real psd undecodable") << "real/psd/rgb32float_5x5.psd" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("webp cut in half") << "cut_noisy.webp" << QByteArray() << ImageEngine::ErrorDecode;
 }
 
 void ImageEngineTest::refusesBadFiles()
@@ -385,6 +402,9 @@ void ImageEngineTest::thumbnailFitsBox_data()
     QTest::newRow("small jpeg stays") << write("small.jpg", 50, 40) << QSize(50, 40);
     QTest::newRow("bmp") << write("thumb.bmp", 300, 200) << QSize(300, 200);
     QTest::newRow("real psd") << RealFixtures + "/images/psd/rgb8_no_layers_1600x1200.psd" << QSize(1600, 1200);
+    QTest::newRow("real webp") << RealFixtures + "/images/webp/lossy_flower.webp" << QSize(480, 360);
+    QTest::newRow("real avif") << RealFixtures + "/images/avif/example_550x368_stump.avif" << QSize(550, 368);
+    QTest::newRow("real jpeg xl") << RealFixtures + "/images/jxl/example_stump.jxl" << QSize(550, 368);
 }
 
 void ImageEngineTest::thumbnailFitsBox()

@@ -2,9 +2,11 @@
 
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
+#include "support/RealFixtures.h"
 #include "support/ZipReading.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -172,6 +174,32 @@ private Q_SLOTS:
         const fixtures::ReadArchive back = fixtures::readArchive(target);
         QCOMPARE(back.names(), QStringList({ "page.jpg", "page_2.jpg", "page_3.jpg" }));
         QCOMPARE(QImage::fromData(back.members.at(1).data).size(), QSize(100, 100));
+    }
+
+    // Pages of the formats read through libvips's newer loaders, and a PSD whose layers no
+    // reader here decodes, are sources like any other.
+    void newerFormatPagesAreSaved_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("webp") << "images/webp/lossy_hopper.webp" << QSize(128, 128);
+        QTest::newRow("avif") << "images/avif/hopper.avif" << QSize(128, 128);
+        QTest::newRow("jpeg xl") << "images/jxl/example_stump.jxl" << QSize(550, 368);
+        QTest::newRow("psd, 32-bit") << "images/psd/rgb32float_5x5.psd" << QSize(5, 5);
+    }
+
+    void newerFormatPagesAreSaved()
+    {
+        REQUIRE_REAL_FIXTURES();
+        QFETCH(QString, sample);
+        QFETCH(QSize, size);
+        const QString target = m_dir.filePath(QStringLiteral("newer %1.cbz").arg(QTest::currentDataTag()));
+        const auto result = ComicSaver::SaveArc(job({ fixtures::realFixture(sample) }, target), {});
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(target);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.names(), QStringList({ QFileInfo(sample).completeBaseName() + QStringLiteral(".jpg") }));
+        QCOMPARE(QImage::fromData(back.members.at(0).data).size(), size);
     }
 
     void pngPagesAndNumberedNames()

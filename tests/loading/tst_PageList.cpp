@@ -23,6 +23,8 @@ class tst_PageList : public QObject {
 private Q_SLOTS:
     void nameOrderWithoutNumericSorting();
     void patternsCaseInsensitiveHiddenSkipped();
+    void pageNames_data();
+    void pageNames();
     void folderChoice_data();
     void folderChoice();
     void extendedFormat();
@@ -49,6 +51,30 @@ void tst_PageList::patternsCaseInsensitiveHiddenSkipped()
     QDir().mkpath(tmp.path() + "/folder.jpg");
     const PageList list = listPages(tmp.path(), pagePatterns());
     QCOMPARE(list.files, QStringList({"a.JPE", "cover.psd", "P001.JPG", "p002.Tiff"}));
+}
+
+// Every page ending in any letter case, from a folder's listing and from an archive's names
+// alike; near misses are not pages.
+void tst_PageList::pageNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("page");
+    for (const char* name : {"a.bmp", "a.JPG", "a.jpeg", "a.Jpe", "a.gif", "a.png", "a.psd", "a.PSB", "a.tif",
+                             "a.TIFF", "a.webp", "a.WebP", "a.avif", "a.AVIF", "a.heic", "a.HEIF", "a.jxl", "a.JXL"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    for (const char* name : {"a.webp.part", "a.webm", "a.avi", "a.heics", "a.jx", "webp", "a.txt", ".hidden.webp"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+}
+
+void tst_PageList::pageNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, page);
+    const QStringList expected = page ? QStringList{name} : QStringList{};
+    QCOMPARE(pagesFromNames(QStringLiteral("/w"), {name}, pagePatterns()).files, expected);
+    QTemporaryDir tmp;
+    touch(tmp.path() + "/" + name);
+    QCOMPARE(listPages(tmp.path(), pagePatterns()).files, expected);
 }
 
 void tst_PageList::folderChoice_data()
