@@ -52,7 +52,9 @@ void FolderConfirmGuard::update()
 
 bool FolderConfirmGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_confirm && event->type() == QEvent::EnabledChange) {
+    // The event's type first: while the button is being destroyed its last events still come
+    // here, and comparing with the QPointer casts an object that is no longer a button.
+    if (event->type() == QEvent::EnabledChange && watched == m_confirm) {
         // The dialog enabled the button for a folder the check refuses.
         if (m_confirm->isEnabled() && !folderPasses())
             m_confirm->setEnabled(false);
