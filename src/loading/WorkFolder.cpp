@@ -88,6 +88,11 @@ bool isOnlySlashes(const QString& text)
     return true;
 }
 
+int makePrivateFolder(const QString& path)
+{
+    return mkdir(QFile::encodeName(path).constData(), S_IRWXU) == 0 ? 0 : errno;
+}
+
 bool heldByRunningCopy(const QString& folder)
 {
     const QString lockPath = WorkFolder::lockFilePath(folder);
@@ -189,22 +194,28 @@ std::unique_ptr<WorkFolder> WorkFolder::create(const QString& baseName)
     const QString parent = parentOf(baseName);
     if (!baseName.startsWith(QLatin1Char('/')) || parent.isEmpty() || !QFileInfo(parent).isDir())
         throw Error(ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral(": ") + parent);
+    // The lock is taken before the folder exists: another copy starting up purges every
+    // unlocked folder, and would otherwise delete this one between its making and its locking.
     QString name = baseName;
     for (int suffix = 2;; ++suffix) {
-        const QByteArray native = QFile::encodeName(name);
-        if (mkdir(native.constData(), S_IRWXU) == 0)
-            break;
-        if (errno != EEXIST || suffix > 999) {
-            const int err = errno;
-            throw Error(err, QString::fromLocal8Bit(std::strerror(err)));
+        auto lock = std::make_unique<QLockFile>(lockFilePath(name));
+        lock->setStaleLockTime(0);
+        const bool locked = lock->tryLock(0);
+        // Held by another copy: that name is taken even if its folder is not there yet.
+        const bool taken = !locked && lock->error() == QLockFile::LockFailedError;
+        const int err = taken ? EEXIST : makePrivateFolder(name);
+        if (err == 0) {
+            std::unique_ptr<WorkFolder> folder(new WorkFolder(name));
+            if (locked)
+                folder->m_lock = std::move(lock);
+            return folder;
         }
+        if (locked)
+            lock->unlock();
+        if (err != EEXIST || suffix > 999)
+            throw Error(err, QString::fromLocal8Bit(std::strerror(err)));
         name = baseName + QLatin1Char('_') + QString::number(suffix);
     }
-    std::unique_ptr<WorkFolder> folder(new WorkFolder(name));
-    folder->m_lock = std::make_unique<QLockFile>(lockFilePath(name));
-    folder->m_lock->setStaleLockTime(0);
-    folder->m_lock->tryLock(0);
-    return folder;
 }
 
 WorkFolder::WorkFolder(const QString& path)

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +38,7 @@ private Q_SLOTS:
     void createIsPrivateAndNeverReused();
     void purgeSparesFoldersInUseAndOthers();
     void archiveContentReplacesLock();
+    void purgeByAnotherCopyNeverTakesANewFolder();
 };
 
 void tst_WorkFolder::newNameHasDateDigits()
@@ -186,6 +190,29 @@ void tst_WorkFolder::archiveContentReplacesLock()
     PurgeWorkFolders(tmp.path() + "/");
     QVERIFY(QFileInfo::exists(inside.filePath(lockName)));
     QCOMPARE(folder->remove(), 0);
+}
+
+void tst_WorkFolder::purgeByAnotherCopyNeverTakesANewFolder()
+{
+    // Another copy starting up purges while this one makes its folders: whatever the timing,
+    // a folder handed out must still be there.
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    std::atomic<bool> stop{false};
+    std::thread purger([&] {
+        while (!stop)
+            PurgeWorkFolders(t + "/");
+    });
+    int lost = 0;
+    for (int i = 0; i < 300; ++i) {
+        auto folder = WorkFolder::create(t + QString("/~rlq%1").arg(i, 12, 10, QChar('0')));
+        if (!QFileInfo(folder->path()).isDir())
+            ++lost;
+        folder->remove();
+    }
+    stop = true;
+    purger.join();
+    QCOMPARE(lost, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_WorkFolder)
