@@ -4,7 +4,8 @@
 #   tools/fuzz.sh [-m MINUTES] [target...]      (all targets when none is named)
 # Corpora are kept outside the project, in $STRIVELA_FUZZ_HOME (~/.cache/strivela-fuzz):
 # <target>/ the corpus, seeds/<target>/ the starting files, crashes/<target>/ what crashed,
-# <target>.log the run's output. A crashing input belongs in tests/fuzz_regressions/<target>/.
+# hung or ran out of memory (and inputs slower than 10 s, slow-unit-*), <target>.log the run's
+# output, summary.txt a line per run. A crashing input belongs in tests/fuzz_regressions/<target>/.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -87,9 +88,11 @@ run_target() {
   mkdir -p "$corpus" "$crashes"
   gather_seeds "$name"
   echo "== $name: $minutes min, corpus $corpus"
-  # Hangs count as faults: no input may take half a minute.
+  # Hangs count as faults. The limit is wall time on a machine that may be busy with other
+  # work while the run has the lowest priority: a book page rendered in 2 s of CPU time took
+  # 44 s there, so the limit is set well above that.
   QT_QPA_PLATFORM=offscreen nice -n 19 "$build/fuzz/fuzz_$name" \
-    -max_total_time=$((minutes * 60)) -timeout=30 -rss_limit_mb=4096 -max_len=1048576 \
+    -max_total_time=$((minutes * 60)) -timeout=180 -rss_limit_mb=4096 -max_len=1048576 \
     -artifact_prefix="$crashes" -print_final_stats=1 \
     "$corpus" "$home/seeds/$name" >"$log" 2>&1 || true
   local runs secs
@@ -97,7 +100,8 @@ run_target() {
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
   printf '%-8s minutes %-4s runs %-9s execs/s %-6s corpus %-6s crashes %s\n' "$name" "$minutes" "${runs:-?}" \
     "$(( ${runs:-0} / (${secs:-1} > 0 ? ${secs:-1} : 1) ))" "$(find "$corpus" -type f | wc -l)" \
-    "$(find "$crashes" -type f | wc -l)" | tee -a "$home/summary.txt"
+    "$(find "$crashes" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)" \
+    | tee -a "$home/summary.txt"
 }
 
 build_targets
