@@ -231,7 +231,7 @@ short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& ra
             raiseProcessError(m_diskStopped ? kDiskSpace : processed, header.fileName);
             return 0;
         }
-        if (mode == RarMode::Extract && header.kind == RarEntryKind::File && UnpackTarget::isPlainName(flatName(header.fileName)))
+        if (mode == RarMode::Extract && isWritten(header))
             unpackedName = flatName(header.fileName);
         result = -1;
         readResult = archive.readHeader(header);
@@ -264,12 +264,17 @@ int CTKUnrar::processMember(RarArchive& archive, RarMode mode, const RarHeader& 
         return archive.processFile(RarOperation::Skip, QString(), QString());
     if (mode == RarMode::Test)
         return archive.processFile(RarOperation::Test, QString(), QString());
+    if (!isWritten(header))
+        return archive.processFile(RarOperation::Skip, QString(), QString());
+    return archive.processFile(RarOperation::Extract, destPath, AddBackslash(destPath) + flatName(header.fileName));
+}
+
+bool CTKUnrar::isWritten(const RarHeader& header) const
+{
     // Only regular files with a usable name are unpacked: a folder, link or device from an
     // archive could otherwise lead later writes out of the work folder.
     const QString name = flatName(header.fileName);
-    if (header.kind != RarEntryKind::File || !UnpackTarget::isPlainName(name))
-        return archive.processFile(RarOperation::Skip, QString(), QString());
-    return archive.processFile(RarOperation::Extract, destPath, AddBackslash(destPath) + name);
+    return header.kind == RarEntryKind::File && UnpackTarget::isPlainName(name) && (!MemberWanted || MemberWanted(name));
 }
 
 int CTKUnrar::onLibraryMessage(unsigned message, std::intptr_t p1, std::intptr_t p2)

@@ -79,11 +79,15 @@ public:
     std::function<void(const QString& name)> Unpacked;
     // Asked before each member while unpacking; true stops before that member is begun.
     std::function<bool()> StopRequested;
+    // Asked with each regular member's flat name while unpacking; false skips that member
+    // without writing it. Unset, every member is written.
+    std::function<bool(const QString& name)> MemberWanted;
 
 private:
     short readMembers(RarArchive& archive, RarMode mode, const QString& rarFile, QStringList* names,
                       const QString& destPath);
     int processMember(RarArchive& archive, RarMode mode, const RarHeader& header, const QString& destPath);
+    bool isWritten(const RarHeader& header) const;
     void startMember(const RarHeader& header);
     void reportComment(const RarOpenData& data, const QString& rarFile);
     void raiseProcessError(int code, const QString& fileName);

@@ -22,6 +22,7 @@ struct RarHandlersScope {
         , processError(reader.ProcessError)
         , unpacked(reader.Unpacked)
         , stopRequested(reader.StopRequested)
+        , memberWanted(reader.MemberWanted)
     {
     }
     ~RarHandlersScope()
@@ -30,12 +31,14 @@ struct RarHandlersScope {
         unrar.ProcessError = processError;
         unrar.Unpacked = unpacked;
         unrar.StopRequested = stopRequested;
+        unrar.MemberWanted = memberWanted;
     }
     CTKUnrar& unrar;
     std::function<void(QString&)> missingPassword;
     std::function<void(int, const QString&, const QString&)> processError;
     std::function<void(const QString&)> unpacked;
     std::function<bool()> stopRequested;
+    std::function<bool(const QString&)> memberWanted;
 };
 
 bool isOwnRarMessage(int code)
@@ -224,6 +227,25 @@ void ComicUnpacker::unpackZip(const QStringList& names, const Unpacked& unpacked
     m_zip.Cancel = nullptr;
     m_zip.PasswordRequest = nullptr;
     m_done = stopsUnpacking(problem) || m_tried.size() >= m_names.size();
+}
+
+bool ComicUnpacker::unpackAlone(const QString& name)
+{
+    if (m_done || !m_names.contains(name))
+        return false;
+    bool written = false;
+    const Unpacked unpacked = [&](const QString& done) { written = written || done == name; };
+    if (m_family == ArchiveFamily::Rar) {
+        RarHandlersScope scope(m_unrar);
+        answerRarReader();
+        m_unrar.MemberWanted = [&name](const QString& member) { return member == name; };
+        m_unrar.Unpacked = unpacked;
+        m_unrar.StopRequested = [&written] { return written; };
+        m_unrar.ExtractRarFiles(m_path, m_workFolder, m_password);
+    } else {
+        unpackZip({name}, unpacked, {});
+    }
+    return written;
 }
 
 void ComicUnpacker::answerRarReader()

@@ -38,6 +38,10 @@ public:
     // still to do when names is empty. unpacked is told of each member complete on disk;
     // stop is asked between members. A RAR archive is read in one pass whatever names says.
     void unpack(const QStringList& names, const Unpacked& unpacked, const StopRequested& stop);
+    // Writes the listed member whose flat name is name and nothing else, RAR included, and
+    // stops reading the archive once it is written; true when it was. For a single page
+    // wanted on its own, such as a cover.
+    bool unpackAlone(const QString& name);
     // True once every listed member was tried, or unpacking cannot go on (a full disk).
     bool isDone() const { return m_done; }
     // Tells the user what went wrong while unpacking, if anything; once, at the end.

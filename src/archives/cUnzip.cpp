@@ -342,7 +342,11 @@ bool cUnzip::Unzip()
     bool failed = false;
     archive_entry* e = nullptr;
     int r = ARCHIVE_OK;
-    for (int index = 0; (r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN; ++index) {
+    // Past the last selected member nothing more is written, so the rest is not read.
+    const int lastWanted = wanted.lastIndexOf(true);
+    for (int index = 0; (wanted.isEmpty() || index <= lastWanted)
+         && ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN);
+         ++index) {
         const QString path = memberPath(e);
         // The list was made by the same reader, so the n-th header is the n-th entry; a name
         // check guards against a file changed in between.

@@ -114,6 +114,18 @@ QSize DjvuDocument::renderSize(int width, int height, int dpi)
 
 QImage DjvuDocument::renderPage(int index, const StopRequested& stop)
 {
+    return render(index, 0, stop);
+}
+
+QImage DjvuDocument::renderPageWithin(int index, int longerSide, const StopRequested& stop)
+{
+    if (longerSide < 1)
+        throw Error(EINVAL, QStringLiteral("Размер меньше одной точки."));
+    return render(index, longerSide, stop);
+}
+
+QImage DjvuDocument::render(int index, int longerSide, const StopRequested& stop)
+{
     const QString where = QStringLiteral("Страница %1 книги DjVu не читается.").arg(index + 1);
     PageHandle page(ddjvu_page_create_by_pageno(m_document.get(), index));
     if (!page)
@@ -128,7 +140,7 @@ QImage DjvuDocument::renderPage(int index, const StopRequested& stop)
     if (ddjvu_page_decoding_error(page.get()))
         throw Error(EIO, errorText(where));
 
-    const QSize size =
+    QSize size =
         renderSize(ddjvu_page_get_width(page.get()), ddjvu_page_get_height(page.get()),
                    ddjvu_page_get_resolution(page.get()));
     if (size.isEmpty())
@@ -138,6 +150,9 @@ QImage DjvuDocument::renderPage(int index, const StopRequested& stop)
                                .arg(index + 1)
                                .arg(size.width())
                                .arg(size.height()));
+
+    if (longerSide > 0 && qMax(size.width(), size.height()) > longerSide)
+        size = size.scaled(longerSide, longerSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 
     const bool bilevel = ddjvu_page_get_type(page.get()) == DDJVU_PAGETYPE_BITONAL;
     QImage picture = bilevel ? greyPicture(size) : QImage(size, QImage::Format_RGB888);

@@ -34,6 +34,9 @@ public:
     // Page index (from 0): bilevel and grey pages as 8-bit grey (a grey palette), colour pages
     // as 24-bit RGB. A null picture when stop asked for an end before it was done.
     QImage renderPage(int index, const StopRequested& stop = {});
+    // The same page drawn no larger than longerSide on its longer side: DjVuLibre scales while
+    // it renders, so the full-size picture is never made.
+    QImage renderPageWithin(int index, int longerSide, const StopRequested& stop = {});
 
     // The size a page of width x height at dpi is rendered at.
     static QSize renderSize(int width, int height, int dpi);
@@ -46,6 +49,8 @@ private:
         void operator()(ddjvu_document_s* document) const;
     };
 
+    // longerSide 0 draws the page at its render size.
+    QImage render(int index, int longerSide, const StopRequested& stop);
     // Handles pending messages, keeping error texts; waits for one first when wait is set.
     void handleMessages(bool wait);
     QString errorText(const QString& what);

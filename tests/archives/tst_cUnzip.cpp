@@ -66,6 +66,7 @@ private Q_SLOTS:
     void selection_data();
     void selection();
     void tooManySelectedNames();
+    void readingEndsAfterTheLastSelectedMember();
     void emptyZipFileDoesNothing();
     void sameNameInTwoFolders_data();
     void sameNameInTwoFolders();
@@ -166,6 +167,31 @@ void tst_cUnzip::selection()
     QVERIFY(!unzip.Unzip());
     QTEST(fixtures::folderEntries(folder), "unpacked");
     QCOMPARE(fixtures::readAll(folder + "/c.txt").isEmpty(), false);
+}
+
+void tst_cUnzip::readingEndsAfterTheLastSelectedMember()
+{
+    const QString zip = makeZip({file("a.jpg"), file("b.jpg"), file("c.jpg")});
+    cUnzip unzip;
+    prepare(unzip, zip, makeFolder());
+    // The last member's header is unreadable from here on: only reading up to it notices.
+    QByteArray bytes = fixtures::readAll(zip);
+    bytes[bytes.lastIndexOf("PK\x03\x04")] = 'X';
+    QFile out(zip);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+
+    unzip.setFileSelected(1, true);
+    unzip.setFileSelected(2, false);
+    unzip.setFileSelected(3, false);
+    QVERIFY(!unzip.Unzip());
+    QCOMPARE(unzip.problem(), cUnzip::Problem::None);
+    QCOMPARE(fixtures::folderEntries(unzip.UnzipFolder()), QStringList{"a.jpg"});
+
+    unzip.setFileSelected(1, false);
+    unzip.setFileSelected(3, true);
+    QVERIFY(unzip.Unzip());
+    QCOMPARE(unzip.problem(), cUnzip::Problem::Damaged);
 }
 
 void tst_cUnzip::tooManySelectedNames()

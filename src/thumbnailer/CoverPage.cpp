@@ -1,0 +1,104 @@
+#include "thumbnailer/CoverPage.h"
+
+#include "archives/ArchiveExtraction.h"
+#include "archives/ComicUnpacker.h"
+#include "loading/PageList.h"
+#include "loading/PathHelpers.h"
+#include "loading/WorkFolder.h"
+#include "Error.h"
+
+#include <QFileInfo>
+
+namespace strivela {
+
+namespace {
+
+// Nobody is there to answer: no password is given, and what the readers would show becomes
+// the reason the cover could not be made.
+class UnattendedUi : public ExtractionUi {
+public:
+    QString askPassword(const QString&) override
+    {
+        m_messages << QStringLiteral("Файл зашифрован.");
+        return {};
+    }
+    void showPlainMessage(const QString& text) override { m_messages << text; }
+    void showWarning(const QString& text) override { m_messages << text; }
+
+    QString reason(const QString& fallback) const
+    {
+        return m_messages.isEmpty() ? fallback : m_messages.join(QLatin1Char('\n'));
+    }
+
+private:
+    QStringList m_messages;
+};
+
+bool isFolder(const QString& path)
+{
+    return QFileInfo(path).isDir();
+}
+
+} // namespace
+
+CoverPage::CoverPage(const QString& path, CTKUnrar& unrar, const DiskSpaceGuard& guard)
+{
+    if (isFolder(path))
+        openFolder(path);
+    else if (QFileInfo(path).isFile() && archiveFamilyOf(GetExt(path)) != ArchiveFamily::None)
+        unpackFirstPage(path, unrar, guard);
+    else
+        throw Error(EINVAL, QStringLiteral("Файл %1 не является комиксом.").arg(path));
+}
+
+CoverPage::~CoverPage() = default;
+
+void CoverPage::FolderRemover::operator()(WorkFolder* folder) const
+{
+    folder->remove();
+    delete folder;
+}
+
+QString CoverPage::workFolder() const
+{
+    return m_workFolder ? m_workFolder->path() : QString();
+}
+
+bool CoverPage::isReadable(const QString& path)
+{
+    return isFolder(path) || archiveFamilyOf(GetExt(path)) != ArchiveFamily::None;
+}
+
+void CoverPage::openFolder(const QString& path)
+{
+    const PageList pages = findPageList(path, pagePatterns());
+    if (pages.isEmpty())
+        throw Error(ENOENT, QStringLiteral("Папка %1 не содержит страниц.").arg(path));
+    m_file = pages.pathOf(0);
+}
+
+void CoverPage::unpackFirstPage(const QString& path, CTKUnrar& unrar, const DiskSpaceGuard& guard)
+{
+    m_workFolder.reset(WorkFolder::create(NewWorkFolderName()).release());
+    UnattendedUi ui;
+    ComicUnpacker unpacker(path, m_workFolder->path(), unrar, ui, guard);
+    const bool extended = GetExt(path) == QLatin1String("mvok");
+    const QStringList names = unpacker.list();
+    const PageList pages =
+        pagesFromNames(m_workFolder->path(), names, extended ? extendedFormatPatterns() : pagePatterns());
+    if (pages.isEmpty())
+        throw Error(ENOENT, ui.reason(QStringLiteral("Файл %1 не содержит страниц.").arg(path)));
+    // The extended format lists a page by its thumbnail; the cover is its full picture, as the
+    // viewer shows it, unless the archive lacks one.
+    QString member = pages.files.first();
+    const QString full = Thumb2Full(member);
+    if (extended && names.contains(full))
+        member = full;
+    if (!unpacker.unpackAlone(member)) {
+        unpacker.reportProblems();
+        throw Error(EIO, ui.reason(QStringLiteral("Страница %1 не распакована.").arg(member)));
+    }
+    m_file = pages.folder + QLatin1Char('/') + member;
+}
+
+} // namespace strivela

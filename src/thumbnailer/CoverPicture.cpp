@@ -1,0 +1,47 @@
+#include "thumbnailer/CoverPicture.h"
+
+#include "engine/ImageEngine.h"
+#include "loading/DjvuDocument.h"
+#include "loading/PathHelpers.h"
+#include "thumbnailer/CoverPage.h"
+#include "Error.h"
+
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace strivela {
+
+bool CoverPicture::isDjvu(const QString& path)
+{
+    const QString ext = GetExt(path);
+    return ext == QLatin1String("djvu") || ext == QLatin1String("djv");
+}
+
+QImage CoverPicture::make(const QString& path, int size, CTKUnrar& unrar, const DiskSpaceGuard& guard)
+{
+    if (size < 1 || size > ImageEngine::MaxSide)
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Недопустимый размер: %1.").arg(size));
+    if (isDjvu(path))
+        return DjvuDocument(path).renderPageWithin(0, size);
+    const CoverPage page(path, unrar, guard);
+    ImageEngine engine;
+    engine.LoadThumbnail(page.file(), size, size);
+    engine.NormalizeColorDepth(0, 0, 0);
+    return engine.toQImage();
+}
+
+void CoverPicture::savePng(const QImage& picture, const QString& target)
+{
+    if (picture.isNull())
+        throw Error(ImageEngine::ErrorNoPicture, QStringLiteral("Нет картинки для записи."));
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(EIO, file.errorString());
+    QImageWriter writer(&file, "png");
+    if (!writer.write(picture))
+        throw Error(ImageEngine::ErrorEncode, writer.errorString());
+    if (!file.commit())
+        throw Error(EIO, file.errorString());
+}
+
+} // namespace strivela
