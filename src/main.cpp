@@ -2,6 +2,7 @@
 #include "app/Translations.h"
 
 #include "engine/ImageEngine.h"
+#include "loading/WorkFolder.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -43,6 +44,9 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", qPrintable(e.description));
         }
     });
+    // A copy that was killed or crashed never reached its shutdown purge: its work folder is
+    // removed now. Folders of copies still running are held by their locks and stay.
+    strivela::PurgeWorkFolders();
     strivela::MainWindow window;
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();

@@ -5,7 +5,9 @@
 #include "app/MainWindow.h"
 #include "app/OpenDialogs.h"
 #include "app/Options.h"
+#include "app/RuntimeVersions.h"
 #include "app/ViewMenu.h"
+#include "chrome/AboutBox.h"
 #include "export/SaveCommands.h"
 #include "fullscreen/IntervalText.h"
 #include "fullscreen/Slideshow.h"
@@ -254,6 +256,17 @@ void CommandHandlers::openLinks()
         settings.value(settingsGroup() + QStringLiteral("/linksurl"), QStringLiteral("https://comicbookplus.com/"))
             .toString();
     QDesktopServices::openUrl(QUrl(address));
+}
+
+void CommandHandlers::about()
+{
+    AboutInfo info = AboutInfo::fromSettings(openSettings(), settingsGroup());
+    info.version = MainWindow::VersionText();
+    info.libraries = runtimeLibraries();
+    QWidget* front = QApplication::activeWindow();
+    AboutBox box(info, [](const QUrl& target) { return QDesktopServices::openUrl(target); },
+                 front ? front : &m_window);
+    box.exec();
 }
 
 void CommandHandlers::print()

@@ -43,6 +43,8 @@ public:
     void openLinks();
     // The page as shown, on the printer chosen in the print window.
     void print();
+    // The About box, modal over the window in front (the full-screen one in full screen).
+    void about();
 
 private:
     void turnPage(int step);

@@ -51,7 +51,7 @@ QVector<CommandRow> makeRows()
          Main, S::Plain, false, "slidesep", true,
          {{Qt::Key_C, Held::CtrlAlone}, {Qt::Key_Insert, Held::CtrlAlone}}, &H::copy},
         {C::About, "about", "ab", "О программе (F1)", "en", "О программе", "F1",
-         Main, S::Plain, false, "", false, {{Qt::Key_F1}}, nullptr},
+         Main, S::Plain, false, "", false, {{Qt::Key_F1}}, &H::about},
 
         {C::Prev, "prev", "bk", "Предыдущая страница", "", "Предыдущая страница", "PageUp",
          Page, S::Plain, false, none, false,

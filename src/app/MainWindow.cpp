@@ -7,6 +7,7 @@
 #include "app/KeyRouter.h"
 #include "app/MenuBuilder.h"
 #include "app/ToolbarBuilder.h"
+#include "chrome/WindowSkin.h"
 #include "app/ViewMenu.h"
 #include "app/ReadingModes.h"
 #include "app/WindowLayout.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildMenus();
     buildClientArea();
     m_modes = std::make_unique<ReadingModes>(*this, m_handlers, m_icons, m_view);
+    applySkin();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
     m_zoomBox->addItems(zoomEntries());
@@ -104,6 +106,17 @@ QString MainWindow::VersionText()
     // Major, minor and revision from the build, a blank, then the comment (empty in this
     // release).
     return QStringLiteral(STRIVELA_VERSION) + QLatin1Char(' ');
+}
+
+void MainWindow::applySkin()
+{
+    auto* skin = new WindowSkin(*this);
+    skin->skinMenu(m_openMenu);
+    skin->skinMenu(m_viewMenu);
+    skin->skinToolBars();
+    skin->paintStripBehind(m_pageBar);
+    skin->skinPanel(m_modes->fullScreen()->panel());
+    m_thumbPanel->setBackground(skin->gradient());
 }
 
 void MainWindow::buildToolbars()

@@ -130,6 +130,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The program's look: menus, toolbar gradient, the panels that continue it.
+    void applySkin();
     void buildToolbars();
     void buildMenus();
     void buildClientArea();

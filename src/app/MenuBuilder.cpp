@@ -22,7 +22,8 @@ QMenu* MenuBuilder::buildOpenMenu(QWidget* parent, const IconSet& icons, const s
 {
     auto* menu = new QMenu(parent);
     for (const Command command : {Command::Open, Command::OpenFolder}) {
-        QAction* item = menu->addAction(icons.icon(CommandTable::of(command).icon), CommandTable::menuCaption(command));
+        const QString caption = CommandTable::menuCaption(command);
+        QAction* item = menu->addAction(icons.iconForCaption(caption), caption);
         QObject::connect(item, &QAction::triggered, menu, [chosen, command] { chosen(command); });
     }
     menu->addSeparator();

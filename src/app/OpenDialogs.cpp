@@ -1,6 +1,7 @@
 #include "app/OpenDialogs.h"
 
 #include "app/OpenDialogFilters.h"
+#include "chrome/FolderConfirmGuard.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -60,6 +61,7 @@ void configureFolderDialog(QFileDialog& dialog, const QString& startFolder)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(startFolder);
     addPrompt(dialog, QStringLiteral("Выбор папки содержащей изображения (*.jpeg;*.gif;*.png;*.bmp)"));
+    FolderConfirmGuard::attach(dialog, PictureFolderCheck());
 }
 
 } // namespace strivela

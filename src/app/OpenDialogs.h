@@ -10,7 +10,8 @@ namespace strivela {
 void configureOpenDialog(QFileDialog& dialog);
 
 // The dialog that opens a folder of images, starting in startFolder: Qt's own folder browser
-// (the system's has no room for a prompt) with its caption and the prompt over its view.
+// (the system's has no room for a prompt) with its caption and the prompt over its view; its
+// confirm button is enabled only while the chosen folder directly holds a picture.
 void configureFolderDialog(QFileDialog& dialog, const QString& startFolder);
 
 } // namespace strivela

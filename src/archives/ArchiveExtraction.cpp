@@ -3,6 +3,8 @@
 #include "archives/ComicUnpacker.h"
 #include "loading/PathHelpers.h"
 
+#include <QFile>
+
 namespace strivela {
 
 ArchiveFamily archiveFamilyOf(const QString& ext)
@@ -14,7 +16,22 @@ ArchiveFamily archiveFamilyOf(const QString& ext)
         return ArchiveFamily::Rar;
     if (zip.contains(ext))
         return ArchiveFamily::Zip;
+    if (ext == QLatin1String("cb7") || ext == QLatin1String("7z"))
+        return ArchiveFamily::SevenZip;
+    if (ext == QLatin1String("cbt") || ext == QLatin1String("tar"))
+        return ArchiveFamily::Tar;
     return ArchiveFamily::None;
+}
+
+ArchiveFamily archiveFamilyOfFile(const QString& path)
+{
+    const ArchiveFamily byName = archiveFamilyOf(GetExt(path));
+    if (byName == ArchiveFamily::None)
+        return byName;
+    QFile file(path);
+    const ArchiveFamily byContent =
+        file.open(QIODevice::ReadOnly) ? ArchiveProbe::sniff(file.read(ArchiveProbe::HeadSize)) : ArchiveFamily::None;
+    return byContent == ArchiveFamily::None ? byName : byContent;
 }
 
 bool isImageMemberName(const QString& name)

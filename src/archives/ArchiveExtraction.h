@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archives/ArchiveProbe.h"
 #include "archives/DiskSpaceGuard.h"
 
 #include <QString>
@@ -21,11 +22,13 @@ public:
     virtual void showWarning(const QString& text) = 0;
 };
 
-enum class ArchiveFamily { None, Rar, Zip };
-
-// "cbr", "rar" → Rar; "cbz", "zip", "docx", "xlsx", "pptx", "mvok" → Zip; compared with
-// the lower-case extension GetExt gives.
+// "cbr", "rar" → Rar; "cbz", "zip", "docx", "xlsx", "pptx", "mvok" → Zip; "cb7", "7z" →
+// SevenZip; "cbt", "tar" → Tar; compared with the lower-case extension GetExt gives.
 ArchiveFamily archiveFamilyOf(const QString& ext);
+// The reader for the file at path: a file whose extension names an archive is read as what
+// its first bytes say it is, and by its extension when they say nothing (or it cannot be
+// read); any other file is no archive.
+ArchiveFamily archiveFamilyOfFile(const QString& path);
 
 // The extensions of the members that are looked for in an archive. Narrower than the page
 // patterns: TIFF and PSD pages are found only when a whole archive is unpacked.
@@ -37,8 +40,8 @@ constexpr int kRarNameSlots = 3001;
 int countImageNames(const QStringList& names);
 
 // Unpacks the comic at path flat into workFolder: for RAR every member once at least one
-// image member is listed, for the ZIP family only the image members (or all of them when
-// none is an image). Passwords are asked through ui and forgotten when the call returns.
+// image member is listed, for the other families only the image members (or all of them
+// when none is an image). Passwords are asked through ui and forgotten when the call returns.
 void extractComic(const QString& path, const QString& workFolder, CTKUnrar& unrar, ExtractionUi& ui,
                   const DiskSpaceGuard& guard = DiskSpaceGuard::system());
 

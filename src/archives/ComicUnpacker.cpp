@@ -46,7 +46,16 @@ bool isOwnRarMessage(int code)
     return code == CTKUnrar::kDiskSpace || code == RarCode::CannotDecrypt || code == RarCode::Unsupported;
 }
 
-QString zipProblemText(cUnzip::Problem problem, const QString& detail, const QString& path)
+QString formatName(ArchiveFamily family)
+{
+    switch (family) {
+    case ArchiveFamily::SevenZip: return QStringLiteral("7z");
+    case ArchiveFamily::Tar: return QStringLiteral("TAR");
+    default: return QStringLiteral("ZIP");
+    }
+}
+
+QString zipProblemText(cUnzip::Problem problem, const QString& detail, const QString& path, ArchiveFamily family)
 {
     const QString name = QLatin1Char('\'') + GetName(path) + QLatin1Char('\'');
     const QString second = detail.isEmpty() ? QString() : QLatin1Char('\n') + detail;
@@ -54,7 +63,10 @@ QString zipProblemText(cUnzip::Problem problem, const QString& detail, const QSt
     case cUnzip::Problem::CannotOpen:
         return QStringLiteral("Не удалось открыть файл %1.").arg(name) + second;
     case cUnzip::Problem::NotAnArchive:
-        return QStringLiteral("Файл %1 не является архивом ZIP или повреждён.").arg(name) + second;
+        return QStringLiteral("Файл %1 не является архивом %2 или повреждён.").arg(name, formatName(family)) + second;
+    case cUnzip::Problem::CannotDecrypt:
+        return QStringLiteral("Архив %1 зашифрован, а эта система не умеет расшифровывать архивы %2.")
+            .arg(name, formatName(family));
     case cUnzip::Problem::Damaged:
         return QStringLiteral("Архив %1 повреждён: распакованы не все файлы.").arg(name) + second;
     case cUnzip::Problem::TooManyNames:
@@ -90,7 +102,7 @@ ComicUnpacker::ComicUnpacker(const QString& path, const QString& workFolder, CTK
     , m_unrar(unrar)
     , m_ui(ui)
     , m_guard(guard)
-    , m_family(archiveFamilyOf(GetExt(path)))
+    , m_family(archiveFamilyOfFile(path))
 {
 }
 
@@ -130,15 +142,17 @@ QStringList ComicUnpacker::list()
                 seen.insert(flat);
             }
         }
-    } else if (m_family == ArchiveFamily::Zip) {
+    } else if (m_family != ArchiveFamily::None) {
         m_zip.setDiskSpaceGuard(m_guard);
+        m_zip.setFormat(m_family);
         m_zip.setZipFile(m_path);
         // A list cut short by damage still unpacks what was listed; its problem is told unless
         // unpacking finds a more pressing one.
         m_zip.Directory();
         m_zipListProblem = m_zip.problem();
         m_zipListDetail = m_zip.problemDetail();
-        if (m_zipListProblem == cUnzip::Problem::NotAnArchive || m_zipListProblem == cUnzip::Problem::CannotOpen) {
+        if (m_zipListProblem == cUnzip::Problem::NotAnArchive || m_zipListProblem == cUnzip::Problem::CannotOpen
+            || m_zipListProblem == cUnzip::Problem::CannotDecrypt) {
             reportProblems();
             return {};
         }
@@ -148,6 +162,8 @@ QStringList ComicUnpacker::list()
         QSet<QString> seen;
         for (int i = 1; i <= m_zip.FileCount(); ++i) {
             const QString flat = UnpackTarget::lastComponent(m_zip.Filename(i));
+            if (undecryptable(i) && m_zipListProblem == cUnzip::Problem::None)
+                m_zipListProblem = cUnzip::Problem::CannotDecrypt;
             if (zipMemberWanted(i) && UnpackTarget::isPlainName(flat) && !seen.contains(flat)) {
                 m_names << flat;
                 seen.insert(flat);
@@ -162,8 +178,14 @@ QStringList ComicUnpacker::list()
 
 bool ComicUnpacker::zipMemberWanted(int index) const
 {
-    // Only the images, or every member when none is an image.
-    return m_zipAllMembers || isImageMemberName(m_zip.Filename(index));
+    // Only the images, or every member when none is an image. A member no password can open
+    // would only ever be a missing page.
+    return (m_zipAllMembers || isImageMemberName(m_zip.Filename(index))) && !undecryptable(index);
+}
+
+bool ComicUnpacker::undecryptable(int index) const
+{
+    return m_zip.FileEncrypted(index) && !m_zip.canDecrypt();
 }
 
 void ComicUnpacker::unpack(const QStringList& names, const Unpacked& unpacked, const StopRequested& stop)
@@ -275,11 +297,11 @@ void ComicUnpacker::unpackRar(const Unpacked& unpacked, const StopRequested& sto
 
 void ComicUnpacker::reportProblems()
 {
-    if (m_family != ArchiveFamily::Zip)
+    if (m_family == ArchiveFamily::Rar || m_family == ArchiveFamily::None)
         return;
     const bool unzipProblem = m_zipProblem != cUnzip::Problem::None;
-    const QString text = unzipProblem ? zipProblemText(m_zipProblem, m_zipDetail, m_path)
-                                      : zipProblemText(m_zipListProblem, m_zipListDetail, m_path);
+    const QString text = unzipProblem ? zipProblemText(m_zipProblem, m_zipDetail, m_path, m_family)
+                                      : zipProblemText(m_zipListProblem, m_zipListDetail, m_path, m_family);
     m_zipProblem = cUnzip::Problem::None;
     m_zipListProblem = cUnzip::Problem::None;
     if (!text.isEmpty())

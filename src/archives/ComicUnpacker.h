@@ -49,6 +49,7 @@ public:
 
 private:
     bool zipMemberWanted(int index) const;
+    bool undecryptable(int index) const;
     void unpackZip(const QStringList& names, const Unpacked& unpacked, const StopRequested& stop);
     void unpackRar(const Unpacked& unpacked, const StopRequested& stop);
     QString askPassword();

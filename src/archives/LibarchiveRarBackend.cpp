@@ -1,6 +1,7 @@
 #include "archives/LibarchiveRarBackend.h"
 
 #include "archives/ArchiveHandle.h"
+#include "archives/UnarrRarReader.h"
 #include "archives/UnpackTarget.h"
 
 #include <QFile>
@@ -197,6 +198,11 @@ private:
     int copyMember(RarOperation operation, const QString& destName);
     int readIntoTarget(UnpackTarget* target);
     int dataError() const;
+    la_ssize_t readData(char* buffer, size_t capacity);
+    bool canHandOver() const;
+    // unarr reads on from member (from the start when empty); false when it cannot.
+    bool handOver(const QString& member);
+    int readHandedOverHeader(RarHeader& header);
 
     RarCallback m_callback;
     QStringList m_volumes;
@@ -210,6 +216,10 @@ private:
     bool m_truncated = false;
     int m_openResult = RarCode::Success;
     Rar5Encryption m_rar5;
+    // Where libarchive gives up on a RAR 4 archive (solid ones, whose members after the first
+    // it neither lists nor unpacks), unarr reads the rest of the members.
+    std::unique_ptr<UnarrRarReader> m_unarr;
+    QString m_lastFile;
 };
 
 int openCallback(archive*, void* data)
@@ -396,12 +406,16 @@ int LibarchiveRarArchive::readHeader(RarHeader& header)
 {
     header = RarHeader();
     header.arcName = m_volumes.value(m_currentVolume);
+    if (m_unarr)
+        return readHandedOverHeader(header);
     if (!m_archive)
         return RarCode::BadArchive;
     const int r = archive_read_next_header(m_archive.get(), &m_entry);
     if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
         ++m_headersRead;
         fillHeader(header);
+        if (header.kind == RarEntryKind::File)
+            m_lastFile = header.fileName;
         return RarCode::Success;
     }
     m_entry = nullptr;
@@ -411,11 +425,47 @@ int LibarchiveRarArchive::readHeader(RarHeader& header)
     // RAR5 encrypted headers are known from our own scan.
     if (m_rar5.headersEncrypted || (m_headersRead == 0 && archive_read_has_encrypted_entries(m_archive.get()) > 0))
         return RarCode::CannotDecrypt;
-    if (soundsUnsupported(archive_error_string(m_archive.get())))
+    if (soundsUnsupported(archive_error_string(m_archive.get()))) {
+        // unarr passes folder entries by, so the place to go on from is the last file listed.
+        if (handOver(m_lastFile))
+            return readHandedOverHeader(header);
         return RarCode::Unsupported;
+    }
     if (recoverMissingVolume())
         return readHeader(header);
     return m_volumeRefused ? RarCode::OpenError : RarCode::BadData;
+}
+
+bool LibarchiveRarArchive::canHandOver() const
+{
+    if (m_volumes.size() != 1)
+        return false;
+    QFile file(m_volumes.first());
+    return file.open(QIODevice::ReadOnly) && file.read(7) == QByteArray("Rar!\x1a\x07\x00", 7);
+}
+
+bool LibarchiveRarArchive::handOver(const QString& member)
+{
+    if (!canHandOver())
+        return false;
+    m_unarr = UnarrRarReader::open(m_volumes.first());
+    if (m_unarr && !member.isEmpty() && !m_unarr->seek(member))
+        m_unarr.reset();
+    return m_unarr != nullptr;
+}
+
+int LibarchiveRarArchive::readHandedOverHeader(RarHeader& header)
+{
+    m_entry = nullptr;
+    if (!m_unarr->next())
+        return m_unarr->atEnd() ? RarCode::EndArchive : RarCode::BadData;
+    header.fileName = m_unarr->name();
+    const auto size = static_cast<quint64>(m_unarr->size());
+    header.unpSize = static_cast<quint32>(size & 0xFFFFFFFFu);
+    header.unpSizeHigh = static_cast<quint32>(size >> 32);
+    header.unpVer = 29;
+    header.kind = RarEntryKind::File;
+    return RarCode::Success;
 }
 
 void LibarchiveRarArchive::fillHeader(RarHeader& header) const
@@ -451,6 +501,8 @@ bool LibarchiveRarArchive::entryEncrypted() const
 
 int LibarchiveRarArchive::dataError() const
 {
+    if (m_unarr)
+        return RarCode::BadData;
     const int error = archive_errno(m_archive.get());
     if (m_volumeRefused)
         return RarCode::OpenError;
@@ -461,6 +513,8 @@ int LibarchiveRarArchive::dataError() const
 
 int LibarchiveRarArchive::processFile(RarOperation operation, const QString&, const QString& destName)
 {
+    if (m_unarr)
+        return operation == RarOperation::Skip ? RarCode::Success : copyMember(operation, destName);
     if (!m_entry)
         return RarCode::Unknown;
     if (operation == RarOperation::Skip) {
@@ -474,6 +528,9 @@ int LibarchiveRarArchive::processFile(RarOperation operation, const QString&, co
     if (operation == RarOperation::Extract && archive_entry_filetype(m_entry) != AE_IFREG)
         return archive_read_data_skip(m_archive.get()) == ARCHIVE_OK ? RarCode::Success : dataError();
     int result = copyMember(operation, destName);
+    // libarchive cannot go on after such a member, so unarr takes over from it.
+    if (result == RarCode::Unsupported && handOver(memberPath(m_entry)))
+        return copyMember(operation, destName);
     while (m_truncated && recoverMissingVolume())
         result = copyMember(operation, destName);
     return m_truncated && m_volumeRefused ? RarCode::OpenError : result;
@@ -497,12 +554,19 @@ int LibarchiveRarArchive::copyMember(RarOperation operation, const QString& dest
     return RarCode::Success;
 }
 
+la_ssize_t LibarchiveRarArchive::readData(char* buffer, size_t capacity)
+{
+    if (m_unarr)
+        return static_cast<la_ssize_t>(m_unarr->read(buffer, static_cast<qint64>(capacity)));
+    return archive_read_data(m_archive.get(), buffer, capacity);
+}
+
 int LibarchiveRarArchive::readIntoTarget(UnpackTarget* target)
 {
     QByteArray buffer(static_cast<int>(kArchiveBlockSize), Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
-        const la_ssize_t n = archive_read_data(m_archive.get(), buffer.data(), kArchiveBlockSize);
+        const la_ssize_t n = readData(buffer.data(), kArchiveBlockSize);
         if (n == 0)
             break;
         if (n < 0) {
@@ -518,7 +582,7 @@ int LibarchiveRarArchive::readIntoTarget(UnpackTarget* target)
         total += n;
     }
     // A member cut short by a missing volume can end without an error from libarchive.
-    if (archive_entry_size_is_set(m_entry) && total != archive_entry_size(m_entry)) {
+    if (m_entry && archive_entry_size_is_set(m_entry) && total != archive_entry_size(m_entry)) {
         m_truncated = true;
         return RarCode::BadData;
     }

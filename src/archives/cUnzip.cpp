@@ -268,7 +268,13 @@ ArchivePtr cUnzip::openArchive(bool withPasswords)
         noteProblem(Problem::CannotOpen, QString::fromLocal8Bit(std::strerror(ENOMEM)));
         return {};
     }
-    archive_read_support_format_zip(a.get());
+    switch (m_format) {
+    case ArchiveFamily::Zip: archive_read_support_format_zip(a.get()); break;
+    case ArchiveFamily::SevenZip: archive_read_support_format_7zip(a.get()); break;
+    case ArchiveFamily::Tar: archive_read_support_format_tar(a.get()); break;
+    case ArchiveFamily::Rar:
+    case ArchiveFamily::None: break;
+    }
     if (withPasswords)
         archive_read_set_passphrase_callback(a.get(), this, &cUnzip::passphraseCallback);
     if (archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), kArchiveBlockSize) != ARCHIVE_OK) {
@@ -290,13 +296,16 @@ bool cUnzip::Directory()
     ArchivePtr a = openArchive(false);
     if (!a)
         return false;
-    const CentralDirectory directory = readCentralDirectory(m_zipFile);
+    const CentralDirectory directory = m_format == ArchiveFamily::Zip ? readCentralDirectory(m_zipFile) : CentralDirectory();
     archive_entry* e = nullptr;
     int r = ARCHIVE_OK;
     while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN)
         m_entries.append(entryFrom(a.get(), e, directory));
     if (r != ARCHIVE_EOF) {
-        noteProblem(Problem::Damaged, QString::fromLocal8Bit(archive_error_string(a.get())));
+        // Encrypted names stop the list at once; libarchive says so only through this flag.
+        const bool namesEncrypted = !canDecrypt() && archive_read_has_encrypted_entries(a.get()) > 0;
+        noteProblem(namesEncrypted ? Problem::CannotDecrypt : Problem::Damaged,
+                    QString::fromLocal8Bit(archive_error_string(a.get())));
         return false;
     }
     return true;
@@ -361,7 +370,10 @@ bool cUnzip::Unzip()
             break;
     }
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN && r != ARCHIVE_EOF) {
-        noteProblem(Problem::Damaged, QString::fromLocal8Bit(archive_error_string(a.get())));
+        // A 7z cannot be read past a block it cannot decrypt, even when no member in it is wanted.
+        const bool encrypted = !canDecrypt() && archive_read_has_encrypted_entries(a.get()) > 0;
+        noteProblem(encrypted ? Problem::CannotDecrypt : Problem::Damaged,
+                    QString::fromLocal8Bit(archive_error_string(a.get())));
         failed = true;
     }
     wipeSecret(m_passphrase);
@@ -378,10 +390,16 @@ cUnzip::Outcome cUnzip::unpackMember(archive* a, archive_entry* e, const QString
         noteProblem(Problem::Cancelled, path);
         return Outcome::Stop;
     }
-    if (archive_entry_filetype(e) != AE_IFREG) {
+    // A tar hard link is a regular file without data of its own.
+    if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e)) {
         if (archive_entry_filetype(e) != AE_IFDIR)
             report(QStringLiteral("skipping: %1 (not a regular file)").arg(path));
         return Outcome::Skipped;
+    }
+    if (!canDecrypt() && archive_entry_is_encrypted(e)) {
+        noteProblem(Problem::CannotDecrypt, path);
+        report(QStringLiteral("skipping: %1 (encrypted)").arg(path));
+        return Outcome::Failed;
     }
     const QString name = UnpackTarget::lastComponent(path);
     if (!UnpackTarget::isPlainName(name)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archives/ArchiveHandle.h"
+#include "archives/ArchiveProbe.h"
 #include "archives/DiskSpaceGuard.h"
 
 #include <QByteArray>
@@ -19,7 +20,8 @@ namespace strivela {
 class UnpackTarget;
 
 // Lists and unpacks the ZIP family (CBZ, ZIP, the Office packages, the extended format)
-// through libarchive. The opening code makes one instance per open: it sets ZipFile, reads
+// through libarchive, and in the same way the 7z (CB7) and tar (CBT) archives when its
+// format is set so. The opening code makes one instance per open: it sets ZipFile, reads
 // the member list with Directory(), selects members and calls Unzip(). Members are always
 // unpacked flat into UnzipFolder as regular files; folders, links and devices inside the
 // archive are never created. The events are answered through their by-reference arguments
@@ -33,7 +35,10 @@ public:
 
     // Why the last Directory() or Unzip() fell short, for a message to the user. Wrong or
     // refused passwords are not a problem here: those members are simply not unpacked.
-    enum class Problem { None, CannotOpen, NotAnArchive, Damaged, TooManyNames, CannotCreate, DiskSpace, DiskFull, Cancelled };
+    // CannotDecrypt: the archive's names or members are encrypted in a way libarchive cannot
+    // undo (any encrypted 7z), so no password can help.
+    enum class Problem { None, CannotOpen, NotAnArchive, Damaged, TooManyNames, CannotCreate, DiskSpace, DiskFull,
+                         Cancelled, CannotDecrypt };
 
     // Members are always unpacked flat: folder names from an archive are not trusted to stay
     // inside UnzipFolder.
@@ -67,6 +72,11 @@ public:
     Options& options() { return m_options; }
     const Options& options() const { return m_options; }
     void setDiskSpaceGuard(DiskSpaceGuard guard) { m_guard = std::move(guard); }
+    // Zip (the default), SevenZip or Tar; the others read nothing.
+    void setFormat(ArchiveFamily format) { m_format = format; }
+    ArchiveFamily format() const { return m_format; }
+    // Whether an encrypted member of this format can be unpacked with a password.
+    bool canDecrypt() const { return m_format == ArchiveFamily::Zip; }
 
     // Reads the member list; false when it could not be read completely (the members read
     // before the failure stay listed).
@@ -118,6 +128,7 @@ private:
 
     QString m_zipFile;
     QString m_unzipFolder;
+    ArchiveFamily m_format = ArchiveFamily::Zip;
     Options m_options;
     DiskSpaceGuard m_guard = DiskSpaceGuard::system();
     QVector<Entry> m_entries;

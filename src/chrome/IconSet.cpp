@@ -1,5 +1,9 @@
 #include "chrome/IconSet.h"
 
+#include "chrome/IconGreying.h"
+#include "chrome/MenuCaption.h"
+#include "chrome/MenuIconRule.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -149,7 +153,8 @@ void screen(QPainter& p, bool enter)
 IconSet::IconSet()
 {
     const auto add = [this](const char* key, const char* tag, const Draw& draw) {
-        m_entries.push_back({QString::fromLatin1(key), QString::fromUtf8(tag), paint(draw)});
+        const QPixmap picture = paint(draw);
+        m_entries.push_back({QString::fromLatin1(key), QString::fromUtf8(tag), picture, IconGreying::greyed(picture)});
     };
     add("op", "Открыть комикс или диафильм", [](QPainter& p) {
         openFolder(p);
@@ -261,36 +266,56 @@ IconSet::IconSet()
     });
 }
 
+const IconSet::Entry* IconSet::find(const QString& key) const
+{
+    for (const Entry& e : m_entries) {
+        if (e.key == key)
+            return &e;
+    }
+    return nullptr;
+}
+
+QIcon IconSet::iconOf(const Entry& entry)
+{
+    QIcon icon(entry.pixmap);
+    icon.addPixmap(entry.disabled, QIcon::Disabled);
+    return icon;
+}
+
 QIcon IconSet::icon(const QString& key) const
 {
-    return QIcon(pixmap(key));
+    const Entry* e = find(key);
+    return e ? iconOf(*e) : QIcon();
 }
 
 QPixmap IconSet::pixmap(const QString& key) const
 {
-    for (const Entry& e : m_entries) {
-        if (e.key == key)
-            return e.pixmap;
-    }
-    return {};
+    const Entry* e = find(key);
+    return e ? e->pixmap : QPixmap();
+}
+
+QPixmap IconSet::disabledPixmap(const QString& key) const
+{
+    const Entry* e = find(key);
+    return e ? e->disabled : QPixmap();
 }
 
 QString IconSet::tag(const QString& key) const
 {
-    for (const Entry& e : m_entries) {
-        if (e.key == key)
-            return e.tag;
-    }
-    return {};
+    const Entry* e = find(key);
+    return e ? e->tag : QString();
 }
 
 QIcon IconSet::iconForCaption(const QString& caption) const
 {
-    for (const Entry& e : m_entries) {
-        if (!e.tag.isEmpty() && caption.startsWith(e.tag))
-            return QIcon(e.pixmap);
-    }
-    return {};
+    const MenuCaption parsed = MenuCaption::parse(caption);
+    if (parsed.mark() == MenuCaption::Mark::Separator)
+        return {};
+    QStringList tags;
+    for (const Entry& e : m_entries)
+        tags << e.tag;
+    const int index = MenuIconRule::match(tags, parsed.text());
+    return index < 0 ? QIcon() : iconOf(m_entries.at(index));
 }
 
 } // namespace strivela

@@ -15,18 +15,25 @@ public:
         QString key;
         QString tag;
         QPixmap pixmap;
+        // The flat grey copy that disabled buttons and menu items show, made with the set.
+        QPixmap disabled;
     };
 
     IconSet();
 
     const QVector<Entry>& entries() const { return m_entries; }
+    // The icon with its grey copy as the disabled look.
     QIcon icon(const QString& key) const;
     QPixmap pixmap(const QString& key) const;
+    QPixmap disabledPixmap(const QString& key) const;
     QString tag(const QString& key) const;
-    // The icon whose tag is a prefix of the caption; null when none is.
+    // The icon a menu item with this caption shows (see MenuIconRule); null when none.
     QIcon iconForCaption(const QString& caption) const;
 
 private:
+    const Entry* find(const QString& key) const;
+    static QIcon iconOf(const Entry& entry);
+
     QVector<Entry> m_entries;
 };
 

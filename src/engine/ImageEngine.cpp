@@ -22,6 +22,22 @@ namespace {
 using vips::VError;
 using vips::VImage;
 
+// Writes all of data. A disk that fills up first takes part of a write and then refuses the
+// rest; Qt reports the short write without a reason, so the rest is written again until the
+// system says why it fails ("No space left on device"). A flush before the commit does the
+// same for what is still buffered, where the commit itself would say "Unknown error".
+bool writeWhole(QSaveFile& file, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 bool isDisplayReady(const VImage& image)
 {
     return image.format() == VIPS_FORMAT_UCHAR && image.interpretation() == VIPS_INTERPRETATION_sRGB
@@ -484,9 +500,8 @@ void ImageEngine::SaveFile(const QString& path) const
 
     QSaveFile file(path);
     const auto* area = VIPS_AREA(encoded.get());
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(static_cast<const char*>(area->data), qint64(area->length)) != qint64(area->length)
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, static_cast<const char*>(area->data), qint64(area->length))
+        || !file.flush() || !file.commit())
         throw Error(ErrorEncode, file.errorString());
 }
 

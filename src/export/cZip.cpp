@@ -10,6 +10,7 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace strivela {
@@ -33,8 +34,15 @@ std::pair<int, QString> archiveFailure(archive* a)
 {
     const int number = archive_errno(a);
     const char* text = archive_error_string(a);
-    return { number > 0 ? number : cZip::ResultArchive,
-             text ? QString::fromLocal8Bit(text) : QStringLiteral("archive error") };
+    QString description = text ? QString::fromLocal8Bit(text) : QStringLiteral("archive error");
+    // libarchive's own text for a failed write is only "Write error"; the system's reason (a
+    // full disk) is what the user can act on. EILSEQ and EINVAL stand for libarchive's own
+    // format and usage errors, whose text says it all.
+    const bool systemError = number > 0 && number != EILSEQ && number != EINVAL;
+    const QString reason = systemError ? QString::fromLocal8Bit(std::strerror(number)) : QString();
+    if (!reason.isEmpty() && !description.contains(reason))
+        description += QStringLiteral(": ") + reason;
+    return { number > 0 ? number : cZip::ResultArchive, description };
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -155,9 +156,22 @@ void PrintDialog::selectPrinter(int index)
     Prev();
 }
 
+void PrintDialog::configurePageSetup(QPageSetupDialog& setup)
+{
+    // Qt's page setup keeps its four margin fields in one group.
+    for (const char* name : {"topMargin", "bottomMargin", "leftMargin", "rightMargin"}) {
+        if (auto* field = setup.findChild<QWidget*>(QLatin1String(name))) {
+            field->setEnabled(false);
+            if (auto* group = qobject_cast<QGroupBox*>(field->parentWidget()))
+                group->setEnabled(false);
+        }
+    }
+}
+
 void PrintDialog::showPageSetup()
 {
     QPageSetupDialog setup(&m_printer, this);
+    configurePageSetup(setup);
     if (setup.exec() == QDialog::Accepted)
         Prev();
 }

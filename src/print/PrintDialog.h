@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPageSetupDialog;
 class QPrinter;
 class QSpinBox;
 
@@ -30,6 +31,9 @@ public:
 
     // The text of the printer list's entry for printing into a PDF file.
     static QString pdfEntryText();
+    // The page setup asks for the paper and its orientation only: the page is always printed
+    // at the full printable size, so its margins are not the user's to set there.
+    static void configurePageSetup(QPageSetupDialog& setup);
 
     int copies() const;
     void setPdfFileAsker(PdfFileAsker asker) { m_askPdfFile = std::move(asker); }

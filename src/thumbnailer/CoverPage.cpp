@@ -34,18 +34,14 @@ private:
     QStringList m_messages;
 };
 
-bool isFolder(const QString& path)
-{
-    return QFileInfo(path).isDir();
-}
-
 } // namespace
 
 CoverPage::CoverPage(const QString& path, CTKUnrar& unrar, const DiskSpaceGuard& guard)
 {
-    if (isFolder(path))
+    const QFileInfo info(path);
+    if (info.isDir())
         openFolder(path);
-    else if (QFileInfo(path).isFile() && archiveFamilyOf(GetExt(path)) != ArchiveFamily::None)
+    else if (info.isFile() && archiveFamilyOf(GetExt(path)) != ArchiveFamily::None)
         unpackFirstPage(path, unrar, guard);
     else
         throw Error(EINVAL, QStringLiteral("Файл %1 не является комиксом.").arg(path));
@@ -62,11 +58,6 @@ void CoverPage::FolderRemover::operator()(WorkFolder* folder) const
 QString CoverPage::workFolder() const
 {
     return m_workFolder ? m_workFolder->path() : QString();
-}
-
-bool CoverPage::isReadable(const QString& path)
-{
-    return isFolder(path) || archiveFamilyOf(GetExt(path)) != ArchiveFamily::None;
 }
 
 void CoverPage::openFolder(const QString& path)

@@ -27,9 +27,6 @@ public:
     // Where the member was unpacked; empty for a folder, whose page is read in place.
     QString workFolder() const;
 
-    // Opened as a folder or as an archive family the viewer reads.
-    static bool isReadable(const QString& path);
-
 private:
     void openFolder(const QString& path);
     void unpackFirstPage(const QString& path, CTKUnrar& unrar, const DiskSpaceGuard& guard);

@@ -556,16 +556,27 @@ void ThumbnailPanel::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+void ThumbnailPanel::setBackground(const QImage& gradient)
+{
+    m_gradient = gradient;
+    update();
+}
+
 void ThumbnailPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect inner = contentsRect();
-    // The skin's gradient is stretched to three times the height, so only its light top third
-    // shows behind the slots.
-    QLinearGradient gradient(inner.topLeft(), QPointF(inner.left(), inner.top() + 3.0 * inner.height()));
-    gradient.setColorAt(0, palette().color(QPalette::Light));
-    gradient.setColorAt(1, palette().color(QPalette::Mid));
-    painter.fillRect(QRect(inner.left(), inner.top(), inner.width(), 3 * inner.height()), gradient);
+    // The gradient is stretched to three times the height, so only its light top third shows
+    // behind the slots.
+    const QRect stretched(inner.left(), inner.top(), inner.width(), 3 * inner.height());
+    if (!m_gradient.isNull()) {
+        painter.drawImage(stretched, m_gradient);
+    } else {
+        QLinearGradient gradient(inner.topLeft(), QPointF(inner.left(), inner.top() + 3.0 * inner.height()));
+        gradient.setColorAt(0, palette().color(QPalette::Light));
+        gradient.setColorAt(1, palette().color(QPalette::Mid));
+        painter.fillRect(stretched, gradient);
+    }
 
     for (const ThumbSlot& slot : m_slots) {
         if (!slot.frameShown)

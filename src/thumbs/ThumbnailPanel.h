@@ -60,6 +60,8 @@ public:
     // Make missing thumbnails on worker threads and draw each when it is ready, so that
     // opening a comic and turning pages never wait for them. Off: made at once, in order.
     void setMakeInBackground(bool background) { m_background = background; }
+    // The window skin's gradient, shown behind the slots instead of the panel's own shading.
+    void setBackground(const QImage& gradient);
     bool thumbnailsPending() const { return !m_pending.isEmpty(); }
     // Waits until no thumbnail is being made (for an orderly end, and for tests).
     void waitForWorkers() { m_workers.waitForDone(); }
@@ -129,6 +131,7 @@ private:
     std::vector<ThumbSlot> m_slots;
     ThumbCache m_cache;
     bool m_background = false;
+    QImage m_gradient;
     QSet<QString> m_pending;
     quint64 m_comicGeneration = 0;   // results for a closed comic are dropped
     // What the workers may still make: the thumbnails the slots show now. A job whose slot

@@ -476,7 +476,8 @@ void tst_Commands::openDialogFilters()
     QVERIFY(filters.first().startsWith(
         "Все форматы Strivela  (*.cbr;*.cbz;*.mvok;*.rar;*.zip;*.docx;*.xlsx;*.pptx;*.djvu;*.djv) ("));
     QTemporaryDir dir;
-    for (const char* name : {"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv", "notes.txt", "f.jpg"})
+    for (const char* name : {"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv", "notes.txt", "f.jpg", "g.CB7", "h.cbt",
+                             "i.7z", "j.tar"})
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
     QFileDialog dialog(nullptr, "t", dir.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -491,9 +492,12 @@ void tst_Commands::openDialogFilters()
         names.sort();
         return names;
     };
-    QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv"}));
+    QTRY_COMPARE(listed(),
+                 QStringList({"BOOK.CBZ", "b.cbr", "c.mvok", "d.docx", "e.djv", "g.CB7", "h.cbt", "i.7z", "j.tar"}));
     dialog.selectNameFilter(filters.at(1));
-    QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr"}));
+    QTRY_COMPARE(listed(), QStringList({"BOOK.CBZ", "b.cbr", "g.CB7", "h.cbt"}));
+    dialog.selectNameFilter(filters.at(3));
+    QTRY_COMPARE(listed(), QStringList({"i.7z", "j.tar"}));
 }
 
 void tst_Commands::folderDialogLacksPrompt()

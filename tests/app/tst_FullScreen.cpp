@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/Options.h"
 #include "app/ViewMenu.h"
+#include "chrome/AboutBox.h"
 #include "engine/ImageEngine.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
@@ -9,6 +10,9 @@
 #include "view/PageView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -35,6 +39,8 @@ private Q_SLOTS:
     void panelFollowsPagesAndCheck();
     void panelDraggedStaysPut();
     void slideshowGoesOnAcrossModes();
+    void aboutBoxInBothModes_data();
+    void aboutBoxInBothModes();
 
 private:
     void enter();
@@ -225,6 +231,39 @@ void tst_FullScreen::slideshowGoesOnAcrossModes()
     QTest::keyClick(m_window->pageView()->picture(), Qt::Key_Escape);
     QVERIFY(m_window->slideshow()->isRunning());
     QVERIFY(m_window->mainBar()->isEnabled("slidestop"));
+}
+
+void tst_FullScreen::aboutBoxInBothModes_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("window") << false;
+    QTest::newRow("full screen") << true;
+}
+
+void tst_FullScreen::aboutBoxInBothModes()
+{
+    QFETCH(bool, fullScreen);
+    if (fullScreen)
+        enter();
+    QString caption;
+    QString credits;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        caption = box->windowTitle();
+        credits = box->creditsText();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QTest::keyClick(m_window->pageView()->picture(), Qt::Key_F1);
+    QCOMPARE(caption, QString("О программе \"Halvik Strivela\""));
+    // The libraries as the running program finds them, Qt's own version among them.
+    for (const char* name : {"- Qt ", "- libvips 8.", "- libarchive 3.", "- DjVuLibre 3.", "- ImageMagick"})
+        QVERIFY2(credits.contains(name), name);
+    QVERIFY(credits.contains(QString::fromLatin1(qVersion())));
+    QVERIFY(!QApplication::activeModalWidget());
+    // Esc closed the box only.
+    QCOMPARE(m_window->isFullScreenMode(), fullScreen);
 }
 
 QTEST_MAIN(tst_FullScreen)

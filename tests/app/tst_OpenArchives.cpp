@@ -48,6 +48,9 @@ private Q_SLOTS:
     void cleanup();
     void realComics_data();
     void realComics();
+    void otherKindsOfComics_data();
+    void otherKindsOfComics();
+    void encryptedCb7SaysWhy();
     void encryptedCbz_data();
     void encryptedCbz();
     void extendedFormatShowsFullPictures();
@@ -113,6 +116,8 @@ void tst_OpenArchives::realComics_data()
     QTest::newRow("cbr") << "comics/Captain_Science_001-cbi.cbr" << -1;
     QTest::newRow("rar4 stored") << "rar/rar4_stored_3png_komga.rar" << 3;
     QTest::newRow("rar5 solid") << "rar/rar5_solid_3png_komga.rar" << 3;
+    QTest::newRow("rar4 solid") << "rar/rar4_solid_3png_komga.rar" << 3;
+    QTest::newRow("7z") << "7z/7z_1png_komga.7z" << 1;
     // The package thumbnail is a JPEG member too, so it becomes a page.
     QTest::newRow("docx") << "office/docx_3png_python-docx.docx" << 4;
     QTest::newRow("xlsx") << "office/xlsx_2png_poi.xlsx" << 2;
@@ -137,6 +142,57 @@ void tst_OpenArchives::realComics()
     QCOMPARE(m_window->windowTitle(), GetName(path) + " - " + m_window->baseCaption());
     QCOMPARE(workFolders().count(','), 0);
     m_window->CloseComix();
+    QCOMPARE(workFolders(), QString());
+}
+
+void tst_OpenArchives::otherKindsOfComics_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::newRow("cb7") << "book.cb7" << int(ARCHIVE_FORMAT_7ZIP);
+    QTest::newRow("cbt") << "book.cbt" << int(ARCHIVE_FORMAT_TAR_USTAR);
+    QTest::newRow("cbr that is a zip") << "book.cbr" << int(ARCHIVE_FORMAT_ZIP);
+    QTest::newRow("cbz that is a 7z") << "book.cbz" << int(ARCHIVE_FORMAT_7ZIP);
+}
+
+void tst_OpenArchives::otherKindsOfComics()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const QString path = m_data.filePath(name);
+    QList<fixtures::ZipMember> members;
+    for (int n = 1; n <= 12; ++n)
+        members << fixtures::file("Book/p" + QByteArray::number(n).rightJustified(2, '0') + ".jpg", jpeg(40 + n, 60));
+    QCOMPARE(fixtures::writeArchive(path, members, format), QString());
+    m_window->LoadArc(path, false);
+    QVERIFY(m_window->comic().isOpen());
+    QCOMPARE(m_window->pageBox()->count(), 12);
+    QTRY_VERIFY(m_window->pageView()->hasPage());
+    QCOMPARE(m_window->currentPageFile(), m_window->comic().workFolderPath() + "/p01.jpg");
+    QTRY_VERIFY(!m_window->isUnpacking());
+    m_window->pageBox()->setCurrentIndex(11);
+    QTRY_COMPARE(m_window->pageCaption()->text(), QString("p12.jpg (52x60)"));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QCOMPARE(m_window->windowTitle(), name + " - " + m_window->baseCaption());
+}
+
+// No password can open a 7z here: the user is told so instead of being asked for one.
+void tst_OpenArchives::encryptedCb7SaysWhy()
+{
+    const QString program = fixtures::sevenZipProgram();
+    if (program.isEmpty())
+        QSKIP("7-Zip is not installed (tools/deps.sh installs it)");
+    QTemporaryDir source;
+    QVERIFY(fixtures::writeFiles(source.path(), {fixtures::file("p1.jpg", jpeg(40, 60))}));
+    const QString path = m_data.filePath("Locked.cb7");
+    QCOMPARE(fixtures::runSevenZip(source.path(), {"a", "-t7z", "-ppw", path, "p1.jpg"}), QString());
+    m_answer = "pw";
+    m_window->LoadArc(path, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QVERIFY(!m_window->comic().isOpen());
+    QCOMPARE(m_asked, QStringList());
+    QCOMPARE(m_messages,
+             (QStringList{"Архив 'locked.cb7' зашифрован, а эта система не умеет расшифровывать архивы 7z.", noPages}));
     QCOMPARE(workFolders(), QString());
 }
 

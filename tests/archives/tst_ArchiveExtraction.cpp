@@ -85,10 +85,10 @@ private:
         return box;
     }
 
-    Sandbox zipSandbox(const QString& archiveName, const QList<ZipMember>& members, const QByteArray& password = {})
+    Sandbox archiveSandbox(const QString& archiveName, const QList<ZipMember>& members, const QByteArray& password = {})
     {
         Sandbox box = makeSandbox(archiveName);
-        const QString failure = fixtures::writeZip(box.archive, members, password);
+        const QString failure = fixtures::writeArchive(box.archive, members, fixtures::formatForName(archiveName), password);
         if (!failure.isEmpty())
             qFatal("fixture: %s", qPrintable(failure));
         return box;
@@ -137,6 +137,12 @@ private Q_SLOTS:
     void rarBomb();
     void badInput_data();
     void badInput();
+    void mislabelledArchives_data();
+    void mislabelledArchives();
+    void encryptedSevenZip_data();
+    void encryptedSevenZip();
+    void truncatedArchives_data();
+    void truncatedArchives();
     void handlersOfTheRarReaderAreRestored();
 };
 
@@ -148,7 +154,11 @@ void tst_ArchiveExtraction::families_data()
         QTest::newRow(ext) << QString::fromLatin1(ext) << int(ArchiveFamily::Rar);
     for (const char* ext : {"cbz", "zip", "docx", "xlsx", "pptx", "mvok"})
         QTest::newRow(ext) << QString::fromLatin1(ext) << int(ArchiveFamily::Zip);
-    for (const char* ext : {"djvu", "cb7", "", "jpg"})
+    for (const char* ext : {"cb7", "7z"})
+        QTest::newRow(ext) << QString::fromLatin1(ext) << int(ArchiveFamily::SevenZip);
+    for (const char* ext : {"cbt", "tar"})
+        QTest::newRow(ext) << QString::fromLatin1(ext) << int(ArchiveFamily::Tar);
+    for (const char* ext : {"djvu", "cba", "", "jpg"})
         QTest::newRow(*ext ? ext : "none") << QString::fromLatin1(ext) << int(ArchiveFamily::None);
 }
 
@@ -213,18 +223,38 @@ void tst_ArchiveExtraction::zipSelection_data()
                           << QStringList{"image1.gif"};
     QTest::newRow("pptx") << "a.pptx" << QList<ZipMember>{file("ppt/presentation.xml"), file("ppt/media/image1.bmp")}
                           << QStringList{"image1.bmp"};
+    // 7z and tar comics are chosen from as ZIP comics are.
+    for (const char* name : {"a.cb7", "a.7z", "a.cbt", "a.tar"}) {
+        QTest::addRow("%s: tiff only: everything", name)
+            << name << QList<ZipMember>{file("p1.tif"), file("p2.tiff")} << QStringList{"p1.tif", "p2.tiff"};
+        QTest::addRow("%s: jpeg and tiff: jpeg only", name)
+            << name << QList<ZipMember>{file("Comic/p1.jpg"), file("Comic/p2.tif"), file("info.txt"), file("Comic/p3.GIF")}
+            << QStringList{"p1.jpg", "p3.GIF"};
+        QTest::addRow("%s: folder entry first", name)
+            << name << QList<ZipMember>{ZipMember{"Comic/", {}, ZipMember::Folder, {}}, file("Comic/P1.JPG"), file("Comic/p2.png")}
+            << QStringList{"P1.JPG", "p2.png"};
+    }
+    // A hard link carries no data of its own: no empty page is made of it.
+    QTest::newRow("a.cbt: hard link") << "a.cbt"
+                                      << QList<ZipMember>{file("p1.jpg"), ZipMember{"p2.jpg", {}, ZipMember::HardLink, "p1.jpg"}}
+                                      << QStringList{"p1.jpg"};
 }
 
 void tst_ArchiveExtraction::zipSelection()
 {
     QFETCH(QString, archiveName);
     QFETCH(QList<ZipMember>, members);
-    const Sandbox box = zipSandbox(archiveName, members);
+    const Sandbox box = archiveSandbox(archiveName, members);
     FakeUi ui;
     extractComic(box.archive, box.work, unusedRar(), ui);
     QTEST(fixtures::folderEntries(box.work), "pages");
     QCOMPARE(ui.warnings, QStringList());
     QCOMPARE(ui.askedFor, QStringList());
+    for (const ZipMember& m : members) {
+        const QString unpacked = box.work + "/" + QFileInfo(QString::fromUtf8(m.name)).fileName();
+        if (m.kind == ZipMember::File && QFileInfo::exists(unpacked))
+            QCOMPARE(fixtures::readAll(unpacked), m.data);
+    }
 }
 
 void tst_ArchiveExtraction::rarSelection_data()
@@ -315,7 +345,7 @@ void tst_ArchiveExtraction::zipPasswords_data()
 void tst_ArchiveExtraction::zipPasswords()
 {
     QFETCH(QStringList, answers);
-    const Sandbox box = zipSandbox("Locked.CBZ", {file("e1.jpg"), file("e2.jpg"), file("e3.jpg")}, "s3cret");
+    const Sandbox box = archiveSandbox("Locked.CBZ", {file("e1.jpg"), file("e2.jpg"), file("e3.jpg")}, "s3cret");
     FakeUi ui;
     ui.answers = answers;
     extractComic(box.archive, box.work, unusedRar(), ui);
@@ -327,7 +357,7 @@ void tst_ArchiveExtraction::zipPasswords()
 
 void tst_ArchiveExtraction::zipPasswordAskedOnEveryOpen()
 {
-    const Sandbox box = zipSandbox("a.cbz", {file("e1.jpg")}, "pw");
+    const Sandbox box = archiveSandbox("a.cbz", {file("e1.jpg")}, "pw");
     FakeUi ui;
     ui.answers = QStringList{"pw", "pw"};
     extractComic(box.archive, box.work, unusedRar(), ui);
@@ -402,6 +432,7 @@ void tst_ArchiveExtraction::realEncryptedRarSaysSoOnce()
 
 void tst_ArchiveExtraction::hostileNames_data()
 {
+    QTest::addColumn<QString>("archiveName");
     QTest::addColumn<QList<ZipMember>>("members");
     QTest::addColumn<QStringList>("pages");
     QTest::addColumn<QString>("escape");
@@ -410,31 +441,46 @@ void tst_ArchiveExtraction::hostileNames_data()
     const QByteArray up = QByteArray("../").repeated(40);
     const QString tmp = m_dir.path();
     const QByteArray absolute = QFile::encodeName(tmp) + "/escaped-abs.jpg";
-    QTest::newRow("parent folder") << QList<ZipMember>{file("../evil.jpg")} << QStringList{"evil.jpg"} << QString();
-    QTest::newRow("far up") << QList<ZipMember>{file(up + QFile::encodeName(tmp).mid(1) + "/escaped-far.jpg")}
-                            << QStringList{"escaped-far.jpg"} << tmp + "/escaped-far.jpg";
-    QTest::newRow("up after a folder") << QList<ZipMember>{file("a/../../b.jpg")} << QStringList{"b.jpg"} << QString();
-    QTest::newRow("absolute") << QList<ZipMember>{file(absolute)} << QStringList{"escaped-abs.jpg"} << QString::fromUtf8(absolute);
-    QTest::newRow("backslashes") << QList<ZipMember>{file("..\\..\\w.jpg")} << QStringList{"w.jpg"} << QString();
-    QTest::newRow("dot names") << QList<ZipMember>{file("."), file(".."), file("a/.."), file("b/."), file("p.jpg")}
-                               << QStringList{"p.jpg"} << QString();
-    QTest::newRow("symlink member") << QList<ZipMember>{ZipMember{"link.jpg", {}, ZipMember::Symlink, "/etc/passwd"}, file("p.jpg")}
-                                    << QStringList{"p.jpg"} << QString();
-    QTest::newRow("symlink then file of its name")
-        << QList<ZipMember>{ZipMember{"p.jpg", {}, ZipMember::Symlink, "../../outside.jpg"}, file("p.jpg", "page")}
+    // The same names in each kind of archive read through libarchive.
+    for (const char* name : {"hostile.cbz", "hostile.cb7", "hostile.cbt"}) {
+        QTest::addRow("%s: parent folder", name)
+            << name << QList<ZipMember>{file("../evil.jpg")} << QStringList{"evil.jpg"} << QString();
+        QTest::addRow("%s: far up", name)
+            << name << QList<ZipMember>{file(up + QFile::encodeName(tmp).mid(1) + "/escaped-far.jpg")}
+            << QStringList{"escaped-far.jpg"} << tmp + "/escaped-far.jpg";
+        QTest::addRow("%s: up after a folder", name)
+            << name << QList<ZipMember>{file("a/../../b.jpg")} << QStringList{"b.jpg"} << QString();
+        QTest::addRow("%s: absolute", name)
+            << name << QList<ZipMember>{file(absolute)} << QStringList{"escaped-abs.jpg"} << QString::fromUtf8(absolute);
+        QTest::addRow("%s: backslashes", name)
+            << name << QList<ZipMember>{file("..\\..\\w.jpg")} << QStringList{"w.jpg"} << QString();
+        QTest::addRow("%s: dot names", name)
+            << name << QList<ZipMember>{file("."), file(".."), file("a/.."), file("b/."), file("p.jpg")}
+            << QStringList{"p.jpg"} << QString();
+        QTest::addRow("%s: symlink member", name)
+            << name << QList<ZipMember>{ZipMember{"link.jpg", {}, ZipMember::Symlink, "/etc/passwd"}, file("p.jpg")}
+            << QStringList{"p.jpg"} << QString();
+        QTest::addRow("%s: symlink then file of its name", name)
+            << name
+            << QList<ZipMember>{ZipMember{"p.jpg", {}, ZipMember::Symlink, "../../outside.jpg"}, file("p.jpg", "page")}
+            << QStringList{"p.jpg"} << QString();
+    }
+    QTest::newRow("hostile.cbt: hard link out")
+        << "hostile.cbt" << QList<ZipMember>{ZipMember{"x.jpg", {}, ZipMember::HardLink, "/etc/passwd"}, file("p.jpg")}
         << QStringList{"p.jpg"} << QString();
 }
 
 void tst_ArchiveExtraction::hostileNames()
 {
+    QFETCH(QString, archiveName);
     QFETCH(QList<ZipMember>, members);
     QFETCH(QString, escape);
-    const Sandbox box = zipSandbox("hostile.cbz", members);
+    const Sandbox box = archiveSandbox(archiveName, members);
     FakeUi ui;
     extractComic(box.archive, box.work, unusedRar(), ui);
     QTEST(fixtures::folderEntries(box.work), "pages");
     // Nothing lands next to the work folder or the archive, nor anywhere the name points.
-    QCOMPARE(fixtures::folderEntries(box.root), (QStringList{"hostile.cbz", "work (folder)"}));
+    QCOMPARE(fixtures::folderEntries(box.root), (QStringList{archiveName, "work (folder)"}));
     QCOMPARE(fixtures::folderEntries(box.root + "/work"), QStringList{"~rlq010124120000 (folder)"});
     if (!escape.isEmpty())
         QVERIFY(!QFileInfo::exists(escape));
@@ -442,7 +488,7 @@ void tst_ArchiveExtraction::hostileNames()
 
 void tst_ArchiveExtraction::existingLinkIsNotFollowed()
 {
-    const Sandbox box = zipSandbox("a.cbz", {file("p1.jpg", "member"), file("p2.jpg", "member 2")});
+    const Sandbox box = archiveSandbox("a.cbz", {file("p1.jpg", "member"), file("p2.jpg", "member 2")});
     const QString outside = box.root + "/outside.txt";
     QFile f(outside);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -482,7 +528,7 @@ void tst_ArchiveExtraction::realTraversalArchives()
 
 void tst_ArchiveExtraction::zipBomb()
 {
-    const Sandbox box = zipSandbox("bomb.cbz", {file("p1.jpg"), file("p2.jpg", QByteArray(32 * 1024 * 1024, '\0')), file("p3.jpg")});
+    const Sandbox box = archiveSandbox("bomb.cbz", {file("p1.jpg"), file("p2.jpg", QByteArray(32 * 1024 * 1024, '\0')), file("p3.jpg")});
     QVERIFY(QFileInfo(box.archive).size() < 200 * 1024);
     FakeUi ui;
     extractComic(box.archive, box.work, unusedRar(), ui, smallDisk(8 * 1024 * 1024, 2 * 1024 * 1024));
@@ -517,11 +563,18 @@ void tst_ArchiveExtraction::badInput_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("warnings");
     QTest::addColumn<int>("plain");
-    QTest::newRow("cbz that is not a zip") << "a.cbz" << QByteArray("Rar!\x1a\x07\x00 something else entirely") << 1 << 0;
+    QTest::newRow("cbz that is not a zip") << "a.cbz" << QByteArray("not an archive at all") << 1 << 0;
     QTest::newRow("empty cbz file") << "a.cbz" << QByteArray() << 1 << 0;
-    // The RAR reader's open errors are not shown; the no-pages message follows.
-    QTest::newRow("cbr that is not a rar") << "a.cbr" << QByteArray("PK\x03\x04 not really") << 0 << 0;
+    // The RAR reader's open errors are not shown; the no-pages message follows. A file that
+    // begins as a RAR is given to the RAR reader whatever its name.
+    QTest::newRow("cbr that is not a rar") << "a.cbr" << QByteArray("not really") << 0 << 0;
+    QTest::newRow("cbz that begins as a rar") << "a.cbz" << QByteArrayLiteral("Rar!\x1a\x07\x00 something else entirely") << 0 << 0;
+    QTest::newRow("cbr that begins as a zip") << "a.cbr" << QByteArray("PK\x03\x04 not really") << 1 << 0;
     QTest::newRow("docx of text") << "a.docx" << QByteArray("<?xml version=\"1.0\"?><w:document/>") << 1 << 0;
+    QTest::newRow("cb7 of text") << "a.cb7" << QByteArray("not a 7z") << 1 << 0;
+    QTest::newRow("empty cb7 file") << "a.cb7" << QByteArray() << 1 << 0;
+    QTest::newRow("7z signature only") << "a.7z" << QByteArray("7z\xbc\xaf\x27\x1c") << 1 << 0;
+    QTest::newRow("cbt of text") << "a.cbt" << QByteArray("not a tar") << 1 << 0;
 }
 
 void tst_ArchiveExtraction::badInput()
@@ -541,9 +594,151 @@ void tst_ArchiveExtraction::badInput()
     QCOMPARE(fixtures::folderEntries(box.work), QStringList());
 
     // The program stays usable: the next comic opens as usual.
-    const Sandbox next = zipSandbox("next.cbz", {file("p.jpg")});
+    const Sandbox next = archiveSandbox("next.cbz", {file("p.jpg")});
     extractComic(next.archive, next.work, unrar, ui);
     QCOMPARE(fixtures::folderEntries(next.work), QStringList{"p.jpg"});
+}
+
+void tst_ArchiveExtraction::mislabelledArchives_data()
+{
+    QTest::addColumn<QString>("archiveName");
+    QTest::addColumn<int>("format");       // libarchive's format the archive is written in
+    QTest::addColumn<QString>("fixture");  // or a real archive copied under that name
+    QTest::addColumn<QStringList>("pages");
+    // The RAR reader unpacks every member, the others only the images: notes.txt tells which
+    // reader read the archive.
+    const QStringList images{"p1.jpg", "p2.png"};
+    QTest::newRow("cbr that is a zip") << "a.cbr" << int(ARCHIVE_FORMAT_ZIP) << QString() << images;
+    QTest::newRow("rar that is a 7z") << "a.rar" << int(ARCHIVE_FORMAT_7ZIP) << QString() << images;
+    QTest::newRow("cbz that is a 7z") << "a.cbz" << int(ARCHIVE_FORMAT_7ZIP) << QString() << images;
+    QTest::newRow("cbz that is a tar") << "a.cbz" << int(ARCHIVE_FORMAT_TAR_USTAR) << QString() << images;
+    QTest::newRow("cbz that is a gnu tar") << "a.cbz" << int(ARCHIVE_FORMAT_TAR_GNUTAR) << QString() << images;
+    QTest::newRow("cb7 that is a zip") << "a.cb7" << int(ARCHIVE_FORMAT_ZIP) << QString() << images;
+    QTest::newRow("cbt that is a 7z") << "a.cbt" << int(ARCHIVE_FORMAT_7ZIP) << QString() << images;
+    QTest::newRow("cbz that is a rar") << "a.cbz" << 0 << "rar/rar4_stored_3png_komga.rar"
+                                       << QStringList{"komga-1.png", "komga-2.png", "komga-3.png"};
+    QTest::newRow("cb7 that is a solid rar") << "a.cb7" << 0 << "rar/rar4_solid_3png_komga.rar"
+                                             << QStringList{"komga-1.png", "komga-2.png", "komga-3.png"};
+}
+
+void tst_ArchiveExtraction::mislabelledArchives()
+{
+    QFETCH(QString, archiveName);
+    QFETCH(int, format);
+    QFETCH(QString, fixture);
+    const Sandbox box = makeSandbox(archiveName);
+    if (fixture.isEmpty()) {
+        const QString failure = fixtures::writeArchive(
+            box.archive, {file("Comic/p1.jpg"), file("Comic/p2.png"), file("notes.txt")}, format);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    } else {
+        REQUIRE_REAL_FIXTURES();
+        QVERIFY(QFile::copy(fixtures::realFixture(fixture), box.archive));
+    }
+    CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
+    FakeUi ui;
+    extractComic(box.archive, box.work, unrar, ui);
+    QTEST(fixtures::folderEntries(box.work), "pages");
+    QCOMPARE(ui.warnings + ui.plain, QStringList());
+}
+
+void tst_ArchiveExtraction::encryptedSevenZip_data()
+{
+    QTest::addColumn<QString>("fixture");      // a real archive, or
+    QTest::addColumn<QStringList>("switches"); // 7-Zip's switches for the encrypted pages made here
+    QTest::addColumn<bool>("plainPage");       // a page p0.jpg added first without a password
+    QTest::addColumn<QStringList>("pages");
+    QTest::newRow("pages encrypted") << QString() << QStringList{"-pS3cret"} << false << QStringList();
+    QTest::newRow("names encrypted") << QString() << QStringList{"-pS3cret", "-mhe=on"} << false << QStringList();
+    QTest::newRow("one page of two encrypted") << QString() << QStringList{"-pS3cret"} << true << QStringList{"p0.jpg"};
+    QTest::newRow("real, data encrypted") << "7z/7z_encrypted_data_pw-12345678.7z" << QStringList() << false << QStringList();
+    QTest::newRow("real, names encrypted") << "7z/7z_encrypted_headers_pw-12345678.7z" << QStringList() << false
+                                           << QStringList();
+}
+
+// libarchive decrypts no 7z archive: asking for a password would be pointless, so the user is
+// told why the encrypted pages cannot be shown.
+void tst_ArchiveExtraction::encryptedSevenZip()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, switches);
+    QFETCH(bool, plainPage);
+    const Sandbox box = makeSandbox("Locked.cb7");
+    if (fixture.isEmpty()) {
+        if (fixtures::sevenZipProgram().isEmpty())
+            QSKIP("7-Zip is not installed (tools/deps.sh installs it)");
+        QVERIFY(fixtures::writeFiles(box.root, {file("p0.jpg"), file("p1.jpg"), file("p2.jpg")}));
+        if (plainPage) {
+            const QString failure = fixtures::runSevenZip(box.root, {"a", "-t7z", box.archive, "p0.jpg"});
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        const QString failure = fixtures::runSevenZip(box.root, QStringList{"a", "-t7z"} + switches
+                                                                    + QStringList{box.archive, "p1.jpg", "p2.jpg"});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    } else {
+        REQUIRE_REAL_FIXTURES();
+        QVERIFY(QFile::copy(fixtures::realFixture(fixture), box.archive));
+    }
+    FakeUi ui;
+    ui.answers << "S3cret" << "12345678";
+    extractComic(box.archive, box.work, unusedRar(), ui);
+    QTEST(fixtures::folderEntries(box.work), "pages");
+    QCOMPARE(ui.askedFor, QStringList());
+    QCOMPARE(ui.warnings, QStringList{"Архив 'locked.cb7' зашифрован, а эта система не умеет расшифровывать архивы 7z."});
+    QCOMPARE(ui.plain, QStringList());
+}
+
+void tst_ArchiveExtraction::truncatedArchives_data()
+{
+    QTest::addColumn<QString>("archiveName");
+    QTest::addColumn<int>("kept");  // bytes left of the archive; negative: cut that many off
+    QTest::addColumn<int>("pages"); // -1: some, but not all
+    QTest::addColumn<bool>("told");
+    for (const char* name : {"cut.cbz", "cut.cb7", "cut.cbt"}) {
+        QTest::addRow("%s: first bytes only", name) << name << 40 << 0 << true;
+        QTest::addRow("%s: cut in the middle", name) << name << -50000 << (QByteArray(name).endsWith("7") ? 0 : -1) << true;
+    }
+    // A ZIP's members are read from their own headers and a tar ends in padding: every page
+    // is whole. A 7z keeps its list of members at the end.
+    QTest::newRow("cut.cbz: end record missing") << "cut.cbz" << -10 << 3 << false;
+    QTest::newRow("cut.cbt: end padding missing") << "cut.cbt" << -100 << 3 << false;
+    QTest::newRow("cut.cb7: member list missing") << "cut.cb7" << -10 << 0 << true;
+}
+
+// A damaged archive gives one message of the program's own; the pages before the damage
+// stay, and no page is left half written.
+void tst_ArchiveExtraction::truncatedArchives()
+{
+    QFETCH(QString, archiveName);
+    QFETCH(int, kept);
+    QFETCH(int, pages);
+    QFETCH(bool, told);
+    // Pages that do not compress, so that the cuts fall into their data.
+    QList<ZipMember> members;
+    for (int i = 1; i <= 3; ++i) {
+        QByteArray data(40000, Qt::Uninitialized);
+        quint32 x = 2463534242u * i;
+        for (char& c : data) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        members << file(QByteArray("p") + QByteArray::number(i) + ".jpg", data);
+    }
+    const Sandbox box = archiveSandbox(archiveName, members);
+    QFile archiveFile(box.archive);
+    QVERIFY(archiveFile.resize(kept > 0 ? kept : archiveFile.size() + kept));
+    FakeUi ui;
+    extractComic(box.archive, box.work, unusedRar(), ui);
+    QCOMPARE(ui.warnings.size(), told ? 1 : 0);
+    if (told)
+        QVERIFY2(ui.warnings.first().contains("'" + archiveName + "'"), qPrintable(ui.warnings.first()));
+    const QStringList unpacked = fixtures::folderEntries(box.work);
+    if (pages < 0)
+        QVERIFY(!unpacked.isEmpty() && unpacked.size() < members.size());
+    else
+        QCOMPARE(unpacked.size(), pages);
+    for (int i = 0; i < unpacked.size(); ++i)
+        QCOMPARE(fixtures::readAll(box.work + "/" + unpacked[i]), members[i].data);
 }
 
 void tst_ArchiveExtraction::handlersOfTheRarReaderAreRestored()

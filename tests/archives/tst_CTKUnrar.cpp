@@ -127,6 +127,9 @@ private Q_SLOTS:
     void realArchives();
     void realExtraction_data();
     void realExtraction();
+    void solidRar4PagesAreWhole();
+    void damagedSolidRar4_data();
+    void damagedSolidRar4();
     void realVolumeSets_data();
     void realVolumeSets();
     void realMissingVolume();
@@ -579,6 +582,8 @@ void tst_CTKUnrar::realArchives_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("rar4 stored") << "rar/rar4_stored_3png_komga.rar" << QStringList{"komga-1.png", "komga-2.png", "komga-3.png"};
     QTest::newRow("rar5 solid") << "rar/rar5_solid_3png_komga.rar" << QStringList{"komga-1.png", "komga-2.png", "komga-3.png"};
+    // libarchive lists only the first member of a solid RAR 4 archive; unarr lists the rest.
+    QTest::newRow("rar4 solid") << "rar/rar4_solid_3png_komga.rar" << QStringList{"komga-1.png", "komga-2.png", "komga-3.png"};
     QTest::newRow("rar4 folders and link") << "rar/rar4_stored_folder_symlink.rar"
                                            << QStringList{"test.txt", "testlink", "testdir/test.txt", "testdir", "testemptydir"};
     QTest::newRow("rar5 folder first") << "rar/rar5_win32_folder.rar"
@@ -626,9 +631,8 @@ void tst_CTKUnrar::realExtraction_data()
                                                              "captainscience#1_03.jpg", "captainscience#1_04.jpg",
                                                              "captainscience#1_05.jpg"}
                                               << QStringList();
-    QTest::newRow("solid rar4 is not read by libarchive")
-        << "rar/rar4_solid_3png_komga.rar" << QStringList{"komga-1.png"}
-        << QStringList{"ProcessError 5102 " + CTKUnrar::processErrorText(RarCode::Unsupported, false)};
+    QTest::newRow("solid rar4, read on by unarr")
+        << "rar/rar4_solid_3png_komga.rar" << QStringList{"komga-1.png", "komga-2.png", "komga-3.png"} << QStringList();
     QTest::newRow("damaged rar5") << "rar/damaged_rar5_truncated_huffman.rar" << QStringList() << QStringList();
     QTest::newRow("damaged rar4 without end block") << "rar/damaged_rar4_no_end_block.rar" << QStringList{"test.txt"} << QStringList();
 }
@@ -649,6 +653,59 @@ void tst_CTKUnrar::realExtraction()
     for (const QString& e : log.only("ProcessError"))
         raised << e.left(e.lastIndexOf(" ["));
     QCOMPARE(raised, errors);
+}
+
+// The solid archive holds the same three pictures as the stored one.
+void tst_CTKUnrar::solidRar4PagesAreWhole()
+{
+    REQUIRE_REAL_FIXTURES();
+    CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
+    EventLog log;
+    log.attach(unrar);
+    QStringList unpacked;
+    unrar.Unpacked = [&unpacked](const QString& name) { unpacked << name; };
+    const QString solid = makeFolder();
+    const QString stored = makeFolder();
+    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_solid_3png_komga.rar"), solid, QString()), short(-1));
+    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_stored_3png_komga.rar"), stored, QString()), short(-1));
+    QCOMPARE(log.only("ProcessError"), QStringList());
+    const QStringList pages{"komga-1.png", "komga-2.png", "komga-3.png"};
+    QCOMPARE(unpacked, pages + pages);
+    for (const QString& name : pages) {
+        const QByteArray page = fixtures::readAll(solid + "/" + name);
+        QCOMPARE(page.size(), 3108);
+        QCOMPARE(page, fixtures::readAll(stored + "/" + name));
+    }
+}
+
+void tst_CTKUnrar::damagedSolidRar4_data()
+{
+    QTest::addColumn<int>("kept"); // bytes left of the 3384
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("second member's data cut")
+        << 3300 << QStringList{"komga-1.png"} << QStringList{"ProcessError 12 CRC error [komga-2.png]"};
+    // A damaged header ends the list as the end of the archive does.
+    QTest::newRow("third member's header cut") << 3340 << QStringList{"komga-1.png", "komga-2.png"} << QStringList();
+}
+
+void tst_CTKUnrar::damagedSolidRar4()
+{
+    REQUIRE_REAL_FIXTURES();
+    QFETCH(int, kept);
+    const QString archive = m_dir.filePath("cut.rar");
+    QFile::remove(archive);
+    QFile cut(archive);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(fixtures::readAll(fixtures::realFixture("rar/rar4_solid_3png_komga.rar")).left(kept));
+    cut.close();
+    CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
+    EventLog log;
+    log.attach(unrar);
+    const QString folder = makeFolder();
+    unrar.ExtractRarFiles(archive, folder, QString());
+    QTEST(fixtures::folderEntries(folder), "files");
+    QTEST(log.only("ProcessError"), "errors");
 }
 
 void tst_CTKUnrar::realVolumeSets_data()

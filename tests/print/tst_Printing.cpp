@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void copiesFieldAndSpinStayTogether();
     void dialogOffersPdfAndDrawsTheSheetsShape();
     void okOnPdfAsksForTheFile();
+    void pageSetupOffersPaperAndOrientationOnly();
 };
 
 void TestPrinting::previewBoxFollowsTheSheet_data()
@@ -231,6 +233,24 @@ void TestPrinting::okOnPdfAsksForTheFile()
     QCOMPARE(asked, 2);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(printer.outputFileName(), answer);
+}
+
+void TestPrinting::pageSetupOffersPaperAndOrientationOnly()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QPageSetupDialog setup(&printer);
+    PrintDialog::configurePageSetup(setup);
+    const QStringList margins = {"topMargin", "bottomMargin", "leftMargin", "rightMargin"};
+    for (const QString& name : margins) {
+        auto* field = setup.findChild<QWidget*>(name);
+        QVERIFY2(field, qPrintable(name));
+        QVERIFY2(!field->isEnabled(), qPrintable(name));
+    }
+    for (const char* name : {"pageSizeCombo", "portrait", "landscape"}) {
+        auto* control = setup.findChild<QWidget*>(name);
+        QVERIFY2(control && control->isEnabled(), name);
+    }
 }
 
 QTEST_MAIN(TestPrinting)

@@ -31,7 +31,7 @@ namespace fixtures {
 struct ZipMember {
     QByteArray name;
     QByteArray data;
-    enum Kind { File, Folder, Symlink } kind = File;
+    enum Kind { File, Folder, Symlink, HardLink } kind = File;
     QByteArray linkTarget;
 };
 
@@ -47,13 +47,15 @@ struct EntryFree {
     void operator()(archive_entry* e) const { archive_entry_free(e); }
 };
 
-// Writes a ZIP with libarchive, encrypted with traditional PKWARE encryption when a password
-// is given. Returns "" or the step that failed: libarchive without a passphrase silently
-// writes a broken encrypted archive, so every step is checked.
-inline QString writeZip(const QString& path, const QList<ZipMember>& members, const QByteArray& password = {})
+// Writes an archive of libarchive's format (ARCHIVE_FORMAT_ZIP, _7ZIP, _TAR_...), a ZIP
+// encrypted with traditional PKWARE encryption when a password is given. Returns "" or the
+// step that failed: libarchive without a passphrase silently writes a broken encrypted
+// archive, so every step is checked.
+inline QString writeArchive(const QString& path, const QList<ZipMember>& members, int format,
+                            const QByteArray& password = {})
 {
     std::unique_ptr<archive, ArchiveWriteFree> w(archive_write_new());
-    if (!w || archive_write_set_format_zip(w.get()) != ARCHIVE_OK)
+    if (!w || archive_write_set_format(w.get(), format) != ARCHIVE_OK)
         return QStringLiteral("format");
     if (!password.isEmpty()
         && (archive_write_set_options(w.get(), "zip:encryption=zipcrypt") != ARCHIVE_OK
@@ -72,6 +74,10 @@ inline QString writeZip(const QString& path, const QList<ZipMember>& members, co
             archive_entry_set_filetype(e.get(), AE_IFLNK);
             archive_entry_set_perm(e.get(), 0777);
             archive_entry_set_symlink(e.get(), m.linkTarget.constData());
+        } else if (m.kind == ZipMember::HardLink) {
+            archive_entry_set_filetype(e.get(), AE_IFREG);
+            archive_entry_set_perm(e.get(), 0644);
+            archive_entry_set_hardlink(e.get(), m.linkTarget.constData());
         } else {
             archive_entry_set_filetype(e.get(), AE_IFREG);
             archive_entry_set_perm(e.get(), 0644);
@@ -88,6 +94,23 @@ inline QString writeZip(const QString& path, const QList<ZipMember>& members, co
     return {};
 }
 
+inline QString writeZip(const QString& path, const QList<ZipMember>& members, const QByteArray& password = {})
+{
+    return writeArchive(path, members, ARCHIVE_FORMAT_ZIP, password);
+}
+
+// The format an archive named so is written in: 7z for cb7 and 7z, tar (with long names
+// allowed, and the "ustar" mark) for cbt and tar, else ZIP.
+inline int formatForName(const QString& name)
+{
+    const QString ext = QFileInfo(name).suffix().toLower();
+    if (ext == QLatin1String("cb7") || ext == QLatin1String("7z"))
+        return ARCHIVE_FORMAT_7ZIP;
+    if (ext == QLatin1String("cbt") || ext == QLatin1String("tar"))
+        return ARCHIVE_FORMAT_TAR_PAX_RESTRICTED;
+    return ARCHIVE_FORMAT_ZIP;
+}
+
 // Debian's 7zip package installs the program as 7zz; older systems call it 7z.
 inline QString sevenZipProgram()
 {
@@ -97,6 +120,31 @@ inline QString sevenZipProgram()
             return found;
     }
     return {};
+}
+
+// Runs 7-Zip in folder; "" or what went wrong.
+inline QString runSevenZip(const QString& folder, const QStringList& arguments)
+{
+    const QString program = sevenZipProgram();
+    if (program.isEmpty())
+        return QStringLiteral("no 7-Zip");
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(program, arguments);
+    if (!zip.waitForFinished(60000) || zip.exitStatus() != QProcess::NormalExit || zip.exitCode() != 0)
+        return QStringLiteral("7-Zip failed: ") + QString::fromLocal8Bit(zip.readAllStandardError());
+    return {};
+}
+
+// Writes each member as a file of that name into folder.
+inline bool writeFiles(const QString& folder, const QList<ZipMember>& members)
+{
+    for (const ZipMember& m : members) {
+        QFile f(folder + QLatin1Char('/') + QString::fromUtf8(m.name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(m.data) != m.data.size())
+            return false;
+    }
+    return true;
 }
 
 // A ZIP with AES-256 encrypted members, made by 7-Zip from files with these names.
