@@ -36,6 +36,22 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The nothrow form too (std::stable_sort's buffer comes from it), so every pair of new and
+// delete meets the same allocator.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (fixtures::failingAllocationFrom != 0 && size >= fixtures::failingAllocationFrom) {
+        fixtures::failingAllocationFrom = 0;
+        return nullptr;
+    }
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
