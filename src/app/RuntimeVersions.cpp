@@ -3,28 +3,10 @@
 #include <vips/vips.h>
 
 #include <archive.h>
-#include <dlfcn.h>
 
 #include <QtGlobal>
 
 namespace strivela {
-
-namespace {
-
-// "ImageMagick 6.9.11-60 Q16 x86_64 ..." gives "6.9.11-60". The symbol is looked up in what
-// the process has loaded, so asking costs nothing and loads nothing.
-QString imageMagickVersion()
-{
-    using GetVersion = const char* (*)(size_t*);
-    const auto get = reinterpret_cast<GetVersion>(dlsym(RTLD_DEFAULT, "GetMagickVersion"));
-    if (!get)
-        return {};
-    size_t number = 0;
-    const QStringList words = QString::fromUtf8(get(&number)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words.size() > 1 ? words.at(1) : QString();
-}
-
-} // namespace
 
 QVector<AboutInfo::Library> runtimeLibraries()
 {
@@ -38,10 +20,8 @@ QVector<AboutInfo::Library> runtimeLibraries()
                          QStringLiteral("архивы ZIP, RAR и 7z")});
     libraries.push_back({QStringLiteral("DjVuLibre"), QStringLiteral(STRIVELA_DJVULIBRE_VERSION),
                          QStringLiteral("документы DjVu")});
-    const QString magick = imageMagickVersion();
-    libraries.push_back({magick.isEmpty() ? QStringLiteral("ImageMagick (через libvips)") : QStringLiteral("ImageMagick"),
-                         magick,
-                         magick.isEmpty() ? QStringLiteral("файлы PSD") : QStringLiteral("файлы PSD, через libvips")});
+    libraries.push_back({QStringLiteral("unarr"), QStringLiteral(STRIVELA_UNARR_VERSION),
+                         QStringLiteral("сплошные архивы RAR 4")});
     return libraries;
 }
 

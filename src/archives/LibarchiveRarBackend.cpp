@@ -12,6 +12,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,14 +69,23 @@ bool readVint(const QByteArray& bytes, qint64& at, quint64& value)
     return false;
 }
 
+// The bytes after at, for comparing with a size the archive gives (up to 2^64) before it is
+// added to anything.
+quint64 bytesLeft(const QByteArray& bytes, qint64 at)
+{
+    return static_cast<quint64>(std::max<qint64>(0, bytes.size() - at));
+}
+
 bool hasEncryptionRecord(const QByteArray& extra)
 {
     qint64 at = 0;
     quint64 size = 0;
     while (at < extra.size() && readVint(extra, at, size)) {
+        if (size == 0 || size > bytesLeft(extra, at))
+            return false;
         const qint64 next = at + static_cast<qint64>(size);
         quint64 type = 0;
-        if (size == 0 || next > extra.size() || !readVint(extra, at, type))
+        if (!readVint(extra, at, type))
             return false;
         if (type == 0x01)
             return true;
@@ -93,7 +103,7 @@ void noteFileHeader(const QByteArray& header, qint64 at, quint64 extraSize, Rar5
     at += (fileFlags & 0x0004) ? 4 : 0; // CRC32
     if (!readVint(header, at, compression) || !readVint(header, at, hostOs) || !readVint(header, at, nameLength))
         return;
-    if (at + static_cast<qint64>(nameLength) > header.size() || extraSize > static_cast<quint64>(header.size()))
+    if (nameLength > bytesLeft(header, at) || extraSize > static_cast<quint64>(header.size()))
         return;
     if (hasEncryptionRecord(header.right(static_cast<qint64>(extraSize))))
         result.encryptedFiles.insert(QString::fromUtf8(header.mid(at, static_cast<qint64>(nameLength))));
@@ -126,7 +136,12 @@ Rar5Encryption scanRar5Encryption(const QString& path)
             break;
         if (type == 2)
             noteFileHeader(header, h, extraSize, result);
-        position += at + static_cast<qint64>(headerSize) + static_cast<qint64>(dataSize);
+        // The data size is the archive's own word, up to 2^64: data said to run past the end
+        // of this file leaves no further header here to read.
+        const qint64 dataStart = position + at + static_cast<qint64>(headerSize);
+        if (dataSize > static_cast<quint64>(std::max<qint64>(0, file.size() - dataStart)))
+            break;
+        position = dataStart + static_cast<qint64>(dataSize);
     }
     return result;
 }

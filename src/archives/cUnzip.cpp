@@ -97,7 +97,8 @@ bool locateCentralDirectory(QFile& file, qint64& offset, qint64& size)
         // directory then ends right where its end record starts.
         offset = fileSize - tailSize + eocd - size;
     }
-    return size >= 0 && size <= 64 * 1024 * 1024 && offset >= 0 && offset + size <= fileSize;
+    // The ZIP64 offset is the archive's own word, up to 2^64: it is compared, never added to.
+    return size >= 0 && size <= 64 * 1024 * 1024 && offset >= 0 && offset <= fileSize - size;
 }
 
 CentralDirectory readCentralDirectory(const QString& path)

@@ -1,5 +1,6 @@
 #include "chrome/FolderConfirmGuard.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -21,9 +22,11 @@ FolderConfirmGuard::FolderConfirmGuard(QFileDialog& dialog, const PictureFolderC
 {
     if (auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
         m_confirm = box->button(QDialogButtonBox::Open);
+    m_confirmObject = m_confirm.data();
     if (m_confirm)
         m_confirm->installEventFilter(this);
     if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        m_edit = edit;
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, &FolderConfirmGuard::update, Qt::QueuedConnection);
     }
@@ -31,6 +34,16 @@ FolderConfirmGuard::FolderConfirmGuard(QFileDialog& dialog, const PictureFolderC
     connect(&dialog, &QFileDialog::currentChanged, this, &FolderConfirmGuard::update, Qt::QueuedConnection);
     connect(&dialog, &QFileDialog::directoryEntered, this, &FolderConfirmGuard::update, Qt::QueuedConnection);
     update();
+}
+
+// The dialog destroys its widgets after its other children, and they still send events on the
+// way out: the filters go with the guard, so nothing calls into it once it is gone.
+FolderConfirmGuard::~FolderConfirmGuard()
+{
+    if (m_confirmObject)
+        m_confirmObject->removeEventFilter(this);
+    if (m_edit)
+        m_edit->removeEventFilter(this);
 }
 
 QString FolderConfirmGuard::chosenFolder() const
@@ -52,12 +65,11 @@ void FolderConfirmGuard::update()
 
 bool FolderConfirmGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    // The event's type first: while the button is being destroyed its last events still come
-    // here, and comparing with the QPointer casts an object that is no longer a button.
-    if (event->type() == QEvent::EnabledChange && watched == m_confirm) {
+    if (event->type() == QEvent::EnabledChange && watched == m_confirmObject) {
         // The dialog enabled the button for a folder the check refuses.
-        if (m_confirm->isEnabled() && !folderPasses())
-            m_confirm->setEnabled(false);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && button->isEnabled() && !folderPasses())
+            button->setEnabled(false);
     } else if (event->type() == QEvent::KeyPress && !folderPasses()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -22,6 +22,7 @@ public:
 
     // The folder the dialog would return now.
     QString chosenFolder() const;
+    ~FolderConfirmGuard() override;
     bool folderPasses() const;
 
 protected:
@@ -34,6 +35,10 @@ private:
     QFileDialog& m_dialog;
     PictureFolderCheck m_check;
     QPointer<QAbstractButton> m_confirm;
+    // The same button, watched as a plain object: its events arrive while it is being destroyed,
+    // when it is no longer a button.
+    QPointer<QObject> m_confirmObject;
+    QPointer<QObject> m_edit;
 };
 
 } // namespace strivela

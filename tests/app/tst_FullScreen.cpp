@@ -258,7 +258,7 @@ void tst_FullScreen::aboutBoxInBothModes()
     QTest::keyClick(m_window->pageView()->picture(), Qt::Key_F1);
     QCOMPARE(caption, QString("О программе \"Halvik Strivela\""));
     // The libraries as the running program finds them, Qt's own version among them.
-    for (const char* name : {"- Qt ", "- libvips 8.", "- libarchive 3.", "- DjVuLibre 3.", "- ImageMagick"})
+    for (const char* name : {"- Qt ", "- libvips 8.", "- libarchive 3.", "- DjVuLibre 3.", "- unarr 1."})
         QVERIFY2(credits.contains(name), name);
     QVERIFY(credits.contains(QString::fromLatin1(qVersion())));
     QVERIFY(!QApplication::activeModalWidget());

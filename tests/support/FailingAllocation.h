@@ -36,26 +36,20 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-// Every other plain form goes through malloc and free too, so that whatever a library pairs
-// (a nothrow new with a plain delete, as std::stable_sort's buffer does) stays matched; the
-// address sanitizer reports a new of its own freed by the free above.
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
+// The nothrow form too (std::stable_sort's buffer comes from it), so every pair of new and
+// delete meets the same allocator.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
+    if (fixtures::failingAllocationFrom != 0 && size >= fixtures::failingAllocationFrom) {
+        fixtures::failingAllocationFrom = 0;
         return nullptr;
     }
+    return std::malloc(size != 0 ? size : 1);
 }
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+void operator delete(void* memory, const std::nothrow_t&) noexcept
 {
-    return operator new(size, std::nothrow);
+    std::free(memory);
 }
 
 void operator delete(void* memory) noexcept
@@ -64,26 +58,6 @@ void operator delete(void* memory) noexcept
 }
 
 void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }

@@ -1,0 +1,25 @@
+#include "FuzzEntries.h"
+
+namespace strivela::fuzz {
+
+Entry entryOfTarget(const QString& target)
+{
+    struct Row {
+        const char* target;
+        Entry entry;
+    };
+    static const Row rows[] = {
+        {"zip", unpackZipComic},
+        {"rar", unpackRarComic},
+        {"picture", loadPicture},
+        {"djvu", renderDjvu},
+        {"options", readOptionsFile},
+    };
+    for (const Row& row : rows) {
+        if (target == QLatin1String(row.target))
+            return row.entry;
+    }
+    return nullptr;
+}
+
+} // namespace strivela::fuzz

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace strivela::fuzz {
+
+// An entry feeds one input to a reader through the call the program itself makes and returns
+// the rules the reader broke on it, one text each; empty when it held to all of them. A crash
+// or a sanitizer report on the way is a fault of its own.
+using Entry = QStringList (*)(const QByteArray& input);
+
+// A comic archive: its pages listed, then every one unpacked into a fresh work folder.
+QStringList unpackZipComic(const QByteArray& input);
+QStringList unpackRarComic(const QByteArray& input);
+// A page file loaded whole by the image engine and drawn.
+QStringList loadPicture(const QByteArray& input);
+// A DjVu book opened and its first pages rendered.
+QStringList renderDjvu(const QByteArray& input);
+// A settings file read as the options kept between runs.
+QStringList readOptionsFile(const QByteArray& input);
+
+// The entry of the fuzz target of that name ("zip", "rar"...); null for an unknown name.
+Entry entryOfTarget(const QString& target);
+
+} // namespace strivela::fuzz

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) in
+# build-fuzz and runs each named target, one after the other, for MINUTES minutes.
+#   tools/fuzz.sh [-m MINUTES] [target...]      (all targets when none is named)
+# Corpora are kept outside the project, in $STRIVELA_FUZZ_HOME (~/.cache/strivela-fuzz):
+# <target>/ the corpus, seeds/<target>/ the starting files, crashes/<target>/ what crashed,
+# hung or ran out of memory (and inputs slower than 10 s, slow-unit-*), <target>.log the run's
+# output, summary.txt a line per run. A crashing input belongs in tests/fuzz_regressions/<target>/.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+samples=${STRIVELA_SAMPLES:-$here/../shared/fixtures/real}
+home=${STRIVELA_FUZZ_HOME:-$HOME/.cache/strivela-fuzz}
+build=$here/build-fuzz
+minutes=10
+
+# One line per target: its name, then its seeds among the real samples (folders or globs).
+targets=(
+  "zip      zip comics/*.cbz office"
+  "rar      rar comics/*.cbr"
+  "picture  images/bmp images/psd"
+  "djvu     djvu"
+  "options"
+)
+
+usage() { echo "usage: $0 [-m MINUTES] [target...]" >&2; exit 2; }
+while getopts "m:h" opt; do
+  case $opt in
+    m) [[ $OPTARG =~ ^[0-9]+$ ]] || usage; minutes=$OPTARG ;;
+    *) usage ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+declare -A seeds=()
+all=()
+for line in "${targets[@]}"; do
+  read -r name globs <<<"$line"
+  seeds[$name]=$globs
+  all+=("$name")
+done
+wanted=("$@")
+((${#wanted[@]})) || wanted=("${all[@]}")
+for name in "${wanted[@]}"; do
+  [[ -v seeds[$name] ]] || { echo "unknown target: $name (known: ${all[*]})" >&2; exit 2; }
+done
+
+install_clang() {
+  command -v clang++ >/dev/null && return
+  local sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang
+}
+
+build_targets() {
+  "$here/tools/deps.sh"
+  install_clang
+  export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  [ -f "$build/CMakeCache.txt" ] \
+    || cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRIVELA_FUZZ=ON \
+         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
+  local name
+  for name in "${wanted[@]}"; do
+    nice cmake --build "$build" -j2 --target "fuzz_$name"
+  done
+}
+
+# The real samples of the target's types, the inputs that once crashed it, and for the
+# options a few settings files like the ones the program writes.
+gather_seeds() {
+  local name=$1 dir=$home/seeds/$1 glob
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for glob in ${seeds[$name]}; do
+    find "$samples"/$glob -type f -size -4M -exec cp -t "$dir" {} + 2>/dev/null || true
+  done
+  [ -d "$here/tests/fuzz_regressions/$name" ] && cp -t "$dir" "$here/tests/fuzz_regressions/$name"/* 2>/dev/null || true
+  if [ "$name" = options ]; then
+    printf '[Strivela]\nthumbs=1\nint=0\ncorr=1\nzoom=-1\nzoomvalue=150 %%\ninterval=-1\nintervalue=45 сек.\nnavpanel=False\n' >"$dir/typed.conf"
+    printf '[Strivela]\nthumbs=0\nint=1\ncorr=0\nzoom=4\nzoomvalue=\ninterval=11\nintervalue=\nnavpanel=True\n' >"$dir/listed.conf"
+  fi
+}
+
+run_target() {
+  local name=$1 corpus=$home/$1 crashes=$home/crashes/$1/ log=$home/$1.log
+  mkdir -p "$corpus" "$crashes"
+  gather_seeds "$name"
+  echo "== $name: $minutes min, corpus $corpus"
+  # Hangs count as faults. The limit is wall time on a machine that may be busy with other
+  # work while the run has the lowest priority: a book page rendered in 2 s of CPU time took
+  # 44 s there, so the limit is set well above that.
+  QT_QPA_PLATFORM=offscreen nice -n 19 "$build/fuzz/fuzz_$name" \
+    -max_total_time=$((minutes * 60)) -timeout=180 -rss_limit_mb=4096 -max_len=1048576 \
+    -artifact_prefix="$crashes" -print_final_stats=1 \
+    "$corpus" "$home/seeds/$name" >"$log" 2>&1 || true
+  local runs secs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+  printf '%-8s minutes %-4s runs %-9s execs/s %-6s corpus %-6s crashes %s\n' "$name" "$minutes" "${runs:-?}" \
+    "$(( ${runs:-0} / (${secs:-1} > 0 ? ${secs:-1} : 1) ))" "$(find "$corpus" -type f | wc -l)" \
+    "$(find "$crashes" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)" \
+    | tee -a "$home/summary.txt"
+}
+
+build_targets
+for name in "${wanted[@]}"; do
+  run_target "$name"
+done
