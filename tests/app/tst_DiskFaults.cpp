@@ -306,7 +306,8 @@ void tst_DiskFaults::folderRemovedWhileOpen()
         QTRY_VERIFY(m_window->pageView()->hasPage());
     }
     const QString folder = m_window->comic().workFolderPath();
-    QVERIFY(QDir(wholeTemporaryFolder ? m_temp : folder).removeRecursively());
+    // A member written meanwhile can make one attempt fail with the folder not yet empty.
+    QTRY_VERIFY(QDir(wholeTemporaryFolder ? m_temp : folder).removeRecursively());
     QTRY_VERIFY(!m_window->isUnpacking());
     if (whileUnpacking) {
         QVERIFY2(!m_messages.isEmpty() && m_messages.first().startsWith(cannotCreate),
