@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -310,8 +311,10 @@ void tst_DiskFaults::folderRemovedWhileOpen()
     QTRY_VERIFY(QDir(wholeTemporaryFolder ? m_temp : folder).removeRecursively());
     QTRY_VERIFY(!m_window->isUnpacking());
     if (whileUnpacking) {
-        QVERIFY2(!m_messages.isEmpty() && m_messages.first().startsWith(cannotCreate),
-                 qPrintable(m_messages.join(" | ")));
+        // The first page, if it was written before, may also say that it cannot be drawn.
+        const bool told = std::any_of(m_messages.cbegin(), m_messages.cend(),
+                                      [](const QString& text) { return text.startsWith(cannotCreate); });
+        QVERIFY2(told, qPrintable(m_messages.join(" | ")));
     } else {
         // Turning to a page whose file is gone keeps the page on screen, as for any page
         // that cannot be read.
