@@ -11,6 +11,10 @@ Entry entryOfTarget(const QString& target)
     static const Row rows[] = {
         {"zip", unpackZipComic},
         {"rar", unpackRarComic},
+        {"7z", unpackSevenZipComic},
+        {"tar", unpackTarComic},
+        {"unarr", readSolidRar},
+        {"cover", makeCover},
         {"picture", loadPicture},
         {"djvu", renderDjvu},
         {"options", readOptionsFile},

@@ -14,6 +14,12 @@ using Entry = QStringList (*)(const QByteArray& input);
 // A comic archive: its pages listed, then every one unpacked into a fresh work folder.
 QStringList unpackZipComic(const QByteArray& input);
 QStringList unpackRarComic(const QByteArray& input);
+QStringList unpackSevenZipComic(const QByteArray& input);
+QStringList unpackTarComic(const QByteArray& input);
+// A RAR 4 archive read member by member through the reader of solid archives.
+QStringList readSolidRar(const QByteArray& input);
+// A comic handed to the thumbnailer: its first page unpacked alone and decoded small.
+QStringList makeCover(const QByteArray& input);
 // A page file loaded whole by the image engine and drawn.
 QStringList loadPicture(const QByteArray& input);
 // A DjVu book opened and its first pages rendered.

@@ -13,11 +13,18 @@ samples=${STRIVELA_SAMPLES:-$here/../shared/fixtures/real}
 home=${STRIVELA_FUZZ_HOME:-$HOME/.cache/strivela-fuzz}
 build=$here/build-fuzz
 minutes=10
+# Inputs are cut to this size and larger samples are left out of the seeds: a cut archive has
+# lost its directory at the end, and each large seed took seconds a run under the sanitizers.
+max_len=$((512 * 1024))
 
 # One line per target: its name, then its seeds among the real samples (folders or globs).
 targets=(
   "zip      zip comics/*.cbz office"
   "rar      rar comics/*.cbr"
+  "7z       7z comics/*.cb7"
+  "tar      comics/*.cbt"
+  "unarr    rar comics/*.cbr"
+  "cover    zip rar 7z comics/*.cb?"
   "picture  images/bmp images/psd"
   "djvu     djvu"
   "options"
@@ -74,9 +81,13 @@ gather_seeds() {
   rm -rf "$dir"
   mkdir -p "$dir"
   for glob in ${seeds[$name]}; do
-    find "$samples"/$glob -type f -size -4M -exec cp -t "$dir" {} + 2>/dev/null || true
+    find "$samples"/$glob -type f -size -$((max_len / 1024 + 1))k -exec cp -t "$dir" {} + 2>/dev/null || true
   done
   [ -d "$here/tests/fuzz_regressions/$name" ] && cp -t "$dir" "$here/tests/fuzz_regressions/$name"/* 2>/dev/null || true
+  if [ "$name" = tar ] || [ "$name" = cover ]; then
+    # No tar among the samples but a comic; a small one of two pages beside it.
+    tar -cf "$dir/pages.cbt" -C "$samples/images/png" basn0g01_gray1.png basn6a08_rgba8.png
+  fi
   if [ "$name" = options ]; then
     printf '[Strivela]\nthumbs=1\nint=0\ncorr=1\nzoom=-1\nzoomvalue=150 %%\ninterval=-1\nintervalue=45 сек.\nnavpanel=False\n' >"$dir/typed.conf"
     printf '[Strivela]\nthumbs=0\nint=1\ncorr=0\nzoom=4\nzoomvalue=\ninterval=11\nintervalue=\nnavpanel=True\n' >"$dir/listed.conf"
@@ -92,7 +103,7 @@ run_target() {
   # work while the run has the lowest priority: a book page rendered in 2 s of CPU time took
   # 44 s there, so the limit is set well above that.
   QT_QPA_PLATFORM=offscreen nice -n 19 "$build/fuzz/fuzz_$name" \
-    -max_total_time=$((minutes * 60)) -timeout=180 -rss_limit_mb=4096 -max_len=1048576 \
+    -max_total_time=$((minutes * 60)) -timeout=180 -rss_limit_mb=4096 -max_len=$max_len \
     -artifact_prefix="$crashes" -print_final_stats=1 \
     "$corpus" "$home/seeds/$name" >"$log" 2>&1 || true
   local runs secs

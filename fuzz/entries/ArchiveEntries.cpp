@@ -63,4 +63,14 @@ QStringList unpackRarComic(const QByteArray& input)
     return unpackComic(input, QStringLiteral("comic.cbr"));
 }
 
+QStringList unpackSevenZipComic(const QByteArray& input)
+{
+    return unpackComic(input, QStringLiteral("comic.cb7"));
+}
+
+QStringList unpackTarComic(const QByteArray& input)
+{
+    return unpackComic(input, QStringLiteral("comic.cbt"));
+}
+
 } // namespace strivela::fuzz

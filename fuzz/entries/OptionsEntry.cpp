@@ -1,10 +1,12 @@
 #include "FuzzEntries.h"
-#include "FuzzScratch.h"
 
 #include "app/Options.h"
 #include "view/RenderMath.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace strivela::fuzz {
 
@@ -25,14 +27,46 @@ QStringList selectionFaults(const char* what, int index, const QString& text, in
     return {};
 }
 
+// The one settings file every input is read from, as the program reads its own. QSettings keeps
+// each file it parsed in a process-wide cache, by path: a fresh path per input filled that
+// cache, so nearly every input ended with more memory held than freed and the fuzzer stopped
+// to look for a leak each time. A cached file is parsed again only when its size or time
+// changed, so each input is given a time of its own.
+class SettingsFile {
+public:
+    SettingsFile() = default;
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    // The path written, or empty when the input could not be.
+    QString write(const QByteArray& input)
+    {
+        if (!m_folder.isValid())
+            return {};
+        const QString path = m_folder.filePath(QStringLiteral("Strivela.conf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input) != input.size())
+            return {};
+        ++m_written;
+        if (!file.setFileTime(QDateTime::fromSecsSinceEpoch(m_written, Qt::UTC), QFileDevice::FileModificationTime))
+            return {};
+        return path;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    qint64 m_written = 0;
+};
+
 } // namespace
 
 QStringList readOptionsFile(const QByteArray& input)
 {
-    FuzzScratch scratch(QStringLiteral("Strivela.conf"), input);
-    if (!scratch.isReady())
-        return {QStringLiteral("the scratch folder could not be made")};
-    QSettings settings(scratch.inputPath(), QSettings::IniFormat);
+    static SettingsFile file;
+    const QString path = file.write(input);
+    if (path.isEmpty())
+        return {QStringLiteral("the settings file could not be written")};
+    QSettings settings(path, QSettings::IniFormat);
     const Options options = readOptions(settings);
     return selectionFaults("zoom", options.zoomIndex, options.zoomText, zoomEntryCount, 5, 300)
         + selectionFaults("interval", options.intervalIndex, options.intervalText, int(intervalEntries().size()), 3, 180);
