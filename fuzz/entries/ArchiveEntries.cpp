@@ -1,7 +1,7 @@
 #include "FuzzEntries.h"
 #include "FuzzScratch.h"
+#include "FuzzUnrar.h"
 
-#include "archives/CTKUnrar.h"
 #include "archives/ComicUnpacker.h"
 #include "archives/UnpackTarget.h"
 
@@ -40,8 +40,7 @@ QStringList unpackComic(const QByteArray& input, const QString& fileName)
     if (!scratch.isReady())
         return {QStringLiteral("the scratch folder could not be made")};
     SilentUi ui;
-    CTKUnrar unrar;
-    ComicUnpacker unpacker(scratch.inputPath(), scratch.workFolder(), unrar, ui, DiskSpaceGuard::unlimited());
+    ComicUnpacker unpacker(scratch.inputPath(), scratch.workFolder(), sharedUnrar(), ui, DiskSpaceGuard::unlimited());
     const QStringList names = unpacker.list();
     QStringList faults = listingFaults(names);
     if (!names.isEmpty()) {

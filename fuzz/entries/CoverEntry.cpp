@@ -1,8 +1,8 @@
 #include "FuzzEntries.h"
 #include "FuzzScratch.h"
+#include "FuzzUnrar.h"
 
 #include "Error.h"
-#include "archives/CTKUnrar.h"
 #include "thumbnailer/CoverPicture.h"
 
 #include <QDir>
@@ -73,9 +73,8 @@ QStringList makeCover(const QByteArray& input)
     QStringList faults;
     {
         const TemporaryFolderSwap swap(scratch.workFolder());
-        CTKUnrar unrar;
         try {
-            faults << coverFaults(CoverPicture::make(scratch.inputPath(), kCoverSize, unrar,
+            faults << coverFaults(CoverPicture::make(scratch.inputPath(), kCoverSize, sharedUnrar(),
                                                      DiskSpaceGuard::unlimited()));
         } catch (const Error&) {
             // Told to the file manager as a failure; no cover is a fair answer to a bad file.
