@@ -115,7 +115,18 @@ run_target() {
     | tee -a "$home/summary.txt"
 }
 
+# Every input is written to a fresh temporary folder and unpacked there; on a disk file system
+# (with discard) making and removing those folders took most of a run's time, so they go to
+# memory when it can hold them.
+scratch_home() {
+  [ -d /dev/shm ] && [ -w /dev/shm ] || return 0
+  TMPDIR=$(mktemp -d /dev/shm/strivela-fuzz.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+}
+
 build_targets
+scratch_home
 for name in "${wanted[@]}"; do
   run_target "$name"
 done
