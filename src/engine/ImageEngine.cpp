@@ -1,6 +1,7 @@
 #include "engine/ImageEngine.h"
 
 #include "engine/LoaderModules.h"
+#include "engine/NearSizeResampler.h"
 #include "engine/PictureLoader.h"
 #include "engine/VipsCalls.h"
 
@@ -407,6 +408,12 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
         VImage image = m_image;
         if (!smooth && isDisplayReady(image))
             return sampleToQImage(image, width, height);
+        if (smooth && NearSizeResampler::handles(toSrgb8(image), width, height)) {
+            const QImage resampled = NearSizeResampler::resample(toSrgb8(image), width, height);
+            if (resampled.isNull())
+                throw noMemoryForPicture();
+            return resampled;
+        }
         if (width != image.width() || height != image.height())
             image = resampled(image, width, height, smooth ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_NEAREST);
         return toQImageLayout(toSrgb8(image));

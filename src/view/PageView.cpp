@@ -124,12 +124,15 @@ void PageView::prefetch(const QString& path)
 {
     if (path.isEmpty() || path == m_prefetchPath)
         return;
+    // The page it replaces is not wanted any more; if its turn has not come it never comes.
+    m_prefetchJob.cancel();
     m_prefetchPath = path;
     const ViewGeometry view = currentGeometry();
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
     // Below the page on screen: its smooth drawing goes first when both wait.
-    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen] {
+    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen, decodes = m_decodesRun] {
+        ++*decodes;
         Prefetched result;
         const QFileInfo info(path);
         result.modified = info.lastModified();
@@ -327,9 +330,8 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     const int h = roundPixels(targetHeight);
     const bool smooth = isOn(m_inputs.smoothScaling);
     // Any drawing supersedes a smooth one still on its way.
-    ++m_drawGeneration;
+    supersedeDrawings();
     m_finalDrawnEarly = false;
-    m_smoothDrawing.reset();
     try {
         if (!hasPage() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
@@ -400,7 +402,11 @@ void PageView::startSmoothDraw(int width, int height)
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
-        [self, kept, path, correct, sharpen, width, height, generation] {
+        [self, kept, path, correct, sharpen, width, height, generation, live = m_liveGeneration,
+         decodes = m_decodesRun] {
+            if (live->load() != generation)
+                return;
+            ++*decodes;
             QImage screen;
             int errorNumber = 0;
             QString error;
@@ -443,6 +449,14 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
     // Decoders leave their freed working memory scattered over the heap; hand it back now
     // that the page is drawn.
     malloc_trim(0);
+}
+
+void PageView::supersedeDrawings()
+{
+    ++m_drawGeneration;
+    m_liveGeneration->store(m_drawGeneration);
+    m_smoothPending = false;
+    m_smoothDrawing.reset();
 }
 
 void PageView::ScrollApply(bool vertVis, bool horVis)
@@ -524,9 +538,8 @@ void PageView::clearPage()
     m_prefetchPath.clear();
     m_prepared = QImage();
     m_finalDrawnEarly = false;
-    m_smoothPending = false;
-    m_smoothDrawing.reset();
-    ++m_drawGeneration;
+    m_prefetchJob.cancel();
+    supersedeDrawings();
     m_pageImage.clear();
     m_pageSize = QSize();
     m_sourceSize = QSize();

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,10 @@ public:
     // True when the page on screen came with its smooth drawing made ahead.
     bool shownFromPrefetch() const { return m_finalDrawnEarly; }
     int smoothDrawsStarted() const { return m_smoothDrawsStarted; }
+    // Pages read and resampled on the worker so far, and whether it is busy: work that went
+    // stale before its turn is dropped unread.
+    int decodesRun() const { return m_decodesRun->load(); }
+    bool isWorking() const { return m_workers.activeThreadCount() > 0; }
 
 Q_SIGNALS:
     // A drawing of the page failed; the page on screen stays as it was.
@@ -123,6 +128,7 @@ private:
     bool drawPrepared(int width, int height);
     bool smoothDrawingStillFits() const;
     void drawn();
+    void supersedeDrawings();
     int pageWidth() const;
     int pageHeight() const;
     static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen,
@@ -175,6 +181,10 @@ private:
     bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
     bool m_painted = false;
     quint64 m_drawGeneration = 0;
+    // The generation as the worker sees it: a smooth drawing superseded before it starts is
+    // not made at all.
+    std::shared_ptr<std::atomic<quint64>> m_liveGeneration = std::make_shared<std::atomic<quint64>>(0);
+    std::shared_ptr<std::atomic<int>> m_decodesRun = std::make_shared<std::atomic<int>>(0);
     // What the smooth drawing on screen, or on its way, shows. A size change that leaves the
     // picture's size alone (the viewport's height under a fit-width page) needs no new one.
     struct SmoothDrawing {

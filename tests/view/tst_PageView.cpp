@@ -44,6 +44,7 @@ private Q_SLOTS:
     void keysDoNotScroll();
     void prefetchedPageFollowsTheFile();
     void lateSmoothDrawingIsDropped();
+    void staleWorkIsDroppedBeforeItsTurn();
     void pageDecodedAheadShowsItsFinalPictureAtOnce();
     void pageDecodedAheadForAnotherSizeIsDrawnAgain();
     void outOfMemoryEscapesRefreshPic();
@@ -411,6 +412,25 @@ void tst_PageView::lateSmoothDrawingIsDropped()
     m_view->clearPage();
     QTRY_VERIFY(!m_view->isSmoothDrawPending());
     QCoreApplication::processEvents();
+    QVERIFY(!m_view->picture()->hasPicture());
+}
+
+void tst_PageView::staleWorkIsDroppedBeforeItsTurn()
+{
+    show(makePage("first.png", 800, 1200));
+    settle();
+    const int before = m_view->decodesRun();
+    // A big page keeps the worker busy while pages passed over pile up behind it.
+    show(makePage("big.png", 4000, 6000));
+    QVERIFY(m_view->isSmoothDrawPending());
+    for (int i = 0; i < 5; ++i)
+        m_view->prefetch(makePage(QString("ahead%1.png").arg(i), 800, 1200));
+    m_view->RefreshPic(true, true);   // a plain drawing supersedes the smooth one
+    m_view->clearPage();              // and the comic closes
+    QTRY_VERIFY(!m_view->isWorking());
+    QCoreApplication::processEvents();
+    // At most the one under way when it went stale was read; the rest were dropped unread.
+    QVERIFY2(m_view->decodesRun() - before <= 1, qPrintable(QString::number(m_view->decodesRun() - before)));
     QVERIFY(!m_view->picture()->hasPicture());
 }
 
