@@ -126,8 +126,8 @@ answer_dialogs() {
 
 no_window() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
-# A key to the main window, then the viewer is given time to show what the key brought: a
-# message box, or the page (the window stays responsive to a property query).
+# A key to the main window; a message box that the key brings up within two seconds (a page
+# that does not decode) is answered.
 press() {
   local pid=$1 key=$2 w
   answer_dialogs "$pid"
