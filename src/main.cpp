@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/TerminationSignals.h"
 #include "app/Translations.h"
 
 #include "engine/ImageEngine.h"
@@ -44,10 +45,14 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", qPrintable(e.description));
         }
     });
-    // A copy that was killed or crashed never reached its shutdown purge: its work folder is
-    // removed now. Folders of copies still running are held by their locks and stay.
-    strivela::PurgeWorkFolders();
     strivela::MainWindow window;
+    // Ended from outside (logging out, kill, Ctrl+C), the program shuts down as on a close.
+    strivela::TerminationSignals termination;
+    QObject::connect(&termination, &strivela::TerminationSignals::received, &app, [] { QCoreApplication::exit(0); });
+    // A copy that was killed or crashed never reached its shutdown purge: its work folder is
+    // removed now, beside the window's start, since a big comic's pages take a while to delete.
+    // Folders of copies still running, this one's included, are held by their locks and stay.
+    std::thread leftoverPurge([] { strivela::PurgeWorkFolders(); });
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();
     // With no window manager to honour the request, take the screen's work area directly.
@@ -59,6 +64,7 @@ int main(int argc, char* argv[])
     // Without a window manager the window may never be activated; take the command line anyway.
     QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLineWhenShown);
     const int result = app.exec();
+    leftoverPurge.join();
     imageLibraryStart.join();
     return result;
 }

@@ -19,6 +19,7 @@ struct ArchiveReadFree {
 using ArchivePtr = std::unique_ptr<archive, ArchiveReadFree>;
 
 constexpr size_t kArchiveBlockSize = 64 * 1024;
+constexpr size_t kListingBlockSize = 4 * 1024;
 // libarchive reports "not this format" with this errno on Linux (its headers leave the
 // ARCHIVE_ERRNO_FILE_FORMAT name private).
 constexpr int kFileFormatErrno = EILSEQ;

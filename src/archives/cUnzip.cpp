@@ -261,7 +261,7 @@ void cUnzip::report(const QString& message)
         Progress(1, message);
 }
 
-ArchivePtr cUnzip::openArchive(bool withPasswords)
+ArchivePtr cUnzip::openArchive(bool withPasswords, size_t blockSize)
 {
     ArchivePtr a(archive_read_new());
     if (!a) {
@@ -277,7 +277,7 @@ ArchivePtr cUnzip::openArchive(bool withPasswords)
     }
     if (withPasswords)
         archive_read_set_passphrase_callback(a.get(), this, &cUnzip::passphraseCallback);
-    if (archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), kArchiveBlockSize) != ARCHIVE_OK) {
+    if (archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), blockSize) != ARCHIVE_OK) {
         const bool wrongFormat = archive_errno(a.get()) == kFileFormatErrno;
         noteProblem(wrongFormat ? Problem::NotAnArchive : Problem::CannotOpen,
                     QString::fromLocal8Bit(archive_error_string(a.get())));
@@ -293,7 +293,9 @@ bool cUnzip::Directory()
     m_problemDetail.clear();
     if (m_zipFile.isEmpty())
         return false;
-    ArchivePtr a = openArchive(false);
+    // Listing a ZIP reads each member's local header, a few dozen bytes; whole blocks of the
+    // size that suits unpacking made a 300-page comic read 19 MB just to list its pages.
+    ArchivePtr a = openArchive(false, kListingBlockSize);
     if (!a)
         return false;
     const CentralDirectory directory = m_format == ArchiveFamily::Zip ? readCentralDirectory(m_zipFile) : CentralDirectory();

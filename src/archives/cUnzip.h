@@ -115,7 +115,7 @@ public:
 private:
     enum class Outcome { Unpacked, Skipped, Failed, Stop };
 
-    ArchivePtr openArchive(bool withPasswords);
+    ArchivePtr openArchive(bool withPasswords, size_t blockSize = kArchiveBlockSize);
     const Entry* entryAt(int i) const;
     QVector<bool> wantedMembers(int& selectedCount) const;
     Outcome unpackMember(archive* a, archive_entry* e, const QString& path, UnpackTarget& target);

@@ -1,5 +1,6 @@
 #include "engine/ImageEngine.h"
 
+#include "engine/LoaderModules.h"
 #include "engine/PictureLoader.h"
 #include "engine/VipsCalls.h"
 
@@ -514,17 +515,13 @@ void initImageEngine(const char* argv0)
 {
     static std::once_flag started;
     std::call_once(started, [argv0] {
+        LoaderModules::keepFromStartup();
         if (VIPS_INIT(argv0 ? argv0 : "strivela") != 0) {
             const QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
             vips_error_clear();
             throw Error(ImageEngine::ErrorDecode, QStringLiteral("The image library could not start: %1").arg(text));
         }
-        // ImageMagick and the other loaders libvips marks untrusted decode far more formats than
-        // a comic holds; none of them is reached by guessing from a file's content. JPEG XL's
-        // loader is marked so too; its source loader alone stays open, and is handed only files
-        // whose first bytes say JPEG XL.
-        vips_block_untrusted_set(TRUE);
-        vips_operation_block_set("VipsForeignLoadJxlSource", FALSE);
+        LoaderModules::applyPolicy();
         // Every picture is decoded into memory at once, so cached operations would gain
         // nothing; they would only keep earlier pages alive and could hand back a file's old
         // contents after it was rewritten.

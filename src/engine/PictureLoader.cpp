@@ -2,6 +2,7 @@
 
 #include "engine/FormatProbe.h"
 #include "engine/ImageEngine.h"
+#include "engine/LoaderModules.h"
 #include "engine/PsdComposite.h"
 #include "engine/VipsCalls.h"
 
@@ -205,6 +206,7 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
     if (kind == FileKind::Unknown)
         throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
     FormatProbe::checkHeadSize(kind, head);
+    LoaderModules::ensureFor(kind);
 
     const auto fit = [&box](const VImage& full) {
         return full.thumbnail_image(box->width(), VImage::option()->set("height", box->height())->set("size", VIPS_SIZE_DOWN))

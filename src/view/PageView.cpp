@@ -217,6 +217,7 @@ ImageEngine& PageView::pageForChange()
 {
     ensurePageImage();
     m_pinned = true;
+    m_smoothDrawing.reset();
     return m_pageImage;
 }
 
@@ -250,8 +251,14 @@ void PageView::onResizeTimer()
         m_finalDrawnEarly = false;
         return;
     }
-    if (hasPage())
+    if (hasPage() && !smoothDrawingStillFits())
         ResizePicture(Pass::Final);
+}
+
+bool PageView::smoothDrawingStillFits() const
+{
+    return m_smoothDrawing && m_smoothDrawing->file == m_currentPageFile && m_smoothDrawing->size == m_picture->size()
+        && chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) == DrawMethod::Smooth;
 }
 
 void PageView::ResizePicture(Pass pass)
@@ -322,6 +329,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     // Any drawing supersedes a smooth one still on its way.
     ++m_drawGeneration;
     m_finalDrawnEarly = false;
+    m_smoothDrawing.reset();
     try {
         if (!hasPage() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
@@ -373,6 +381,7 @@ bool PageView::drawPrepared(int width, int height)
     m_picture->setPicture(m_prepared);
     m_prepared = QImage();
     m_lastMethod = DrawMethod::Smooth;
+    m_smoothDrawing = SmoothDrawing{m_currentPageFile, QSize(width, height)};
     drawn();
     return true;
 }
@@ -386,6 +395,8 @@ void PageView::startSmoothDraw(int width, int height)
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
     m_smoothPending = true;
+    m_smoothDrawing = SmoothDrawing{path, QSize(width, height)};
+    ++m_smoothDrawsStarted;
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
@@ -420,6 +431,7 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
         return;   // the page, its size or the mode changed meanwhile
     m_smoothPending = false;
     if (!error.isEmpty()) {
+        m_smoothDrawing.reset();
         Q_EMIT drawingFailed(Error(errorNumber, error));
         return;
     }
@@ -513,6 +525,7 @@ void PageView::clearPage()
     m_prepared = QImage();
     m_finalDrawnEarly = false;
     m_smoothPending = false;
+    m_smoothDrawing.reset();
     ++m_drawGeneration;
     m_pageImage.clear();
     m_pageSize = QSize();

@@ -92,6 +92,7 @@ public:
     bool isSmoothDrawPending() const { return m_smoothPending; }
     // True when the page on screen came with its smooth drawing made ahead.
     bool shownFromPrefetch() const { return m_finalDrawnEarly; }
+    int smoothDrawsStarted() const { return m_smoothDrawsStarted; }
 
 Q_SIGNALS:
     // A drawing of the page failed; the page on screen stays as it was.
@@ -120,6 +121,7 @@ private:
     void startSmoothDraw(int width, int height);
     void finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error);
     bool drawPrepared(int width, int height);
+    bool smoothDrawingStillFits() const;
     void drawn();
     int pageWidth() const;
     int pageHeight() const;
@@ -170,10 +172,17 @@ private:
     bool m_pageChanged = false;
     QSize m_pageSize;     // of the page on screen while it is not held in m_pageImage
     QSize m_sourceSize;
-    bool m_pinned = false;
-    bool m_painted = false;   // turned or flipped: kept in memory until the page changes
+    bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
+    bool m_painted = false;
     quint64 m_drawGeneration = 0;
-    quint64 m_smoothGeneration = 0;
+    // What the smooth drawing on screen, or on its way, shows. A size change that leaves the
+    // picture's size alone (the viewport's height under a fit-width page) needs no new one.
+    struct SmoothDrawing {
+        QString file;
+        QSize size;
+    };
+    std::optional<SmoothDrawing> m_smoothDrawing;
+    int m_smoothDrawsStarted = 0;
 };
 
 } // namespace strivela

@@ -1,6 +1,7 @@
 // Copies of the program side by side in one temporary folder: one killed in the middle of
 // unpacking leaves its work folder, which the next start removes; copies that run at once
-// leave each other's work folders alone, at start and at shutdown. The program itself runs
+// leave each other's work folders alone, at start and at shutdown; one ended from outside
+// (logging out, kill, Ctrl+C) shuts down as on a close. The program itself runs
 // as a child process; the unpacking is held at a known point by the preloaded fault library.
 #include "support/ArchiveFixtures.h"
 #include "support/FaultControl.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <csignal>
 #include <langinfo.h>
 
 using namespace strivela;
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void cleanup();
     void killedWhileUnpackingIsPurgedAtNextStart();
     void copiesKeepEachOthersFolders();
+    void endedFromOutsideShutsDownCleanly_data();
+    void endedFromOutsideShutsDownCleanly();
 
 private:
     // Starts the program on arguments with its own settings, in the shared temporary folder.
@@ -187,6 +191,34 @@ void tst_RunningCopies::copiesKeepEachOthersFolders()
     QVERIFY(first->waitForFinished());
     PurgeWorkFolders(m_temp + "/");
     QCOMPARE(workFolders(), QStringList());
+}
+
+void tst_RunningCopies::endedFromOutsideShutsDownCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_RunningCopies::endedFromOutsideShutsDownCleanly()
+{
+    QFETCH(int, signalNumber);
+    QProcess* copy = startCopy({m_cbz});
+    QVERIFY(copy);
+    QTRY_COMPARE_WITH_TIMEOUT(workFolders().size(), 1, 30000);
+    const QString folder = m_temp + "/" + workFolders().first();
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder).size(), m_pages.size(), 30000);
+
+    QCOMPARE(::kill(pid_t(copy->processId()), signalNumber), 0);
+    QVERIFY(copy->waitForFinished(30000));
+    QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy->exitCode(), 0);
+    // The comic was closed: no pages, no folder, no lock are left for a later purge.
+    QCOMPARE(QDir(m_temp).entryList({"~rlq*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // The options were written on the way out.
+    const QString home = m_temp + "/../home-" + QString::number(m_copies.size() - 1);
+    QVERIFY(!QDir(home + "/.config").entryList({"*"}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 QTEST_MAIN(tst_RunningCopies)

@@ -1,4 +1,5 @@
 #include "engine/ImageEngine.h"
+#include "engine/LoaderModules.h"
 
 #include "support/RealFixtures.h"
 
@@ -209,6 +210,25 @@ void ImageEngineTest::initTestCase()
     strivela::initImageEngine("tst_ImageEngine");
     strivela::initImageEngine("tst_ImageEngine");   // a second start is harmless
     QVERIFY(m_dir.isValid());
+
+    // The engine starts without libvips' loader modules; the first HEIF or JPEG XL picture
+    // brings in its own, and ImageMagick's never comes.
+    const auto registered = [](const char* type) { return g_type_from_name(type) != 0; };
+    QVERIFY(!registered("VipsForeignLoadHeifSource"));
+    QVERIFY(!registered("VipsForeignLoadJxlSource"));
+    if (QDir(RealFixtures).exists()) {
+        for (const char* real : {"/images/avif/hopper.avif", "/images/jxl/example_stump.jxl"}) {
+            strivela::ImageEngine picture;
+            picture.LoadFile(RealFixtures + real);
+            QVERIFY(picture.Width() > 0);
+        }
+        QVERIFY(registered("VipsForeignLoadHeifSource"));
+        QVERIFY(registered("VipsForeignLoadJxlSource"));
+    }
+    // The samples below are written by the modules' own encoders.
+    strivela::LoaderModules::ensureFor(strivela::FormatProbe::Kind::Heif);
+    strivela::LoaderModules::ensureFor(strivela::FormatProbe::Kind::Jxl);
+    QVERIFY(!registered("VipsForeignLoadMagick"));
 
     const QImage sample = samplePicture(64, 48);
     const VImage vipsSample = toVips(sample);

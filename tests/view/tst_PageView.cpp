@@ -40,6 +40,7 @@ private Q_SLOTS:
     void dragKeepsGrabbedPoint();
     void clearHidesBars();
     void resizeBurstEndsInOneFinalDraw();
+    void sizeChangeThatKeepsThePictureKeepsItsSmoothDrawing();
     void keysDoNotScroll();
     void prefetchedPageFollowsTheFile();
     void lateSmoothDrawingIsDropped();
@@ -336,6 +337,30 @@ void tst_PageView::resizeBurstEndsInOneFinalDraw()
     QVERIFY(!m_view->resizeTimer()->isActive());
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     QCOMPARE(m_view->picture()->width(), 520 - 2 - m_view->scrollBarWidth());
+}
+
+void tst_PageView::sizeChangeThatKeepsThePictureKeepsItsSmoothDrawing()
+{
+    show(makePage("tall.png", 1000, 3000));
+    settle();
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    const int started = m_view->smoothDrawsStarted();
+    const QImage smooth = m_view->picture()->picture();
+    const QSize size = m_view->picture()->size();
+
+    // A toolbar growing by a few pixels: a fit-width page keeps its size and its picture.
+    m_view->resize(600, 394);
+    settle();
+    QCOMPARE(m_view->picture()->size(), size);
+    QCOMPARE(m_view->smoothDrawsStarted(), started);
+    QCOMPARE(m_view->picture()->picture(), smooth);
+
+    // A narrower view changes the picture's size: it is drawn again, smoothly.
+    m_view->resize(580, 394);
+    settle();
+    QCOMPARE(m_view->smoothDrawsStarted(), started + 1);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
 }
 
 void tst_PageView::keysDoNotScroll()
