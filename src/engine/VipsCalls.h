@@ -4,6 +4,7 @@
 #include "engine/FormatProbe.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,11 +20,14 @@ struct BlobUnref {
 using BlobPtr = std::unique_ptr<VipsBlob, BlobUnref>;
 
 // libvips keeps the text of every failure in one buffer until someone clears it; without the
-// clear, the next message would carry this one along.
+// clear, the next message would carry this one along. The buffer is the whole process's: a
+// thumbnail decoded meanwhile from the same damaged file logs the same fault, which is told once.
 inline QString vipsText(const vips::VError& error)
 {
-    const QString text = QString::fromUtf8(error.what()).trimmed();
+    QStringList lines = QString::fromUtf8(error.what()).trimmed().split(QLatin1Char('\n'));
     vips_error_clear();
+    lines.removeDuplicates();
+    const QString text = lines.join(QLatin1Char('\n'));
     return text.isEmpty() ? QStringLiteral("The image library failed without saying why") : text;
 }
 

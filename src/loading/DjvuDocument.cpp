@@ -178,8 +178,12 @@ void DjvuDocument::handleMessages(bool wait)
     if (wait)
         ddjvu_message_wait(m_context.get());
     while (const ddjvu_message_t* message = ddjvu_message_peek(m_context.get())) {
-        if (message->m_any.tag == DDJVU_ERROR && message->m_error.message)
-            m_errors << QString::fromUtf8(message->m_error.message);
+        // The library posts a fault once from each of its stages that meets it; it is told once.
+        if (message->m_any.tag == DDJVU_ERROR && message->m_error.message) {
+            const QString text = QString::fromUtf8(message->m_error.message);
+            if (!m_errors.contains(text))
+                m_errors << text;
+        }
         ddjvu_message_pop(m_context.get());
     }
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -190,6 +191,8 @@ private Q_SLOTS:
     void scalesForScreen();
     void streamedLoadDrawsTheSamePicture_data();
     void streamedLoadDrawsTheSamePicture();
+    void faultMetTwiceIsToldOnce_data();
+    void faultMetTwiceIsToldOnce();
     void autoCorrectStretchesEachBand();
     void sharpenRaisesEdgeContrast();
     void savesAndReloads_data();
@@ -617,6 +620,48 @@ void ImageEngineTest::scalesForScreen()
         QVERIFY(mixed > 0);
     else
         QCOMPARE(mixed, 0);
+}
+
+void ImageEngineTest::faultMetTwiceIsToldOnce_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("png cut in half") << "cut_noisy.png";
+    QTest::newRow("jpeg cut in half") << "cut_noisy.jpg";
+    QTest::newRow("real png bad stream") << "real/png/damaged_broken_data_stream.png";
+    QTest::newRow("real jpeg truncated") << "real/jpeg/damaged_truncated.jpg";
+}
+
+// libvips keeps one error log for the whole process: while a page is drawn, the thumbnail
+// strip may be decoding the same damaged file on another thread and log the same fault. The
+// page's message names it once.
+void ImageEngineTest::faultMetTwiceIsToldOnce()
+{
+    QFETCH(QString, path);
+    if (isReal(path))
+        REQUIRE_REAL_FIXTURES();
+    path = resolve(path);
+    for (const ImageEngine::Loading loading : {ImageEngine::Loading::InMemory, ImageEngine::Loading::Streamed}) {
+        // The other decoder: it fails on the file and leaves its text in the log.
+        try {
+            VImage::new_from_file(path.toUtf8().constData(), VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
+                .avg();
+            QFAIL("the damaged file decoded");
+        } catch (const vips::VError&) {
+        }
+        try {
+            ImageEngine page;
+            page.LoadFile(path, loading);
+            page.NormalizeColorDepth(0, 0, 0);
+            page.toQImageScaled(page.Width() / 2, page.Height() / 2, true);
+            QFAIL("a damaged page was drawn");
+        } catch (const Error& error) {
+            QCOMPARE(error.number, int(ImageEngine::ErrorDecode));
+            const QStringList lines = error.description.split(QLatin1Char('\n'));
+            QVERIFY(!lines.first().isEmpty());
+            QVERIFY2(QSet<QString>(lines.cbegin(), lines.cend()).size() == lines.size(),
+                     qPrintable(error.description));
+        }
+    }
 }
 
 void ImageEngineTest::streamedLoadDrawsTheSamePicture_data()

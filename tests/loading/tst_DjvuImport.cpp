@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,8 +231,12 @@ void TestDjvuImport::damagedRealSamplesEndWithAMessageOrNoPages()
         QVERIFY2(!QImage(QDir(folder.path()).filePath(file)).isNull(), qPrintable(file));
     if (outcome.files.isEmpty() && !book.contains(QLatin1String("empty_djvm")))
         QCOMPARE(outcome.failures, 1);
-    if (outcome.failures)
+    if (outcome.failures) {
         QVERIFY(!outcome.failureText.isEmpty());
+        // The library may post one fault from more than one of its threads; it is told once.
+        const QStringList lines = outcome.failureText.split(QLatin1Char('\n'));
+        QVERIFY2(QSet<QString>(lines.cbegin(), lines.cend()).size() == lines.size(), qPrintable(outcome.failureText));
+    }
 }
 
 void TestDjvuImport::badFilesEndWithAMessage_data()
