@@ -416,8 +416,13 @@ void ThumbnailPanel::SelectThumb(int index, bool selected)
 {
     if (index < 0 || index >= slotCount())
         return;
-    applyLook(m_slots[size_t(index)], selected ? SlotLook::Selected : SlotLook::Unselected);
-    update(m_slots[size_t(index)].frame);
+    ThumbSlot& slot = m_slots[size_t(index)];
+    const QColor before = slot.frameColour;
+    applyLook(slot, selected ? SlotLook::Selected : SlotLook::Unselected);
+    // Only a slot whose look changed is painted again: on a page turn, two of them, not the
+    // whole strip.
+    if (slot.frameColour != before)
+        update(slot.frame);
 }
 
 void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button, Selection by)

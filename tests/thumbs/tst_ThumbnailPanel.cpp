@@ -92,6 +92,7 @@ private Q_SLOTS:
     void clickOnSlot();
     void gotoThumb_data();
     void gotoThumb();
+    void turnRepaintsOnlyTheSlotsThatChange();
     void pageThatFailsToShowStaysSelected();
     void cacheDropsOldestAndRemakesThem();
     void extendedFormatShowsFullPictures();
@@ -350,6 +351,34 @@ void tst_ThumbnailPanel::gotoThumb()
     QCOMPARE(refills.count(), 0);
     QCOMPARE(m_panel->firstSlotPage(), expectedFirstPage);
     verifySelected(expectedSlot);
+}
+
+void tst_ThumbnailPanel::turnRepaintsOnlyTheSlotsThatChange()
+{
+    openComic(pagesOf(PageCount));
+    QTRY_VERIFY(!m_panel->thumbnailsPending() && !m_panel->thumbTimer().isActive());
+    QCoreApplication::processEvents();
+
+    struct PaintRecorder : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } recorder;
+    m_panel->installEventFilter(&recorder);
+    m_panel->GotoThumb(1);
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCoreApplication::processEvents();
+    m_panel->removeEventFilter(&recorder);
+
+    // The slot left and the slot taken; the others keep their look and their pixels.
+    verifySelected(1);
+    const QRegion changed = QRegion(m_panel->slot(0).frame) + m_panel->slot(1).frame;
+    QCOMPARE(recorder.painted - changed, QRegion());
+    QVERIFY(!recorder.painted.intersects(m_panel->slot(2).frame));
 }
 
 void tst_ThumbnailPanel::pageThatFailsToShowStaysSelected()
