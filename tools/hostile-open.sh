@@ -7,14 +7,14 @@
 #   tools/hostile-open.sh [-s SHOTS_DIR] [-t SECONDS] [SAMPLE...]
 #
 # Without samples it takes every damaged_*, hostile_* and traversal_* file under
-# $STRIVELA_FIXTURES (default /work/shared/fixtures/real). Pictures are opened as a folder that
+# $STRIVELA_FIXTURES (default ../shared/fixtures/real beside the project). Pictures are opened as a folder that
 # holds only that picture; archives, DjVu and office files are opened directly. The viewer is
 # build-asan/src/strivela (./test --sanitize configures that folder; build the strivela target).
 # -s keeps a screenshot of each run after the keys; -t is the time each sample may take (60 s).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 viewer=${STRIVELA_VIEWER:-$here/build-asan/src/strivela}
-fixtures=${STRIVELA_FIXTURES:-/work/shared/fixtures/real}
+fixtures=${STRIVELA_FIXTURES:-$here/../shared/fixtures/real}
 shots=""
 limit=60
 
@@ -68,9 +68,10 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$here/tools/lsan.supp:print_suppressions=0
 unset QT_QPA_PLATFORM
 
+# The page endings of src/loading/PageExtensions.cpp.
 is_picture() {
   case "${1,,}" in
-    *.jpg|*.jpeg|*.png|*.gif|*.bmp|*.tif|*.tiff|*.psd|*.webp|*.jp2|*.heic|*.avif) return 0 ;;
+    *.bmp|*.jpg|*.jpeg|*.jpe|*.png|*.gif|*.psd|*.psb|*.tif|*.tiff|*.webp|*.avif|*.heic|*.heif|*.jxl) return 0 ;;
   esac
   return 1
 }
