@@ -408,11 +408,14 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
         VImage image = m_image;
         if (!smooth && isDisplayReady(image))
             return sampleToQImage(image, width, height);
-        if (smooth && NearSizeResampler::handles(toSrgb8(image), width, height)) {
-            const QImage resampled = NearSizeResampler::resample(toSrgb8(image), width, height);
-            if (resampled.isNull())
-                throw noMemoryForPicture();
-            return resampled;
+        if (smooth) {
+            const VImage srgb8 = toSrgb8(image);
+            if (NearSizeResampler::handles(srgb8, width, height)) {
+                const QImage resampled = NearSizeResampler::resample(srgb8, width, height);
+                if (resampled.isNull())
+                    throw noMemoryForPicture();
+                return resampled;
+            }
         }
         if (width != image.width() || height != image.height())
             image = resampled(image, width, height, smooth ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_NEAREST);
