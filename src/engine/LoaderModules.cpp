@@ -30,6 +30,11 @@ std::optional<Module> moduleFor(FormatProbe::Kind kind)
     }
 }
 
+Error noLoader(const QString& why)
+{
+    return Error(ImageEngine::ErrorUnsupported, QStringLiteral("The image library has no loader for this format (%1)").arg(why));
+}
+
 QString moduleFolder()
 {
     return QStringLiteral(STRIVELA_VIPS_LIBDIR "/vips-modules-%1.%2").arg(vips_version(0)).arg(vips_version(1));
@@ -55,10 +60,12 @@ void LoaderModules::ensureFor(FormatProbe::Kind kind)
         return;   // loaded before, by us or by libvips itself
     const QByteArray path = QFile::encodeName(moduleFolder() + QLatin1Char('/') + QLatin1String(module->file));
     GModule* handle = g_module_open(path.constData(), G_MODULE_BIND_LAZY);
-    if (!handle || g_type_from_name(module->loaderType) == 0)
-        throw Error(ImageEngine::ErrorUnsupported,
-                    QStringLiteral("The image library has no loader for this format (%1)")
-                        .arg(handle ? QString::fromUtf8(module->file) : QString::fromUtf8(g_module_error())));
+    if (!handle)
+        throw noLoader(QString::fromUtf8(g_module_error()));
+    if (g_type_from_name(module->loaderType) == 0) {
+        g_module_close(handle);
+        throw noLoader(QString::fromUtf8(module->file));
+    }
     // Its types stay registered for good; so must the code behind them.
     g_module_make_resident(handle);
     applyPolicy();
