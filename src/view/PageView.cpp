@@ -390,7 +390,7 @@ bool PageView::drawPrepared(int width, int height)
 
 void PageView::startSmoothDraw(int width, int height)
 {
-    const quint64 generation = m_drawGeneration;
+    const quint64 generation = m_drawGeneration->load();
     // A page kept in memory (turned, flipped) is drawn from there; any other from its file.
     const ImageEngine kept = m_pageImage;
     const QString path = m_currentPageFile;
@@ -402,7 +402,7 @@ void PageView::startSmoothDraw(int width, int height)
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
-        [self, kept, path, correct, sharpen, width, height, generation, live = m_liveGeneration,
+        [self, kept, path, correct, sharpen, width, height, generation, live = m_drawGeneration,
          decodes = m_decodesRun] {
             if (live->load() != generation)
                 return;
@@ -433,7 +433,7 @@ void PageView::startSmoothDraw(int width, int height)
 
 void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error)
 {
-    if (generation != m_drawGeneration)
+    if (generation != m_drawGeneration->load())
         return;   // the page, its size or the mode changed meanwhile
     m_smoothPending = false;
     if (!error.isEmpty()) {
@@ -453,8 +453,7 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
 
 void PageView::supersedeDrawings()
 {
-    ++m_drawGeneration;
-    m_liveGeneration->store(m_drawGeneration);
+    ++*m_drawGeneration;
     m_smoothPending = false;
     m_smoothDrawing.reset();
 }

@@ -180,10 +180,9 @@ private:
     QSize m_sourceSize;
     bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
     bool m_painted = false;
-    quint64 m_drawGeneration = 0;
-    // The generation as the worker sees it: a smooth drawing superseded before it starts is
-    // not made at all.
-    std::shared_ptr<std::atomic<quint64>> m_liveGeneration = std::make_shared<std::atomic<quint64>>(0);
+    // Raised by every drawing; shared with the worker, so that a smooth drawing superseded
+    // before it starts is not made at all.
+    std::shared_ptr<std::atomic<quint64>> m_drawGeneration = std::make_shared<std::atomic<quint64>>(0);
     std::shared_ptr<std::atomic<int>> m_decodesRun = std::make_shared<std::atomic<int>>(0);
     // What the smooth drawing on screen, or on its way, shows. A size change that leaves the
     // picture's size alone (the viewport's height under a fit-width page) needs no new one.
