@@ -23,15 +23,21 @@ public:
     bool failed() const { return failingAllocationFrom == 0; }
 };
 
+// The memory asked for, or nothing when this allocation is the one that fails.
+inline void* allocateUnlessFailing(std::size_t size)
+{
+    if (failingAllocationFrom != 0 && size >= failingAllocationFrom) {
+        failingAllocationFrom = 0;
+        return nullptr;
+    }
+    return std::malloc(size != 0 ? size : 1);
+}
+
 } // namespace fixtures
 
 void* operator new(std::size_t size)
 {
-    if (fixtures::failingAllocationFrom != 0 && size >= fixtures::failingAllocationFrom) {
-        fixtures::failingAllocationFrom = 0;
-        throw std::bad_alloc();
-    }
-    if (void* memory = std::malloc(size != 0 ? size : 1))
+    if (void* memory = fixtures::allocateUnlessFailing(size))
         return memory;
     throw std::bad_alloc();
 }
@@ -40,11 +46,7 @@ void* operator new(std::size_t size)
 // delete meets the same allocator.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (fixtures::failingAllocationFrom != 0 && size >= fixtures::failingAllocationFrom) {
-        fixtures::failingAllocationFrom = 0;
-        return nullptr;
-    }
-    return std::malloc(size != 0 ? size : 1);
+    return fixtures::allocateUnlessFailing(size);
 }
 
 void operator delete(void* memory, const std::nothrow_t&) noexcept
