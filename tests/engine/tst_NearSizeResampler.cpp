@@ -66,6 +66,11 @@ void tst_NearSizeResampler::takesSizesNearThePicturesOwn()
     // Only 8-bit RGB is taken; anything else goes through the image library.
     QVERIFY(!NearSizeResampler::handles(picture.bandjoin_const({255}), width, height));
     QVERIFY(!NearSizeResampler::handles(picture.cast(VIPS_FORMAT_USHORT), width, height));
+    // A row or a column alone has no neighbour to blend with.
+    const VImage line = VImage::black(1, 300, VImage::option()->set("bands", 3))
+                            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    QVERIFY(!NearSizeResampler::handles(line, 2, 330));
+    QVERIFY(!NearSizeResampler::handles(line.rot90(), 330, 2));
 }
 
 void tst_NearSizeResampler::edgesStayAndColoursBlend()
