@@ -184,6 +184,7 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
     connect(m_view, &PageView::drawingFailed, this, [this](const Error& e) {
+        m_thumbPanel->releaseThumbnails();
         m_caption.showFailure(m_view->currentPageFile(), e.description);
         showError(e.number, QStringLiteral(" в процедуре 'RefreshPic':"), e.description);
     });
@@ -195,6 +196,7 @@ void MainWindow::buildClientArea()
             QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
     });
     connect(m_view, &PageView::pageDrawn, this, [this] {
+        m_thumbPanel->releaseThumbnails();
         if (m_caption.forgetFailureOf(m_view->currentPageFile()))
             updatePageCaption();
         if (m_comic.session)
@@ -617,6 +619,8 @@ void MainWindow::CloseComix()
 
 void MainWindow::ShowPic(const QString& path)
 {
+    // The page asked for goes first; the strip's thumbnails follow once it is drawn.
+    m_thumbPanel->holdThumbnails();
     const int index = pageIndexOf(path);
     if (index >= 0 && !m_comic.isPageReady(index)) {
         // Shown as soon as it is unpacked, which happens next.
@@ -628,6 +632,7 @@ void MainWindow::ShowPic(const QString& path)
         m_view->ShowPic(path);
     } catch (const std::exception& caught) {
         // The page before stays on screen; the caption says that the one chosen is not it.
+        m_thumbPanel->releaseThumbnails();
         m_caption.showFailure(path, toError(caught).description);
         throw;
     }

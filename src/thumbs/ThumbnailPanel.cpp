@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <utility>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -63,6 +64,8 @@ ThumbnailPanel::ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWi
     m_thumbTimer.setInterval(ThumbTimerMs);
     m_thumbTimer.setSingleShot(true);
     connect(&m_thumbTimer, &QTimer::timeout, this, &ThumbnailPanel::onThumbTimer);
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &ThumbnailPanel::releaseThumbnails);
 
     createSlot(SlotLook::Selected);
     layoutScrollBar();
@@ -179,6 +182,9 @@ void ThumbnailPanel::clear()
     m_selectedSlot = -1;
     m_cache.clear();
     m_pending.clear();
+    m_held.clear();
+    m_holding = false;
+    m_holdTimer.stop();
     ++m_comicGeneration;
     wantOnlySlotThumbnails();
     update();
@@ -310,13 +316,21 @@ void ThumbnailPanel::requestThumbnail(const QString& path, const QString& key)
     if (m_pending.contains(key))
         return;
     m_pending.insert(key);
+    {
+        std::lock_guard<std::mutex> lock(m_wanted->mutex);
+        m_wanted->generation = m_comicGeneration;
+        m_wanted->keys.insert(key);
+    }
+    if (m_holding)
+        m_held.append(HeldRequest{path, key});
+    else
+        startThumbnailJob(path, key);
+}
+
+void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
+{
     const quint64 generation = m_comicGeneration;
     const std::shared_ptr<Wanted> wanted = m_wanted;
-    {
-        std::lock_guard<std::mutex> lock(wanted->mutex);
-        wanted->generation = generation;
-        wanted->keys.insert(key);
-    }
     QPointer<ThumbnailPanel> self(this);
     m_workers.start([self, wanted, path, key, generation] {
         bool stale = false;
@@ -340,6 +354,24 @@ void ThumbnailPanel::requestThumbnail(const QString& path, const QString& key)
                 self->thumbnailMade(key, thumbnail, generation);
         }, Qt::QueuedConnection);
     });
+}
+
+void ThumbnailPanel::holdThumbnails()
+{
+    m_holding = true;
+    m_holdTimer.start(HoldLimitMs);
+}
+
+void ThumbnailPanel::releaseThumbnails()
+{
+    m_holdTimer.stop();
+    if (!m_holding)
+        return;
+    m_holding = false;
+    // Those scrolled away meanwhile end before decoding, as any job does.
+    const QVector<HeldRequest> held = std::exchange(m_held, {});
+    for (const HeldRequest& request : held)
+        startThumbnailJob(request.path, request.key);
 }
 
 void ThumbnailPanel::thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -46,6 +47,8 @@ public:
     static constexpr int CaptionGap = 3;
     static constexpr int SlotGap = 10;
     static constexpr int ThumbTimerMs = 50;
+    // The longest a page being drawn holds the thumbnails back.
+    static constexpr int HoldLimitMs = 1000;
 
     ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWidget* parent = nullptr);
     ~ThumbnailPanel() override;
@@ -63,6 +66,12 @@ public:
     // The window skin's gradient, shown behind the slots instead of the panel's own shading.
     void setBackground(const QImage& gradient);
     bool thumbnailsPending() const { return !m_pending.isEmpty(); }
+    // While the page the reader asked for is being drawn, thumbnails made in the background
+    // wait: beside it they would take the processor it needs. They are made once released,
+    // or after HoldLimitMs. clear() releases too.
+    void holdThumbnails();
+    void releaseThumbnails();
+    bool thumbnailsHeld() const { return m_holding; }
     // Waits until no thumbnail is being made (for an orderly end, and for tests).
     void waitForWorkers() { m_workers.waitForDone(); }
     void onWindowResized();
@@ -112,6 +121,7 @@ private:
     void setCaptionText(ThumbSlot& slot, const QString& text);
     QImage thumbnailFor(const QString& path, const QString& key);
     void requestThumbnail(const QString& path, const QString& key);
+    void startThumbnailJob(const QString& path, const QString& key);
     void thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation);
     void thumbnailDropped(const QString& key, quint64 generation);
     void wantOnlySlotThumbnails();
@@ -133,6 +143,13 @@ private:
     bool m_background = false;
     QImage m_gradient;
     QSet<QString> m_pending;
+    bool m_holding = false;
+    QTimer m_holdTimer;
+    struct HeldRequest {
+        QString path;
+        QString key;
+    };
+    QVector<HeldRequest> m_held;   // in the order asked, the top slot first
     quint64 m_comicGeneration = 0;   // results for a closed comic are dropped
     // What the workers may still make: the thumbnails the slots show now. A job whose slot
     // was scrolled away or whose comic was closed ends without decoding anything.

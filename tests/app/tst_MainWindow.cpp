@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void cleanup();
     void firstRunDefaults();
     void openFolderShowsFirstPage();
+    void stripWaitsForThePageAskedFor();
     void pagingAndUndecodablePage();
     void undecodablePageSaysWhy_data();
     void undecodablePageSaysWhy();
@@ -162,6 +164,36 @@ void tst_MainWindow::openFolderShowsFirstPage()
     QVERIFY(!w->mainBar()->isEnabled("copy"));
     QVERIFY(w->mainBar()->isEnabled("open"));
     QVERIFY(QFileInfo::exists(folder + "/P001.JPG"));
+}
+
+void tst_MainWindow::stripWaitsForThePageAskedFor()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Strip waits"), 4);
+    MainWindow* w = makeWindow();
+    w->LoadArc(folder, true);
+    // The first page's drawing is under way; no thumbnail competes with it.
+    QVERIFY(w->pageView()->isSmoothDrawPending());
+    QVERIFY(w->thumbPanel()->thumbnailsHeld());
+    bool heldWhenDrawn = true;
+    const QMetaObject::Connection watch = connect(w->pageView(), &PageView::pageDrawn, this,
+                                                  [&] { heldWhenDrawn = w->thumbPanel()->thumbnailsHeld(); });
+    QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
+    disconnect(watch);
+    QVERIFY(!heldWhenDrawn);
+    QTRY_VERIFY(!w->thumbPanel()->thumbnailsPending());
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!w->thumbPanel()->slot(i).picture->pixmap().isNull());
+
+    // A page that cannot be drawn lets them go too.
+    QFile broken(folder + QStringLiteral("/p005.jpg"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\xff\xd8\xff\xe0 not a picture");
+    broken.close();
+    w->LoadArc(folder, true);
+    QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
+    w->pageBox()->setCurrentIndex(4);
+    QTRY_VERIFY(w->pageCaption()->toolTip().contains(QStringLiteral("p005.jpg")));
+    QVERIFY(!w->thumbPanel()->thumbnailsHeld());
 }
 
 void tst_MainWindow::pagingAndUndecodablePage()

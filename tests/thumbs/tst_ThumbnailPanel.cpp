@@ -109,6 +109,7 @@ private Q_SLOTS:
     void backgroundThumbnailsArriveLater();
     void pageStillUnpackingGetsItsThumbnailWhenReady();
     void thumbnailsScrolledPastAreNotMade();
+    void heldThumbnailsWaitForTheirRelease();
 
 private:
     PageList pagesOf(int count) const;
@@ -680,6 +681,39 @@ void tst_ThumbnailPanel::thumbnailsScrolledPastAreNotMade()
     QVERIFY2(madeOfFirst <= 1, qPrintable(QString::number(madeOfFirst)));
     for (int i = PageCount - SlotsMade; i < PageCount; ++i)
         QVERIFY(m_panel->cache().contains(pages.pathOf(i)));
+}
+
+void tst_ThumbnailPanel::heldThumbnailsWaitForTheirRelease()
+{
+    m_panel->setMakeInBackground(true);
+    const PageList pages = pagesOf(PageCount);
+    m_panel->holdThumbnails();
+    openComic(pages);
+    m_panel->waitForWorkers();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_panel->cache().count(), 0);
+    QVERIFY(m_panel->thumbnailsPending());
+    m_panel->releaseThumbnails();
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    QCOMPARE(m_panel->cache().count(), SlotsMade);
+
+    // Closing the comic ends the hold and forgets what waited.
+    m_panel->holdThumbnails();
+    m_panel->clear();
+    QVERIFY(!m_panel->thumbnailsHeld());
+    openComic(pages);
+    QTRY_COMPARE(m_panel->cache().count(), SlotsMade);
+
+    // Never released, they come by themselves once the hold has lasted its limit.
+    m_panel->clear();
+    m_panel->holdThumbnails();
+    openComic(pages);
+    QTest::qWait(ThumbnailPanel::HoldLimitMs / 2);
+    m_panel->waitForWorkers();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_panel->cache().count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->cache().count(), SlotsMade, 10000);
+    QVERIFY(!m_panel->thumbnailsHeld());
 }
 
 QTEST_MAIN(tst_ThumbnailPanel)
