@@ -102,15 +102,20 @@ run_target() {
   # Hangs count as faults. The limit is wall time on a machine that may be busy with other
   # work while the run has the lowest priority: a book page rendered in 2 s of CPU time took
   # 44 s there, so the limit is set well above that.
+  # An impossible size asked of malloc gets null, as outside the sanitizer, and the reader must
+  # cope; one that could be granted beyond -malloc_limit_mb (the RSS limit) still counts as a
+  # memory blow-up.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1} \
   QT_QPA_PLATFORM=offscreen nice -n 19 "$build/fuzz/fuzz_$name" \
     -max_total_time=$((minutes * 60)) -timeout=180 -rss_limit_mb=4096 -max_len=$max_len \
     -artifact_prefix="$crashes" -print_final_stats=1 \
     "$corpus" "$home/seeds/$name" >"$log" 2>&1 || true
-  local runs secs
+  local runs rate
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+  # libFuzzer's own figure, which also holds for a run cut short by a crash.
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   printf '%-8s minutes %-4s runs %-9s execs/s %-6s corpus %-6s crashes %s\n' "$name" "$minutes" "${runs:-?}" \
-    "$(( ${runs:-0} / (${secs:-1} > 0 ? ${secs:-1} : 1) ))" "$(find "$corpus" -type f | wc -l)" \
+    "${rate:-?}" "$(find "$corpus" -type f | wc -l)" \
     "$(find "$crashes" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)" \
     | tee -a "$home/summary.txt"
 }

@@ -63,7 +63,7 @@ trap cleanup EXIT
 
 # As in ./test --sanitize: any report ends the program at once and fails the sample. The X
 # libraries that the offscreen test run never loads have suppressions of their own.
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:suppressions=$here/tools/asan.supp
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:allocator_may_return_null=1:suppressions=$here/tools/asan.supp
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$here/tools/lsan.supp:print_suppressions=0
 unset QT_QPA_PLATFORM
