@@ -2,7 +2,7 @@
 #include "FuzzScratch.h"
 #include "FuzzUnrar.h"
 
-#include "Error.h"
+#include "common/Error.h"
 #include "thumbnailer/CoverPicture.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "FuzzEntries.h"
 #include "FuzzScratch.h"
 
-#include "Error.h"
+#include "common/Error.h"
 #include "engine/ImageEngine.h"
 
 #include <QImage>

@@ -11,7 +11,7 @@
 #include "export/SaveCommands.h"
 #include "fullscreen/IntervalText.h"
 #include "fullscreen/Slideshow.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 #include "print/PagePrinter.h"
 #include "print/PrintDialog.h"
 #include "print/PrintProcess.h"

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
-#include "loading/PathHelpers.h"
+#include "common/NumberParsing.h"
+#include "common/PathHelpers.h"
 #include "view/RenderMath.h"
 
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "app/PageCaption.h"
 
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 #include <QAction>
 #include <QEvent>

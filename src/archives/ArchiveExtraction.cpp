@@ -1,8 +1,8 @@
 #include "archives/ArchiveExtraction.h"
 
 #include "archives/ComicUnpacker.h"
-#include "loading/PageExtensions.h"
-#include "loading/PathHelpers.h"
+#include "common/PageExtensions.h"
+#include "common/PathHelpers.h"
 
 #include <QFile>
 

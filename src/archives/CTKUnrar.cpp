@@ -1,7 +1,8 @@
 #include "archives/CTKUnrar.h"
 
 #include "archives/LibarchiveRarBackend.h"
-#include "loading/PathHelpers.h"
+#include "common/NumberParsing.h"
+#include "common/PathHelpers.h"
 #include "archives/UnpackTarget.h"
 #include "archives/UnrarSoBackend.h"
 #include "archives/WipeSecret.h"

@@ -3,7 +3,7 @@
 #include "archives/CTKUnrar.h"
 #include "archives/UnpackTarget.h"
 #include "archives/WipeSecret.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 #include <QVector>
 

@@ -3,6 +3,7 @@
 #include "archives/ArchiveHandle.h"
 #include "archives/UnarrRarReader.h"
 #include "archives/UnpackTarget.h"
+#include "common/OwnedFd.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,29 +26,6 @@ namespace strivela {
 namespace {
 
 constexpr int kMaxVolumes = 10000;
-
-// A descriptor closed when it goes out of scope unless it was handed on.
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd) : m_fd(fd) {}
-    ~OwnedFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // What libarchive 3.6 does not say about RAR5 encryption: it flags neither encrypted
 // headers nor encrypted members, and then fails on the data with misleading errors. The

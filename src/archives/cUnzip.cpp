@@ -1,7 +1,7 @@
 #include "archives/cUnzip.h"
 
 #include "archives/UnpackTarget.h"
-#include "ByteOrder.h"
+#include "common/ByteOrder.h"
 #include "archives/WipeSecret.h"
 
 #include <QFile>

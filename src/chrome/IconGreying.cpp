@@ -1,4 +1,5 @@
 #include "chrome/IconGreying.h"
+#include "common/NumberParsing.h"
 
 namespace strivela {
 

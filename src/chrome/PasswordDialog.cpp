@@ -1,6 +1,6 @@
 #include "chrome/PasswordDialog.h"
 
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "engine/FormatProbe.h"
 
-#include "ByteOrder.h"
-#include "Error.h"
+#include "common/ByteOrder.h"
+#include "common/Error.h"
 
 #include <QString>
 

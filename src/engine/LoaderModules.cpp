@@ -1,6 +1,6 @@
 #include "engine/LoaderModules.h"
 
-#include "Error.h"
+#include "common/Error.h"
 #include "engine/ImageEngine.h"
 
 #include <gmodule.h>

@@ -1,6 +1,6 @@
 #include "engine/PsdComposite.h"
 
-#include "Error.h"
+#include "common/Error.h"
 #include "engine/FormatProbe.h"
 
 #include <QString>

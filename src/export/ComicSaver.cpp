@@ -4,7 +4,7 @@
 #include "export/RarRunner.h"
 #include "export/TemporaryTarget.h"
 #include "export/cZip.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 #include "loading/WorkFolder.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "export/PageSaver.h"
 
 #include "engine/ImageEngine.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 #include <QStringList>
 

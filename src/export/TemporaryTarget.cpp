@@ -1,7 +1,7 @@
 #include "export/TemporaryTarget.h"
 
-#include "Error.h"
-#include "loading/PathHelpers.h"
+#include "common/Error.h"
+#include "common/PathHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "export/cZip.h"
 
 #include "archives/WipeSecret.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

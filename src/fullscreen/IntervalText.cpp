@@ -1,6 +1,7 @@
 #include "fullscreen/IntervalText.h"
 
-#include "loading/PathHelpers.h"
+#include "common/NumberParsing.h"
+#include "common/PathHelpers.h"
 
 #include <limits>
 

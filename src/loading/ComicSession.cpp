@@ -2,7 +2,7 @@
 
 #include "archives/ComicUnpacker.h"
 #include "archives/WipeSecret.h"
-#include "Error.h"
+#include "common/Error.h"
 
 #include <QMetaObject>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "loading/DjvuDocument.h"
 
-#include "Error.h"
+#include "common/Error.h"
 
 #include <QFile>
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "loading/DjvuImport.h"
 
-#include "Error.h"
+#include "common/Error.h"
 #include "loading/DjvuDocument.h"
 
 #include <QDir>

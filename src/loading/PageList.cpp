@@ -1,7 +1,7 @@
 #include "loading/PageList.h"
 
-#include "loading/PageExtensions.h"
-#include "loading/PathHelpers.h"
+#include "common/PageExtensions.h"
+#include "common/PathHelpers.h"
 
 #include <QCollator>
 #include <QDir>

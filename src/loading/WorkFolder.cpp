@@ -1,7 +1,7 @@
 #include "loading/WorkFolder.h"
 
-#include "Error.h"
-#include "loading/PathHelpers.h"
+#include "common/Error.h"
+#include "common/PathHelpers.h"
 
 #include <QDir>
 #include <QLockFile>

@@ -3,9 +3,9 @@
 #include "archives/ArchiveExtraction.h"
 #include "archives/ComicUnpacker.h"
 #include "loading/PageList.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 #include "loading/WorkFolder.h"
-#include "Error.h"
+#include "common/Error.h"
 
 #include <QFileInfo>
 

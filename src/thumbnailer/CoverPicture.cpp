@@ -2,9 +2,9 @@
 
 #include "engine/ImageEngine.h"
 #include "loading/DjvuDocument.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 #include "thumbnailer/CoverPage.h"
-#include "Error.h"
+#include "common/Error.h"
 
 #include <QImageWriter>
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 
 #include "archives/CTKUnrar.h"
 #include "thumbnailer/CoverPicture.h"
-#include "Error.h"
+#include "common/Error.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>

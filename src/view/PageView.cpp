@@ -1,6 +1,6 @@
 #include "view/PageView.h"
 
-#include "Error.h"
+#include "common/Error.h"
 #include "engine/ImageEngine.h"
 #include "view/PagePicture.h"
 #include "view/cScrollBars.h"

@@ -5,7 +5,7 @@
 #include "app/Options.h"
 #include "export/ComicSaver.h"
 #include "view/PageView.h"
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 #include <QBuffer>
 #include <QComboBox>

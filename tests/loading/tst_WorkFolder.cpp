@@ -1,6 +1,6 @@
 #include "loading/WorkFolder.h"
 
-#include "Error.h"
+#include "common/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "archives/CTKUnrar.h"
 #include "thumbnailer/CoverPage.h"
-#include "Error.h"
+#include "common/Error.h"
 #include "support/ArchiveFixtures.h"
 #include "support/CoverFixtures.h"
 

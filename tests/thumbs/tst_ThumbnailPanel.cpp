@@ -1,4 +1,4 @@
-#include "Error.h"
+#include "common/Error.h"
 #include "engine/ImageEngine.h"
 #include "loading/PageList.h"
 #include "thumbs/ThumbnailHost.h"

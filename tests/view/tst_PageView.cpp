@@ -1,4 +1,4 @@
-#include "Error.h"
+#include "common/Error.h"
 #include "engine/ImageEngine.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"

@@ -1,6 +1,6 @@
-#include "loading/PageExtensions.h"
+#include "common/PageExtensions.h"
 
-#include "loading/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 namespace strivela {
 

@@ -1,4 +1,5 @@
-#include "loading/PathHelpers.h"
+#include "common/NumberParsing.h"
+#include "common/PathHelpers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
