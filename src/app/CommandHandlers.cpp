@@ -207,11 +207,11 @@ void CommandHandlers::nextPage()
 
 void CommandHandlers::turnPage(int step)
 {
-    QComboBox* box = m_window.pageBox();
-    const int count = box->count();
+    Reader& reader = m_window.reader();
+    const int count = reader.layout().count();
     if (count == 0)
         return;
-    box->setCurrentIndex(turnedPage(box->currentIndex(), count, step));
+    reader.goToPage(reader.layout().at(turnedPage(reader.currentIndex(), count, step)).page);
 }
 
 void CommandHandlers::rotateLeft()

@@ -9,6 +9,7 @@
 #include "app/ToolbarBuilder.h"
 #include "chrome/WindowSkin.h"
 #include "app/ViewMenu.h"
+#include "app/ComicController.h"
 #include "app/ReadingModes.h"
 #include "app/WindowLayout.h"
 #include "chrome/DjvuImportWindow.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildMenus();
     buildClientArea();
     m_modes = std::make_unique<ReadingModes>(*this, m_handlers, m_icons, m_view);
+    buildComicLife();
     applySkin();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
@@ -108,6 +110,23 @@ QString MainWindow::VersionText()
     return QStringLiteral(STRIVELA_VERSION) + QLatin1Char(' ');
 }
 
+void MainWindow::buildComicLife()
+{
+    m_reader.setDjvuImporter([this](const QString& book, const QString& folder, const std::function<void()>& firstPage) {
+        return DjvuImportWindow::importBook(book, folder, this, firstPage);
+    });
+    ComicController::Window window;
+    window.opened = [this](const QString& path) { comicOpened(path); };
+    window.closed = [this] { comicClosed(); };
+    window.placeChanged = [this] { CheckNextPrev(); };
+    window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
+    window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
+    window.zoomAcceptable = [this] { return zoomAcceptable(); };
+    m_comicLife = new ComicController(
+        m_reader, {m_pageBox, m_thumbPanel, m_view, m_viewMenu, &m_caption, fullScreen()->panel()}, std::move(window),
+        this);
+}
+
 void MainWindow::applySkin()
 {
     auto* skin = new WindowSkin(*this);
@@ -137,7 +156,6 @@ void MainWindow::buildToolbars()
         if (index >= 0)
             ApplyZoom();
     });
-    connect(m_pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onPageBoxSelected);
 }
 
 void MainWindow::buildMenus()
@@ -184,24 +202,12 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
-    connect(m_view, &PageView::drawingFailed, this, [this](const Error& e) {
-        m_thumbPanel->releaseThumbnails();
-        m_caption.showFailure(m_view->currentPageFile(), e.description);
-        showError(e.number, QStringLiteral(" в процедуре 'RefreshPic':"), e.description);
-    });
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, this, [this] {
         m_viewPainted = true;
         if (m_commandLineWaits)
             QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
-    });
-    connect(m_view, &PageView::pageDrawn, this, [this] {
-        m_thumbPanel->releaseThumbnails();
-        if (m_caption.forgetFailureOf(m_view->currentPageFile()))
-            updatePageCaption();
-        if (m_comic.session)
-            m_comic.session->resumeUnpacking();
     });
     m_client->installEventFilter(this);
 
@@ -370,7 +376,7 @@ void MainWindow::onPageBoxEnter()
     if (n < 1 || n > m_pageBox->count())
         return;
     const int index = int(n - 1);
-    selectPageBoxIndex(index);
+    m_reader.goToPage(index);
     m_pageBox->setEditText(m_pageBox->itemText(index));
 }
 
@@ -390,297 +396,80 @@ void MainWindow::onZoomBoxEnter()
     ApplyZoom();
 }
 
-void MainWindow::onPageBoxSelected(int index)
-{
-    if (index < 0 || index >= m_comic.pages.count())
-        return;
-    m_thumbPanel->GotoThumb(index);
-    // Back on the page still on screen after one that could not be shown: nothing is loaded
-    // again, so its caption is put back here.
-    if (m_caption.hasFailure() && m_comic.pageFile(index) == m_view->currentPageFile()) {
-        m_caption.forgetFailure();
-        updatePageCaption();
-    }
-    CheckNextPrev();
-}
-
-void MainWindow::selectPageBoxIndex(int index)
-{
-    // Setting the index it already has raises no selection event; the navigation runs anyway.
-    if (index == m_pageBox->currentIndex())
-        onPageBoxSelected(index);
-    else
-        m_pageBox->setCurrentIndex(index);
-}
-
 QString MainWindow::currentPageFile() const
 {
     return m_view->currentPageFile();
+}
+
+void MainWindow::LoadArc(const QString& fname, bool folder)
+{
+    m_comicLife->LoadArc(fname, folder);
+    // Whatever way the comic came (menu, dialog, drop, command line), the keys reach it now.
+    m_view->picture()->setFocus();
+}
+
+void MainWindow::openRecent(const QString& path)
+{
+    m_comicLife->openRecent(path);
+    m_view->picture()->setFocus();
+}
+
+void MainWindow::LoadComix(const QString& folder)
+{
+    m_comicLife->LoadComix(folder);
+}
+
+void MainWindow::LoadComix(const PageList& pages)
+{
+    m_comicLife->LoadComix(pages);
+}
+
+void MainWindow::CloseComix()
+{
+    m_comicLife->CloseComix();
+}
+
+void MainWindow::ShowPic(const QString& path)
+{
+    m_comicLife->ShowPic(path);
+}
+
+void MainWindow::ApplyZoom()
+{
+    m_comicLife->ApplyZoom();
+}
+
+void MainWindow::comicOpened(const QString& sourcePath)
+{
+    m_recent.AddResent(sourcePath);
+    setWindowTitle(GetName(sourcePath) + QStringLiteral(" - ") + m_baseCaption);
+    AllEnabled(true);
+    CheckNextPrev();
+}
+
+void MainWindow::comicClosed()
+{
+    // A show ends with its comic; the next one starts its own.
+    if (slideshow()->isRunning())
+        m_handlers.stopSlideshow();
+    AllEnabled(false);
+    setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
+    m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
+}
+
+bool MainWindow::zoomAcceptable()
+{
+    if (m_zoomBox->currentIndex() == -1 && !typedZoomAcceptable(m_zoomBox->currentText())) {
+        showMessage(QMessageBox::Warning, zoomWarning);
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::pageCommand(const QString& key)
 {
     if (const std::optional<Command> command = CommandTable::byKey(key))
         dispatch(*command);
-}
-
-void MainWindow::LoadArc(const QString& fname, bool folder)
-{
-    CloseComix();
-    QString name = fname;
-    if (folder) {
-        m_comic.isExtendedFormat = false;
-        name = AddBackslash(fname);
-        LoadComix(name);
-    } else {
-        const QString ext = GetExt(fname);
-        try {
-            m_comic.workFolder = WorkFolder::create(NewWorkFolderName());
-        } catch (const Error& e) {
-            showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
-        }
-        m_comic.isExtendedFormat = ext == QLatin1String("mvok");
-        if (m_comic.workFolder) {
-            const PageList pages = openArchive(fname, ext);
-            if (m_comic.session)
-                LoadComix(pages);
-            else
-                LoadComix(m_comic.workFolderPath());
-        }
-    }
-    if (!m_comic.pages.isEmpty()) {
-        m_comic.sourcePath = name;
-        m_recent.AddResent(name);
-        setWindowTitle(GetName(name) + QStringLiteral(" - ") + m_baseCaption);
-        AllEnabled(true);
-        CheckNextPrev();
-        return;
-    }
-    showNoPagesMessage(folder);
-    CloseComix();
-}
-
-void MainWindow::openRecent(const QString& path)
-{
-    if (!RecentFiles::isPresent(path)) {
-        showMessage(QMessageBox::Critical, QStringLiteral("Файл ") + path + QStringLiteral(" не найден!"));
-        return;
-    }
-    LoadArc(path, RecentFiles::isFolderEntry(path));
-}
-
-void MainWindow::showNoPagesMessage(bool folder)
-{
-    if (folder)
-        showMessage(QMessageBox::Warning,
-                    QStringLiteral("Папка не содержит графических файлов, поддерживаемых Halvik Strivela."));
-    else
-        showMessage(QMessageBox::Warning, QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен "
-                                                         "неверный пароль для зашифрованного файла."));
-}
-
-PageList MainWindow::openArchive(const QString& fname, const QString& ext)
-{
-    if (ext == QLatin1String("djvu") || ext == QLatin1String("djv")) {
-        // The book becomes page files in the work folder, which then list as a folder's do.
-        LoadDjvu(fname, m_comic.workFolderPath());
-        return {};
-    }
-    // A missing file leaves the readers nothing to unpack; the no-pages message follows.
-    if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
-        return {};
-    m_comic.session = std::make_unique<ComicSession>(m_unrar, *this);
-    m_comic.session->setPauseAfterFirstPage(true);
-    connect(m_comic.session.get(), &ComicSession::pageReady, this, &MainWindow::onPageUnpacked);
-    connect(m_comic.session.get(), &ComicSession::finished, this, &MainWindow::onComicUnpacked);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    PageList pages;
-    try {
-        pages = m_comic.session->open(fname, m_comic.workFolderPath(),
-                                      m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns());
-    } catch (const Error& e) {
-        showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
-    } catch (const std::exception& caught) {
-        const Error e = toError(caught);
-        showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
-    }
-    QApplication::restoreOverrideCursor();
-    return pages;
-}
-
-void MainWindow::LoadDjvu(const QString& fname, const QString& Papka)
-{
-    // The first page is shown behind the import window as soon as it is written; the full page
-    // list follows once the import has ended.
-    const auto showFirstPage = [this, Papka] { LoadComix(Papka); };
-    if (const std::optional<Error> failure = DjvuImportWindow::importBook(fname, Papka, this, showFirstPage))
-        showError(failure->number, QStringLiteral(" в LoadDjvu:"), failure->description);
-}
-
-void MainWindow::onPageUnpacked(int index)
-{
-    m_thumbPanel->pageReady(index);
-    if (index == m_waitingPage && index == m_pageBox->currentIndex()) {
-        m_waitingPage = -1;
-        try {
-            ShowPic(m_comic.pageFile(index));
-        } catch (const Error&) {
-            // As when the page is chosen: the previous picture stays.
-        }
-    } else if (index == m_pageBox->currentIndex() + 1 && m_view->hasPage()) {
-        prefetchAfter(m_pageBox->currentIndex());
-    }
-}
-
-void MainWindow::onComicUnpacked()
-{
-    // Pages were listed from the archive's names; when not one of them could be unpacked
-    // (wrong password, every member damaged) there is nothing to show after all.
-    for (int i = 0; i < m_comic.pages.count(); ++i) {
-        if (m_comic.isPageReady(i))
-            return;
-    }
-    showNoPagesMessage(false);
-    CloseComix();
-}
-
-bool MainWindow::isUnpacking() const
-{
-    return m_comic.session && !m_comic.session->isFinished();
-}
-
-void MainWindow::LoadComix(const QString& folder)
-{
-    clearPageBox();
-    const QFileInfo info(folder);
-    if (!info.isDir()) {
-        const int err = info.exists() ? ENOTDIR : ENOENT;
-        showError(err, QStringLiteral(" в LoadComix:"), QString::fromLocal8Bit(std::strerror(err)));
-        return;
-    }
-    const QStringList patterns = m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns();
-    LoadComix(findPageList(folder, patterns));
-}
-
-void MainWindow::clearPageBox()
-{
-    {
-        const QSignalBlocker block(m_pageBox);
-        m_pageBox->clear();
-    }
-    m_viewMenu->ClearPagesMenu();
-}
-
-void MainWindow::LoadComix(const PageList& pages)
-{
-    clearPageBox();
-    m_comic.pages = pages;
-    m_view->forgetLastFile();
-    m_thumbPanel->prepareForComic();
-    QStringList entries;
-    entries.reserve(m_comic.pages.count());
-    for (int n = 1; n <= m_comic.pages.count(); ++n)
-        entries << pageLabel(n);
-    {
-        const QSignalBlocker block(m_pageBox);
-        m_pageBox->addItems(entries);
-        m_pageBox->setCurrentIndex(-1);
-    }
-    m_viewMenu->fillPagesMenu(entries);
-    if (!m_comic.pages.isEmpty())
-        m_thumbPanel->selectFirstPage();
-}
-
-void MainWindow::CloseComix()
-{
-    // Unpacking stops before the work folder goes, so nothing is written into it afterwards.
-    m_comic.session.reset();
-    m_waitingPage = -1;
-    // A show ends with its comic; the next one starts its own.
-    if (slideshow()->isRunning())
-        m_handlers.stopSlideshow();
-    AllEnabled(false);
-    {
-        const QSignalBlocker block(m_pageBox);
-        m_pageBox->clear();
-    }
-    m_viewMenu->ClearPagesMenu();
-    m_view->clearPage();
-    m_comic.pages = PageList();
-    m_thumbPanel->clear();
-    if (m_comic.workFolder) {
-        m_comic.workFolder->remove();
-        m_comic.workFolder.reset();
-    }
-    m_caption.clear();
-    m_comic.sourcePath.clear();
-    setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
-    m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
-}
-
-void MainWindow::ShowPic(const QString& path)
-{
-    // The page asked for goes first; the strip's thumbnails follow once it is drawn.
-    m_thumbPanel->holdThumbnails();
-    const int index = pageIndexOf(path);
-    if (index >= 0 && !m_comic.isPageReady(index)) {
-        // Shown as soon as it is unpacked, which happens next.
-        m_waitingPage = index;
-        m_comic.session->want(index);
-        return;
-    }
-    try {
-        m_view->ShowPic(path);
-    } catch (const std::exception& caught) {
-        // The page before stays on screen; the caption says that the one chosen is not it.
-        m_thumbPanel->releaseThumbnails();
-        m_caption.showFailure(path, toError(caught).description);
-        throw;
-    }
-    m_caption.forgetFailure();
-    ApplyZoom();
-    prefetchAfter(index);
-}
-
-void MainWindow::prefetchAfter(int index)
-{
-    // Readers mostly go forward: have the next page decoded by the time they ask for it.
-    const int next = index + 1;
-    if (next > 0 && next < m_comic.pages.count() && m_comic.isPageReady(next))
-        m_view->prefetch(m_comic.pageFile(next));
-}
-
-int MainWindow::pageIndexOf(const QString& path) const
-{
-    const int current = m_pageBox->currentIndex();
-    if (current >= 0 && current < m_comic.pages.count() && m_comic.pageFile(current) == path)
-        return current;
-    for (int i = 0; i < m_comic.pages.count(); ++i) {
-        if (m_comic.pageFile(i) == path)
-            return i;
-    }
-    return -1;
-}
-
-void MainWindow::ApplyZoom()
-{
-    const QString text = m_zoomBox->currentText();
-    if (m_zoomBox->currentIndex() == -1 && !typedZoomAcceptable(text)) {
-        showMessage(QMessageBox::Warning, zoomWarning);
-        return;
-    }
-    m_view->forgetLastSize();
-    m_view->resizeHandler();
-    if (!m_view->hasPage())
-        return;
-    updatePageCaption();
-    fullScreen()->panel()->setPageText(m_pageBox->currentText());
-    m_viewMenu->CheckMenuPage(m_pageBox->currentIndex());
-}
-
-void MainWindow::updatePageCaption()
-{
-    m_caption.showPage(m_view->currentPageFile(), m_view->sourceSize());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -11,7 +11,7 @@
 #include "archives/CTKUnrar.h"
 #include "chrome/IconSet.h"
 #include "engine/ImageEngine.h"
-#include "loading/ComicState.h"
+#include "reading/Reader.h"
 #include "thumbs/ThumbnailHost.h"
 
 #include <QMainWindow>
@@ -30,6 +30,7 @@ class QToolButton;
 namespace strivela {
 
 class CommandBar;
+class ComicController;
 class KeyRouter;
 class PageView;
 class Slideshow;
@@ -72,9 +73,10 @@ public:
     void LoadComix(const QString& folder);
     void LoadComix(const PageList& pages);
     // True while an archive's pages are still being unpacked.
-    bool isUnpacking() const;
+    bool isUnpacking() const { return m_reader.isUnpacking(); }
     void CloseComix();
     void ApplyZoom();
+    Reader& reader() { return m_reader; }
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
     void FSMenuEn(bool en) { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);
@@ -86,19 +88,19 @@ public:
     // Places the thumbnail strip and the viewport for the client area's size.
     void layoutClientArea();
     // What the thumbnail strip asks of the window.
-    const PageList& pages() const override { return m_comic.pages; }
-    bool isExtendedFormat() const override { return m_comic.isExtendedFormat; }
-    bool isPageReady(int page) const override { return m_comic.isPageReady(page); }
-    bool isComicOpen() const override { return m_comic.isOpen(); }
-    QString currentPageFile() const override;
-    void selectPageBoxIndex(int index) override;
-    void ShowPic(const QString& path) override;
+    const PageList& pages() const override { return m_reader.pages(); }
+    bool isExtendedFormat() const override { return m_reader.isExtendedFormat(); }
+    bool isPageReady(int page) const override { return m_reader.isPageReady(page); }
+    bool isComicOpen() const override { return m_reader.pageCount() > 0; }
     void pageCommand(const QString& key) override;
+    // The page file on screen; empty when none.
+    QString currentPageFile() const;
+    void ShowPic(const QString& path);
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
 
-    const ComicState& comic() const { return m_comic; }
+    const ComicState& comic() const { return m_reader.comic(); }
     PageView* pageView() const { return m_view; }
     CommandBar* mainBar() const { return m_mainBar; }
     CommandBar* pageBar() const { return m_pageBar; }
@@ -139,36 +141,29 @@ private:
     void applyOptions(const Options& options);
     void dispatchFromMenu(Command command);
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const;
-    void onPageBoxSelected(int index);
+    void buildComicLife();
+    void comicOpened(const QString& sourcePath);
+    void comicClosed();
+    bool zoomAcceptable();
     void onPageBoxEnter();
     void onZoomBoxEnter();
     void CheckNextPrev() { m_enablement.CheckNextPrev(); }
-    void updatePageCaption();
     void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }
     void showError(int number, const QString& where, const QString& description)
     {
         m_messages.showError(number, where, description);
     }
-    PageList openArchive(const QString& fname, const QString& ext);
-    // Renders a DjVu book into the work folder Papka behind the modal import window.
-    void LoadDjvu(const QString& fname, const QString& Papka);
-    void onPageUnpacked(int index);
-    void onComicUnpacked();
-    void showNoPagesMessage(bool folder);
-    void clearPageBox();
-    int pageIndexOf(const QString& path) const;
-    void prefetchAfter(int index);
-
     IconSet m_icons;
     ImageEngine m_pageImage;
     ImageEngine m_thumbImage;
-    ComicState m_comic;
     QString m_baseCaption;
     QStringList m_commandLine;
     bool m_commandLinePending = true;
     bool m_shutDown = false;
     UserMessages m_messages{this};
     CTKUnrar m_unrar;
+    Reader m_reader{m_unrar, *this};
+    ComicController* m_comicLife = nullptr;
     CommandHandlers m_handlers{*this};
     WindowEnablement m_enablement;
 
@@ -190,7 +185,6 @@ private:
     KeyRouter* m_keys = nullptr;
     std::unique_ptr<ReadingModes> m_modes;
     bool m_isFullScreen = false;
-    int m_waitingPage = -1;
     bool m_viewPainted = false;
     bool m_commandLineWaits = false;   // chosen before it was unpacked; shown when it is
 };

@@ -27,8 +27,8 @@ void ReadingModes::buildSlideshow()
     MainWindow* w = &m_window;
     m_slideshow = new Slideshow(
         [w](int& current, int& count) {
-            current = w->pageBox()->currentIndex();
-            count = int(w->comic().pages.count());
+            current = w->reader().currentIndex();
+            count = int(w->reader().layout().count());
         },
         w);
     QObject::connect(m_slideshow, &Slideshow::turnWanted, w, [this](SlideTurn t) { turn(t); });
@@ -42,7 +42,7 @@ void ReadingModes::turn(SlideTurn t)
     if (t == SlideTurn::Next)
         m_handlers.nextPage();
     else if (t == SlideTurn::First)
-        m_window.selectPageBoxIndex(0);
+        m_window.reader().goToFirst();
 }
 
 void ReadingModes::buildFullScreen(const IconSet& icons, QWidget* viewport)

@@ -166,7 +166,7 @@ void ThumbnailPanel::prepareForComic()
 
 void ThumbnailPanel::selectFirstPage()
 {
-    // As a click would: the page box follows the strip.
+    // As a click would: the reader is asked for the page.
     ThumbMouseDown(0, Qt::LeftButton, Selection::ByClick);
 }
 
@@ -292,7 +292,37 @@ void ThumbnailPanel::pageReady(int page)
 
 void ThumbnailPanel::drawThumbnail(ThumbSlot& slot, const QImage& thumbnail)
 {
-    slot.picture->setPixmap(QPixmap::fromImage(thumbnail));
+    // A page that could not be decoded shows a mark, so the reader sees which one it is.
+    slot.picture->setPixmap(QPixmap::fromImage(thumbnail.isNull() ? brokenPageMark() : thumbnail));
+}
+
+QImage ThumbnailPanel::brokenPageMark()
+{
+    QImage mark(PictureWidth * 2 / 3, PictureHeight * 2 / 3, QImage::Format_RGB32);
+    mark.fill(QColor(0xee, 0xee, 0xee));
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
+    painter.drawRect(mark.rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(QColor(0xc0, 0x30, 0x30), 3));
+    const QRect cross = mark.rect().adjusted(mark.width() / 4, mark.height() / 3, -mark.width() / 4, -mark.height() / 3);
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.topRight(), cross.bottomLeft());
+    return mark;
+}
+
+void ThumbnailPanel::markBroken(int page)
+{
+    if (page < 0 || page >= m_host.pages().count())
+        return;
+    const QString path = m_host.pages().pathOf(page);
+    const QString key = m_host.isExtendedFormat() ? Thumb2Full(path) : path;
+    m_pending.remove(key);
+    m_cache.add(key, QImage());
+    for (ThumbSlot& slot : m_slots) {
+        if (slot.file == key && slot.page >= 0)
+            drawThumbnail(slot, QImage());
+    }
 }
 
 namespace {
@@ -462,27 +492,16 @@ void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button, Selection 
     if (button != Qt::LeftButton || !isFilled(slot))
         return;
     const int page = m_slots[size_t(slot)].page;
-    const bool realClick = by == Selection::ByClick;
-    if (realClick && page == m_currentPage)
+    if (by == Selection::ByClick) {
+        // The reader decides where the user is; the strip follows it through GotoThumb.
+        if (page != m_currentPage)
+            Q_EMIT pageChosen(page);
         return;
+    }
     for (int i = 0; i < slotCount(); ++i)
         SelectThumb(i, i == slot);
     m_selectedSlot = slot;
     m_currentPage = page;
-    if (realClick)
-        m_host.selectPageBoxIndex(m_currentPage);
-    // The page box's handler may have scrolled the strip, so the slot is read again here.
-    const QString file = m_slots[size_t(slot)].file;
-    if (m_host.currentPageFile() == file)
-        return;
-    // A slot cut off at the bottom leaves showing to the scrolled strip's own selection.
-    if (slot > GetLastVisibleThumb())
-        return;
-    try {
-        m_host.ShowPic(file);
-    } catch (const std::exception&) {
-        // The previous page stays on screen while the strip already marks the new one.
-    }
 }
 
 int ThumbnailPanel::visibleSlotOfPage(int page) const

@@ -23,11 +23,12 @@ class cScrollBars;
 
 // The strip of page thumbnails left of the viewport ("Picture7"). A fixed set of slots, enough
 // for the screen's height, is refilled from a first page index; the strip's scroll value is the
-// page wanted in the first slot. Selecting a slot is the road by which every page gets shown.
+// page wanted in the first slot. A click on a slot asks for its page (pageChosen); the strip
+// marks the page the reader stands on when told so through GotoThumb.
 //
-// Owner's calls: ThumbInit() once at start-up; prepareForComic() then selectFirstPage() when a
-// comic's page list is ready; GotoThumb(index) from the page box's selection handler; clear()
-// when the comic is closed. Resizes are followed by the panel itself.
+// Owner's calls: ThumbInit() once at start-up; prepareForComic() when a comic's page list is
+// ready; GotoThumb(index) whenever the reader's place changes; clear() when the comic is
+// closed. Resizes are followed by the panel itself.
 class ThumbnailPanel : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,7 @@ public:
     void ThumbInit(int screenHeight);
 
     void prepareForComic();
+    // As a click on the first slot would: asks for the first page.
     void selectFirstPage();
     void clear();
     // Make missing thumbnails on worker threads and draw each when it is ready, so that
@@ -77,6 +79,9 @@ public:
     void onWindowResized();
     // The page's file is there now: a slot showing it gets its thumbnail.
     void pageReady(int page);
+    // The page could not be decoded: its slot shows the broken-page mark.
+    void markBroken(int page);
+    static QImage brokenPageMark();
 
     void ThumbVisible();
     int GetLastVisibleThumb() const;
@@ -98,6 +103,8 @@ public:
     const QTimer& thumbTimer() const { return m_thumbTimer; }
 
 Q_SIGNALS:
+    // A slot was clicked: the reader is asked to go to its page.
+    void pageChosen(int page);
     // A mouse-up on the panel's own background: the page picture should take the focus.
     void focusAwayWanted();
     // The slots now show the pages from firstPage on.

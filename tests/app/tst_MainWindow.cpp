@@ -226,18 +226,17 @@ void tst_MainWindow::pagingAndUndecodablePage()
     QCOMPARE(w->pageBox()->currentIndex(), 2);
 }
 
-// A page whose header already fails, and one that fails only while its pixels are drawn
-// (where the message box of a failed drawing comes too).
+// A page whose header already fails, and one that fails only while its pixels are drawn. Neither
+// opens a message box: the caption says why, the strip marks the page, and reading goes on.
 void tst_MainWindow::undecodablePageSaysWhy_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<int>("messages");
 
     QByteArray psd = QByteArray("8BPS\0\x01", 6) + QByteArray(6, 0) + QByteArray("\0\x03\0\0\0\x0A\0\0\0\x0A\0\x08\0\x03", 14)
         + QByteArray(12, 0) + QByteArray("\0\0", 2) + QByteArray(100, 7);
-    QTest::newRow("psd cut short") << "page07.psd" << psd << "The PSD file is damaged: the pixel data runs past the end of the file" << 0;
+    QTest::newRow("psd cut short") << "page07.psd" << psd << "The PSD file is damaged: the pixel data runs past the end of the file";
 
     QImage noise(300, 300, QImage::Format_RGB32);
     quint32 seed = 7;
@@ -248,7 +247,7 @@ void tst_MainWindow::undecodablePageSaysWhy_data()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     noise.save(&buffer, "PNG");
-    QTest::newRow("png cut short") << "page07.png" << png.left(png.size() / 2) << "" << 1;
+    QTest::newRow("png cut short") << "page07.png" << png.left(png.size() / 2) << "";
 }
 
 void tst_MainWindow::undecodablePageSaysWhy()
@@ -256,7 +255,6 @@ void tst_MainWindow::undecodablePageSaysWhy()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    QFETCH(int, messages);
     const QString folder = makeComicFolder(QStringLiteral("Why ") + QTest::currentDataTag(), 1);
     QFile page(folder + "/" + name);
     QVERIFY(page.open(QIODevice::WriteOnly));
@@ -276,7 +274,8 @@ void tst_MainWindow::undecodablePageSaysWhy()
     QVERIFY(w->pageCaption()->text().startsWith(name));
     QVERIFY(w->pageCaption()->text() == w->pageCaption()->toolTip() || w->pageCaption()->text().endsWith(QChar(0x2026)));
     QVERIFY(w->isPageCaptionShown());
-    QTRY_COMPARE(m_messages.size(), messages);
+    QTRY_VERIFY(w->thumbPanel()->slot(1).picture->pixmap().toImage() == ThumbnailPanel::brokenPageMark());
+    QVERIFY(m_messages.isEmpty());
     QVERIFY(w->pageView()->picture()->picture().cacheKey() == before.cacheKey());
     // Still on the toolbar, not pushed into its overflow menu, in a narrower window too.
     w->resize(700, 500);

@@ -23,29 +23,38 @@ using namespace strivela;
 
 namespace {
 
-// Stands in for the main window: records what the strip asks of it and, like the page box's
-// selection handler, answers a page box selection with GotoThumb.
+// Stands in for the reader and the main window: a page asked for by a click on a slot becomes
+// the place (recorded in boxSelections), the strip is told of it with GotoThumb, and the page is
+// shown, as the window does for every change of place.
 class FakeHost : public ThumbnailHost {
 public:
     const PageList& pages() const override { return list; }
     bool isExtendedFormat() const override { return extended; }
     bool isComicOpen() const override { return open; }
     bool isPageReady(int page) const override { return !unpacking.contains(page); }
-    QString currentPageFile() const override { return shown; }
-    void selectPageBoxIndex(int index) override
-    {
-        boxSelections << index;
-        if (panel)
-            panel->GotoThumb(index);
-    }
-    void ShowPic(const QString& path) override
-    {
-        showCalls << path;
-        if (failing.contains(path))
-            throw Error(ImageEngine::ErrorDecode, QStringLiteral("damaged"));
-        shown = path;
-    }
     void pageCommand(const QString& key) override { commands << key; }
+
+    void choose(int page)
+    {
+        boxSelections << page;
+        goTo(page);
+    }
+    // A change of place made by the program: the strip follows, nothing goes back to the box.
+    void goTo(int page)
+    {
+        if (panel)
+            panel->GotoThumb(page);
+        const QString listed = list.pathOf(page);
+        show(extended ? Thumb2Full(listed) : listed);
+    }
+    void show(const QString& path)
+    {
+        if (path == shown)
+            return;
+        showCalls << path;
+        if (!failing.contains(path))
+            shown = path;
+    }
 
     PageList list;
     bool extended = false;
@@ -98,7 +107,7 @@ private Q_SLOTS:
     void extendedFormatShowsFullPictures();
     void clearHidesEverySlot();
     void reopenStartsAtTop();
-    void undecodableThumbnailLeavesEmptySlot();
+    void undecodableThumbnailShowsBrokenMark();
     void fiveThousandPagesMakeOnlySlotThumbnails();
     void keys_data();
     void keys();
@@ -145,6 +154,7 @@ void tst_ThumbnailPanel::init()
     m_host = FakeHost();
     m_panel = new ThumbnailPanel(m_thumbImage, m_host);
     m_host.panel = m_panel;
+    connect(m_panel, &ThumbnailPanel::pageChosen, m_panel, [this](int page) { m_host.choose(page); });
     m_panel->ThumbInit((SlotsMade - 1) * m_panel->pitch());
     m_panel->resize(131, panelHeightFor(WholeSlots));
     m_panel->show();
@@ -172,11 +182,11 @@ PageList tst_ThumbnailPanel::pagesOf(int count) const
     return pages;
 }
 
-// The order of the main window: the strip is prepared and its first slot selected before the
-// comic counts as open.
+// The order of the main window: the strip is prepared once the pages are listed, then the
+// first page is asked for.
 void tst_ThumbnailPanel::openComic(const PageList& pages, bool extended)
 {
-    m_host.open = false;
+    m_host.open = true;
     m_host.list = pages;
     m_host.extended = extended;
     m_host.shown.clear();
@@ -184,7 +194,6 @@ void tst_ThumbnailPanel::openComic(const PageList& pages, bool extended)
     m_host.boxSelections.clear();
     m_panel->prepareForComic();
     m_panel->selectFirstPage();
-    m_host.open = true;
 }
 
 void tst_ThumbnailPanel::verifySelected(int slot)
@@ -259,7 +268,7 @@ void tst_ThumbnailPanel::fewerPagesThanSlots()
     QApplication::sendEvent(m_panel, &towardsUser);
     QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
 
-    m_panel->GotoThumb(1);
+    m_host.goTo(1);
     QCOMPARE(m_panel->firstSlotPage(), 0);
     QCOMPARE(m_panel->currentPage(), 1);
     verifySelected(1);
@@ -336,7 +345,7 @@ void tst_ThumbnailPanel::gotoThumb()
     m_host.showCalls.clear();
     m_host.boxSelections.clear();
 
-    m_panel->GotoThumb(index);
+    m_host.goTo(index);
 
     QCOMPARE(m_panel->currentPage(), index);
     QCOMPARE(m_panel->firstSlotPage(), expectedFirstPage);
@@ -370,7 +379,7 @@ void tst_ThumbnailPanel::turnRepaintsOnlyTheSlotsThatChange()
         }
     } recorder;
     m_panel->installEventFilter(&recorder);
-    m_panel->GotoThumb(1);
+    m_host.goTo(1);
     QTRY_VERIFY(!recorder.painted.isEmpty());
     QCoreApplication::processEvents();
     m_panel->removeEventFilter(&recorder);
@@ -388,13 +397,13 @@ void tst_ThumbnailPanel::pageThatFailsToShowStaysSelected()
     openComic(pages);
     m_host.failing << pages.pathOf(12);
 
-    m_panel->GotoThumb(12);
+    m_host.goTo(12);
     QCOMPARE(m_panel->currentPage(), 12);
     verifySelected(0);
     QCOMPARE(m_host.shown, pages.pathOf(0));
 
     // The strip keeps working after the failure.
-    m_panel->GotoThumb(13);
+    m_host.goTo(13);
     QCOMPARE(m_host.shown, pages.pathOf(13));
     verifySelected(1);
 }
@@ -406,14 +415,14 @@ void tst_ThumbnailPanel::cacheDropsOldestAndRemakesThem()
     openComic(pages);
     QCOMPARE(m_panel->cache().count(), SlotsMade);
 
-    m_panel->GotoThumb(10);
-    m_panel->GotoThumb(PageCount - 1);
+    m_host.goTo(10);
+    m_host.goTo(PageCount - 1);
     QCOMPARE(m_panel->cache().count(), SlotsMade + 3);
     for (int i = 0; i < SlotsMade; ++i)
         QVERIFY2(!m_panel->cache().contains(pages.pathOf(i)), qPrintable(pageName(i)));
     QVERIFY(m_panel->cache().contains(pages.pathOf(PageCount - 1)));
 
-    m_panel->GotoThumb(0);
+    m_host.goTo(0);
     QCOMPARE(m_panel->cache().count(), SlotsMade + 3);
     for (int i = 0; i < SlotsMade; ++i) {
         QVERIFY(m_panel->cache().contains(pages.pathOf(i)));
@@ -454,7 +463,7 @@ void tst_ThumbnailPanel::extendedFormatShowsFullPictures()
 void tst_ThumbnailPanel::clearHidesEverySlot()
 {
     openComic(pagesOf(PageCount));
-    m_panel->GotoThumb(10);
+    m_host.goTo(10);
     m_host.list = PageList();
     m_host.open = false;
     m_panel->clear();
@@ -478,7 +487,7 @@ void tst_ThumbnailPanel::clearHidesEverySlot()
 void tst_ThumbnailPanel::reopenStartsAtTop()
 {
     openComic(pagesOf(PageCount));
-    m_panel->GotoThumb(12);
+    m_host.goTo(12);
     QTRY_VERIFY(!m_panel->thumbTimer().isActive());
 
     openComic(pagesOf(PageCount));
@@ -490,7 +499,7 @@ void tst_ThumbnailPanel::reopenStartsAtTop()
     QCOMPARE(m_panel->firstSlotPage(), 0);
 }
 
-void tst_ThumbnailPanel::undecodableThumbnailLeavesEmptySlot()
+void tst_ThumbnailPanel::undecodableThumbnailShowsBrokenMark()
 {
     const QString folder = m_dir.filePath(QStringLiteral("damaged"));
     QVERIFY(QDir().mkpath(folder));
@@ -505,14 +514,14 @@ void tst_ThumbnailPanel::undecodableThumbnailLeavesEmptySlot()
     QVERIFY(!damaged.caption->isHidden());
     QVERIFY(damaged.frameShown);
     QCOMPARE(damaged.caption->text(), QStringLiteral("Стр. 2"));
-    QVERIFY(damaged.picture->pixmap().isNull());
+    QCOMPARE(damaged.picture->pixmap().toImage(), ThumbnailPanel::brokenPageMark());
     QVERIFY(!m_panel->slot(0).picture->pixmap().isNull());
     QVERIFY(!m_panel->slot(2).picture->pixmap().isNull());
 
-    m_panel->GotoThumb(2);
+    m_host.goTo(2);
     QCOMPARE(m_host.shown, pages.pathOf(2));
     verifySelected(2);
-    m_panel->GotoThumb(1);
+    m_host.goTo(1);
     QCOMPARE(m_host.showCalls.last(), pages.pathOf(1));
     verifySelected(1);
 }
@@ -537,7 +546,7 @@ void tst_ThumbnailPanel::fiveThousandPagesMakeOnlySlotThumbnails()
     QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), pageCount - WholeSlots);
     QCOMPARE(m_host.shown, pages.pathOf(0));
 
-    m_panel->GotoThumb(4000);
+    m_host.goTo(4000);
     QCOMPARE(m_panel->cache().count(), 2 * SlotsMade);
     QCOMPARE(m_panel->firstSlotPage(), 4000);
     QCOMPARE(m_panel->slot(0).caption->text(), QStringLiteral("Стр. 4001"));

@@ -1,0 +1,244 @@
+#include "app/ComicController.h"
+
+#include "app/PageCaption.h"
+#include "app/ViewMenu.h"
+#include "app/RecentFiles.h"
+#include "common/PathHelpers.h"
+#include "fullscreen/NavigationPanel.h"
+#include "thumbs/ThumbnailPanel.h"
+#include "view/PageView.h"
+
+#include <QComboBox>
+
+namespace strivela {
+
+ComicController::ComicController(Reader& reader, Controls controls, Window window, QObject* parent)
+    : QObject(parent)
+    , m_reader(reader)
+    , m_c(controls)
+    , m_window(std::move(window))
+{
+    connect(&m_reader, &Reader::listed, this, &ComicController::onListed);
+    connect(&m_reader, &Reader::positionChanged, this, &ComicController::onPositionChanged);
+    connect(&m_reader, &Reader::pageReady, this, &ComicController::onPageReady);
+    connect(&m_reader, &Reader::unpackingFinished, this, &ComicController::onUnpackingFinished);
+    connect(&m_reader, &Reader::failed, this, [this](const Error& e, const QString& where) {
+        m_window.error(e.number, where, e.description);
+    });
+    connect(m_c.pageBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &ComicController::onPageBoxSelected);
+    connect(m_c.strip, &ThumbnailPanel::pageChosen, &m_reader, &Reader::goToPage);
+    connect(m_c.view, &PageView::pageDrawn, this, &ComicController::onPageDrawn);
+    connect(m_c.view, &PageView::drawingFailed, this, &ComicController::onDrawingFailed);
+}
+
+void ComicController::LoadArc(const QString& fname, bool folder)
+{
+    CloseComix();
+    m_reader.open(fname, folder);
+    if (m_reader.pageCount() > 0) {
+        const QString name = folder ? AddBackslash(fname) : fname;
+        m_reader.confirmOpen(name);
+        m_window.opened(name);
+        return;
+    }
+    showNoPagesMessage(folder);
+    CloseComix();
+}
+
+void ComicController::openRecent(const QString& path)
+{
+    if (!RecentFiles::isPresent(path)) {
+        m_window.message(QMessageBox::Critical, QStringLiteral("Файл ") + path + QStringLiteral(" не найден!"));
+        return;
+    }
+    LoadArc(path, RecentFiles::isFolderEntry(path));
+}
+
+void ComicController::showNoPagesMessage(bool folder)
+{
+    if (folder)
+        m_window.message(QMessageBox::Warning,
+                         QStringLiteral("Папка не содержит графических файлов, поддерживаемых Halvik Strivela."));
+    else
+        m_window.message(QMessageBox::Warning, QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен "
+                                                              "неверный пароль для зашифрованного файла."));
+}
+
+void ComicController::LoadComix(const QString& folder)
+{
+    m_reader.listFolder(folder);
+}
+
+void ComicController::LoadComix(const PageList& pages)
+{
+    m_reader.setPages(pages);
+}
+
+void ComicController::onListed()
+{
+    clearPageBox();
+    m_c.view->forgetLastFile();
+    m_c.strip->prepareForComic();
+    QStringList entries;
+    entries.reserve(m_reader.pageCount());
+    for (int n = 1; n <= m_reader.pageCount(); ++n)
+        entries << pageLabel(n);
+    {
+        const QSignalBlocker block(m_c.pageBox);
+        m_c.pageBox->addItems(entries);
+        m_c.pageBox->setCurrentIndex(-1);
+    }
+    m_c.viewMenu->fillPagesMenu(entries);
+    if (m_reader.pageCount() > 0)
+        m_reader.goToFirst();
+}
+
+void ComicController::clearPageBox()
+{
+    {
+        const QSignalBlocker block(m_c.pageBox);
+        m_c.pageBox->clear();
+    }
+    m_c.viewMenu->ClearPagesMenu();
+}
+
+void ComicController::CloseComix()
+{
+    m_reader.close();
+    m_waitingPage = -1;
+    m_window.closed();
+    clearPageBox();
+    m_c.view->clearPage();
+    m_c.strip->clear();
+    m_c.caption->clear();
+}
+
+void ComicController::onPageBoxSelected(int index)
+{
+    if (index >= 0 && index < m_reader.pageCount())
+        m_reader.goToPage(index);
+}
+
+void ComicController::onPositionChanged(const ReadingPosition& position)
+{
+    {
+        const QSignalBlocker block(m_c.pageBox);
+        m_c.pageBox->setCurrentIndex(position.page);
+    }
+    m_c.strip->GotoThumb(position.page);
+    m_window.placeChanged();
+    showPosition(position);
+}
+
+void ComicController::showPosition(const ReadingPosition& position)
+{
+    const QString file = m_reader.pageFile(position.page);
+    // Back on the page still on screen after one that could not be shown: nothing is loaded
+    // again, so its caption is put back here.
+    if (file == m_c.view->currentPageFile()) {
+        if (m_c.caption->hasFailure()) {
+            m_c.caption->forgetFailure();
+            updatePageCaption();
+        }
+        return;
+    }
+    try {
+        ShowPic(file);
+    } catch (const std::exception&) {
+        // The previous page stays on screen; the caption already says why this one is not.
+    }
+}
+
+void ComicController::ShowPic(const QString& path)
+{
+    // The page asked for goes first; the strip's thumbnails follow once it is drawn.
+    m_c.strip->holdThumbnails();
+    const int index = m_reader.pageOfFile(path);
+    if (index >= 0 && !m_reader.isPageReady(index)) {
+        // Shown as soon as it is unpacked, which happens next.
+        m_waitingPage = index;
+        return;
+    }
+    try {
+        m_c.view->ShowPic(path);
+    } catch (const std::exception& caught) {
+        m_c.strip->releaseThumbnails();
+        m_c.strip->markBroken(index);
+        m_c.caption->showFailure(path, toError(caught).description);
+        throw;
+    }
+    m_c.caption->forgetFailure();
+    ApplyZoom();
+    prefetchAhead();
+}
+
+void ComicController::prefetchAhead()
+{
+    // Readers mostly go forward: have the next page decoded by the time they ask for it.
+    for (const int page : m_reader.readAhead()) {
+        if (page > m_reader.currentPage() && m_reader.isPageReady(page)) {
+            m_c.view->prefetch(m_reader.pageFile(page));
+            return;
+        }
+    }
+}
+
+void ComicController::onPageReady(int page)
+{
+    m_c.strip->pageReady(page);
+    if (page == m_waitingPage && page == m_reader.currentPage()) {
+        m_waitingPage = -1;
+        try {
+            ShowPic(m_reader.pageFile(page));
+        } catch (const std::exception&) {
+            // As when the page is chosen: the previous picture stays.
+        }
+    } else if (page == m_reader.currentPage() + 1 && m_c.view->hasPage()) {
+        prefetchAhead();
+    }
+}
+
+void ComicController::onUnpackingFinished(bool anyPage)
+{
+    if (anyPage)
+        return;
+    showNoPagesMessage(false);
+    CloseComix();
+}
+
+void ComicController::onPageDrawn()
+{
+    m_c.strip->releaseThumbnails();
+    if (m_c.caption->forgetFailureOf(m_c.view->currentPageFile()))
+        updatePageCaption();
+    m_reader.resumeUnpacking();
+}
+
+void ComicController::onDrawingFailed(const Error& e)
+{
+    // The page before stays on screen and reading goes on with the next key: the caption says
+    // why this page is not shown, and its thumbnail is marked, with no box to dismiss.
+    m_c.strip->releaseThumbnails();
+    m_c.strip->markBroken(m_reader.pageOfFile(m_c.view->currentPageFile()));
+    m_c.caption->showFailure(m_c.view->currentPageFile(), e.description);
+}
+
+void ComicController::ApplyZoom()
+{
+    if (!m_window.zoomAcceptable())
+        return;
+    m_c.view->forgetLastSize();
+    m_c.view->resizeHandler();
+    if (!m_c.view->hasPage())
+        return;
+    updatePageCaption();
+    m_c.fullScreenPanel->setPageText(m_c.pageBox->currentText());
+    m_c.viewMenu->CheckMenuPage(m_c.pageBox->currentIndex());
+}
+
+void ComicController::updatePageCaption()
+{
+    m_c.caption->showPage(m_c.view->currentPageFile(), m_c.view->sourceSize());
+}
+
+} // namespace strivela

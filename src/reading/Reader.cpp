@@ -1,0 +1,226 @@
+#include "reading/Reader.h"
+
+#include "archives/ArchiveExtraction.h"
+#include "common/PathHelpers.h"
+#include "loading/ComicSession.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+namespace strivela {
+
+Reader::Reader(CTKUnrar& unrar, ExtractionUi& ui, QObject* parent)
+    : QObject(parent)
+    , m_unrar(unrar)
+    , m_ui(ui)
+{
+}
+
+Reader::~Reader()
+{
+    close();
+}
+
+void Reader::open(const QString& path, bool folder)
+{
+    close();
+    if (folder) {
+        m_comic.isExtendedFormat = false;
+        listFolder(AddBackslash(path));
+        return;
+    }
+    const QString ext = GetExt(path);
+    try {
+        m_comic.workFolder = WorkFolder::create(NewWorkFolderName());
+    } catch (const std::exception& caught) {
+        Q_EMIT failed(toError(caught), QStringLiteral(" в LoadArc:"));
+    }
+    m_comic.isExtendedFormat = ext == QLatin1String("mvok");
+    if (!m_comic.workFolder) {
+        setPages({});
+        return;
+    }
+    if (ext == QLatin1String("djvu") || ext == QLatin1String("djv")) {
+        importDjvu(path);
+        return;
+    }
+    const PageList pages = openArchive(path, ext);
+    if (m_comic.session)
+        setPages(pages);
+    else
+        listFolder(m_comic.workFolderPath());
+}
+
+PageList Reader::openArchive(const QString& path, const QString& ext)
+{
+    // A missing file leaves the readers nothing to unpack; the no-pages message follows.
+    if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(path).isFile())
+        return {};
+    m_comic.session = std::make_unique<ComicSession>(m_unrar, m_ui);
+    m_comic.session->setPauseAfterFirstPage(m_pauseAfterFirstPage);
+    connect(m_comic.session.get(), &ComicSession::pageReady, this, &Reader::onPageUnpacked);
+    connect(m_comic.session.get(), &ComicSession::finished, this, &Reader::onUnpackingFinished);
+    try {
+        return m_comic.session->open(path, m_comic.workFolderPath(),
+                                     m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns());
+    } catch (const std::exception& caught) {
+        Q_EMIT failed(toError(caught), QStringLiteral(" в LoadArc:"));
+    }
+    return {};
+}
+
+void Reader::importDjvu(const QString& path)
+{
+    // The book becomes page files in the work folder, which then list as a folder's do; the
+    // first page is shown behind the import window as soon as it is written.
+    const QString folder = m_comic.workFolderPath();
+    if (m_importDjvu) {
+        if (const std::optional<Error> failure = m_importDjvu(path, folder, [this, folder] { listFolder(folder); }))
+            Q_EMIT failed(*failure, QStringLiteral(" в LoadDjvu:"));
+    }
+    listFolder(folder);
+}
+
+void Reader::listFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        const int err = info.exists() ? ENOTDIR : ENOENT;
+        Q_EMIT failed(Error(err, QString::fromLocal8Bit(std::strerror(err))), QStringLiteral(" в LoadComix:"));
+        setPages({});
+        return;
+    }
+    const QStringList patterns = m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns();
+    setPages(findPageList(folder, patterns));
+}
+
+void Reader::setPages(const PageList& pages)
+{
+    m_comic.pages = pages;
+    m_layout = singlePageLayout(pages.count());
+    m_current = -1;
+    Q_EMIT listed();
+}
+
+void Reader::close()
+{
+    // Unpacking stops before the work folder goes, so nothing is written into it afterwards.
+    m_comic.session.reset();
+    m_comic.pages = PageList();
+    m_layout.clear();
+    m_current = -1;
+    if (m_comic.workFolder) {
+        m_comic.workFolder->remove();
+        m_comic.workFolder.reset();
+    }
+    m_comic.sourcePath.clear();
+    m_comic.isExtendedFormat = false;
+}
+
+int Reader::pageOfFile(const QString& path) const
+{
+    const int current = currentPage();
+    if (current >= 0 && current < pageCount() && pageFile(current) == path)
+        return current;
+    for (int i = 0; i < pageCount(); ++i) {
+        if (pageFile(i) == path)
+            return i;
+    }
+    return -1;
+}
+
+void Reader::resumeUnpacking()
+{
+    if (m_comic.session)
+        m_comic.session->resumeUnpacking();
+}
+
+void Reader::setLayout(const ReadingLayout& layout)
+{
+    const int page = currentPage();
+    m_layout = layout;
+    m_current = page >= 0 ? positionOfPage(m_layout, page) : -1;
+    if (m_current >= 0)
+        Q_EMIT positionChanged(currentPosition());
+}
+
+ReadingPosition Reader::currentPosition() const
+{
+    return m_current >= 0 && m_current < m_layout.count() ? m_layout.at(m_current) : ReadingPosition();
+}
+
+void Reader::goToPage(int page)
+{
+    const int index = positionOfPage(m_layout, page);
+    if (index < 0)
+        return;
+    m_current = index;
+    const ReadingPosition position = currentPosition();
+    if (m_comic.session) {
+        for (int p = position.page; p <= position.lastPage(); ++p) {
+            if (!m_comic.isPageReady(p))
+                m_comic.session->want(p);
+        }
+    }
+    Q_EMIT positionChanged(position);
+}
+
+void Reader::goToNext()
+{
+    if (hasNext())
+        goToPage(m_layout.at(m_current + 1).page);
+}
+
+void Reader::goToPrevious()
+{
+    if (hasPrevious())
+        goToPage(m_layout.at(m_current - 1).page);
+}
+
+void Reader::goToFirst()
+{
+    if (!m_layout.isEmpty())
+        goToPage(m_layout.first().page);
+}
+
+void Reader::goToLast()
+{
+    if (!m_layout.isEmpty())
+        goToPage(m_layout.last().page);
+}
+
+QVector<int> Reader::readAhead() const
+{
+    QVector<int> pages;
+    const auto add = [&](int index) {
+        if (index < 0 || index >= m_layout.count())
+            return;
+        const ReadingPosition p = m_layout.at(index);
+        for (int page = p.page; page <= p.lastPage(); ++page)
+            pages << page;
+    };
+    if (m_current >= 0) {
+        add(m_current + 1);
+        add(m_current - 1);
+    }
+    return pages;
+}
+
+void Reader::onPageUnpacked(int page)
+{
+    Q_EMIT pageReady(page);
+}
+
+void Reader::onUnpackingFinished()
+{
+    // Pages were listed from the archive's names; when not one of them could be unpacked
+    // (wrong password, every member damaged) there is nothing to show after all.
+    bool any = false;
+    for (int i = 0; i < pageCount() && !any; ++i)
+        any = m_comic.isPageReady(i);
+    Q_EMIT unpackingFinished(any);
+}
+
+} // namespace strivela

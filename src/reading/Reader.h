@@ -1,0 +1,113 @@
+#pragma once
+
+#include "common/Error.h"
+#include "loading/ComicState.h"
+#include "reading/ReadingPosition.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+namespace strivela {
+
+class CTKUnrar;
+class ExtractionUi;
+
+// The open comic and where the reader stands in it. It owns the comic's session, work folder
+// and page list, the place being read and the choice of what to read ahead; the page box, the
+// strip, the caption, the full-screen panel and the slideshow only watch it and ask it to go
+// somewhere. It has no widget: what needs one (the DjVu import window, message boxes) comes in
+// through the importer and the extraction interface, and failures leave as signals.
+class Reader : public QObject {
+    Q_OBJECT
+public:
+    // Renders a book into folder behind a window of its own; firstPageWritten runs as soon as
+    // the first page file is there. Returns what stopped the import, if anything.
+    using DjvuImporter = std::function<std::optional<Error>(const QString& book, const QString& folder,
+                                                            const std::function<void()>& firstPageWritten)>;
+
+    Reader(CTKUnrar& unrar, ExtractionUi& ui, QObject* parent = nullptr);
+    ~Reader() override;
+
+    void setDjvuImporter(DjvuImporter importer) { m_importDjvu = std::move(importer); }
+    // Unpacks the pages after the first only once it is on screen (or after a second).
+    void setPauseAfterFirstPage(bool pause) { m_pauseAfterFirstPage = pause; }
+
+    // Opens a comic file or a folder of pages: listed() follows with the pages found (none
+    // when nothing could be read, after failed() said why). The comic before is closed first.
+    void open(const QString& path, bool folder);
+    // Takes a folder's pages as the comic's (a DjVu book's import folder as it fills).
+    void listFolder(const QString& folder);
+    void setPages(const PageList& pages);
+    // The comic counts as open from here: its source path is the one shown and remembered.
+    void confirmOpen(const QString& sourcePath) { m_comic.sourcePath = sourcePath; }
+    // Stops unpacking, removes the work folder, forgets the pages and the place.
+    void close();
+
+    const ComicState& comic() const { return m_comic; }
+    const PageList& pages() const { return m_comic.pages; }
+    int pageCount() const { return m_comic.pages.count(); }
+    bool isOpen() const { return m_comic.isOpen(); }
+    bool isExtendedFormat() const { return m_comic.isExtendedFormat; }
+    bool isPageReady(int page) const { return m_comic.isPageReady(page); }
+    QString pageFile(int page) const { return m_comic.pageFile(page); }
+    // The page whose file this is, or -1.
+    int pageOfFile(const QString& path) const;
+    // True while an archive's pages are still being unpacked.
+    bool isUnpacking() const { return m_comic.session && !m_comic.session->isFinished(); }
+    // The first page is on screen: the rest of the archive may be unpacked now.
+    void resumeUnpacking();
+
+    // Where the reader stands: a place of the layout, -1 before any was chosen.
+    const ReadingLayout& layout() const { return m_layout; }
+    void setLayout(const ReadingLayout& layout);
+    int currentIndex() const { return m_current; }
+    ReadingPosition currentPosition() const;
+    // The first page of the current place, -1 when none.
+    int currentPage() const { return currentPosition().page; }
+    bool hasNext() const { return m_current >= 0 && m_current + 1 < m_layout.count(); }
+    bool hasPrevious() const { return m_current > 0; }
+
+    // Goes to the place holding the page; positionChanged() follows even when it is the
+    // place already current, so a caller that asks always gets an answer. A page still to be
+    // unpacked is unpacked next.
+    void goToPage(int page);
+    void goToNext();
+    void goToPrevious();
+    void goToFirst();
+    void goToLast();
+
+    // The pages worth decoding before they are asked for, most likely first: the next place,
+    // then the one before (readers mostly go forward).
+    QVector<int> readAhead() const;
+
+Q_SIGNALS:
+    // The page list is set (possibly empty).
+    void listed();
+    void positionChanged(const strivela::ReadingPosition& position);
+    // A page's file can be read now.
+    void pageReady(int page);
+    // Every member of the archive was tried; with none readable there is nothing to show.
+    void unpackingFinished(bool anyPage);
+    // Something went wrong; where names the step, as the program's messages do.
+    void failed(const strivela::Error& error, const QString& where);
+
+private:
+    PageList openArchive(const QString& path, const QString& ext);
+    void importDjvu(const QString& path);
+    void onPageUnpacked(int page);
+    void onUnpackingFinished();
+
+    CTKUnrar& m_unrar;
+    ExtractionUi& m_ui;
+    DjvuImporter m_importDjvu;
+    bool m_pauseAfterFirstPage = true;
+    ComicState m_comic;
+    ReadingLayout m_layout;
+    int m_current = -1;
+};
+
+} // namespace strivela
