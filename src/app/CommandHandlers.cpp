@@ -167,10 +167,12 @@ void CommandHandlers::savePic()
     if (!m_window.pageView()->hasPage())
         return;
     QSettings settings = openSettings();
-    const auto ui = SaveCommands::standardUi(&m_window, settings, settingsGroup() + QLatin1Char('/'),
-                                             [this](QMessageBox::Icon icon, const QString& text) { m_window.messages().show(icon, text); });
+    const auto ui = m_window.saveUi(settings);
+    // The page's own copy: the view lets go of its full picture once the page is drawn, which
+    // may well happen while the dialogs are open.
     m_window.pageView()->ensurePageImage();
-    SaveCommands::SavePicPage(m_window.pageImage(), m_window.pageView()->currentPageFile(), ui);
+    ImageEngine page = m_window.pageImage();
+    SaveCommands::SavePicPage(page, m_window.pageView()->currentPageFile(), ui);
 }
 
 void CommandHandlers::saveAs()
@@ -192,7 +194,7 @@ void CommandHandlers::saveAs()
         source.pageFiles << comic.pageFile(i);
     QSettings settings = openSettings();
     SaveCommands::SaveComix(&m_window, source,
-                            SaveCommands::standardUi(&m_window, settings, settingsGroup() + QLatin1Char('/'), show));
+                            m_window.saveUi(settings));
 }
 
 void CommandHandlers::previousPage()

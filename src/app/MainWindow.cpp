@@ -274,6 +274,14 @@ Options MainWindow::currentOptions() const
     return o;
 }
 
+SaveCommands::Ui MainWindow::saveUi(QSettings& settings)
+{
+    if (m_testSaveUi)
+        return *m_testSaveUi;
+    return SaveCommands::standardUi(this, settings, settingsGroup() + QLatin1Char('/'),
+                                    [this](QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); });
+}
+
 void MainWindow::setCommandLine(const QStringList& arguments)
 {
     m_commandLine = arguments;

@@ -10,6 +10,7 @@
 #include "archives/ArchiveExtraction.h"
 #include "archives/CTKUnrar.h"
 #include "chrome/IconSet.h"
+#include "export/SaveCommands.h"
 #include "engine/ImageEngine.h"
 #include "reading/Reader.h"
 #include "thumbs/ThumbnailHost.h"
@@ -125,6 +126,9 @@ public:
     void SetFullScreen(bool en);
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
+    // What the save commands ask of the user: the platform's dialogs unless a test answers.
+    SaveCommands::Ui saveUi(QSettings& settings);
+    void setSaveUi(std::optional<SaveCommands::Ui> ui) { m_testSaveUi = std::move(ui); }
     UserMessages& messages() { return m_messages; }
 
 protected:
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<ReadingModes> m_modes;
     bool m_isFullScreen = false;
     bool m_viewPainted = false;
+    std::optional<SaveCommands::Ui> m_testSaveUi;
     bool m_commandLineWaits = false;   // chosen before it was unpacked; shown when it is
 };
 

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void cleanup();
     void enablement_data();
     void enablement();
+    void savePageWhileItsDrawingFinishes();
     void keysReachWindowBeforeZoomBox();
     void copyIsFullResolutionWithTransform();
     void outOfMemoryEscapesCommand();
@@ -118,6 +119,39 @@ MainWindow* tst_Commands::open(const QString& folder)
 {
     m_window->LoadArc(folder, true);
     return m_window;
+}
+
+// Ctrl+I as soon as the page is on screen: its smooth drawing ends while the file dialog is
+// open, and the view lets go of the full picture it read for it. The page must still be saved.
+void tst_Commands::savePageWhileItsDrawingFinishes()
+{
+    const QString folder = m_root.filePath(QStringLiteral("save race"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString name : {QStringLiteral("p1.png"), QStringLiteral("p2.png")}) {
+        QImage page(1200, 1800, QImage::Format_RGB32);
+        page.fill(Qt::darkCyan);
+        QVERIFY(page.save(folder + QLatin1Char('/') + name));
+    }
+    const QString target = m_root.filePath(QStringLiteral("saved page.png"));
+    SaveCommands::Ui ui;
+    ui.askTarget = [this, target](const QString&, const QStringList&, const QString&, const QString&) {
+        QTest::qWaitFor([this] { return !m_window->pageView()->isSmoothDrawPending(); });
+        return target;
+    };
+    ui.askOptions = [](const CompressionSetup& setup) {
+        CompressionChoice choice;
+        choice.compressionFormat = setup.selected;
+        choice.compressionValue = 6;
+        return choice;
+    };
+    ui.message = [this](QMessageBox::Icon, const QString& text) { m_messages << text; };
+    m_window->setSaveUi(ui);
+
+    open(folder);
+    QVERIFY(m_window->pageView()->isSmoothDrawPending());
+    QVERIFY(m_window->handleWindowKey(Qt::Key_I, Qt::ControlModifier));
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(QImage(target).size(), QSize(1200, 1800));
 }
 
 void tst_Commands::enablement_data()
