@@ -23,6 +23,8 @@
 #include "view/RenderMath.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -87,12 +89,13 @@ MainWindow::MainWindow(QWidget* parent)
     dispatch(Command::Slides);
 
     QSettings settings = openSettings();
-    applyOptions(readOptions(settings));
+    m_options = readOptions(settings);
+    applyOptions(m_options);
     m_recent.LoadResent(settings);
 
     m_baseCaption = windowTitle();
     setMinimumSize(512, 384);
-    resize(679, 473);
+    placeWindow(m_options.window);
     m_view->picture()->setFocus();
 }
 
@@ -260,9 +263,24 @@ void MainWindow::applyOptions(const Options& o)
     m_viewMenu->fsmPanel->setChecked(o.navPanel);
 }
 
+void MainWindow::placeWindow(const WindowPlacement& placement)
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    if (const std::optional<QRect> frame = usableWindowFrame(placement.normal, screens, minimumSize()))
+        setGeometry(*frame);
+    else
+        resize(679, 473);
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 Options MainWindow::currentOptions() const
 {
-    Options o;
+    Options o = m_options;
+    o.window.normal = normalGeometry();
+    o.window.maximized = isMaximized();
     o.thumbs = m_mainBar->isPressed(Command::Thumbs);
     o.smoothScaling = m_mainBar->isPressed(Command::SmoothScaling);
     o.colourCorrection = m_mainBar->isPressed(Command::ColourCorrection);

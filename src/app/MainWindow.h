@@ -143,6 +143,7 @@ private:
     void buildMenus();
     void buildClientArea();
     void applyOptions(const Options& options);
+    void placeWindow(const WindowPlacement& placement);
     void dispatchFromMenu(Command command);
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
@@ -164,6 +165,7 @@ private:
     QStringList m_commandLine;
     bool m_commandLinePending = true;
     bool m_shutDown = false;
+    Options m_options;   // as read at start; the reading ones change through the view menu
     UserMessages m_messages{this};
     CTKUnrar m_unrar;
     Reader m_reader{m_unrar, *this};

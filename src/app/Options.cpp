@@ -72,6 +72,25 @@ void readSelection(QSettings& settings, const SelectionRule& rule, int& index, Q
     text = QString::number(n) + rule.suffix;
 }
 
+QString toggleText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A frame is used only when all four numbers are there and it has a size.
+WindowPlacement readPlacement(QSettings& settings)
+{
+    WindowPlacement placement;
+    const auto x = readInt(settings, QStringLiteral("windowx"));
+    const auto y = readInt(settings, QStringLiteral("windowy"));
+    const auto w = readInt(settings, QStringLiteral("windowwidth"));
+    const auto h = readInt(settings, QStringLiteral("windowheight"));
+    if (x && y && w && h && *w > 0 && *h > 0 && *w <= 100000 && *h <= 100000)
+        placement.normal = QRect(*x, *y, *w, *h);
+    placement.maximized = readToggle(settings, QStringLiteral("windowmaximized"), false);
+    return placement;
+}
+
 } // namespace
 
 QStringList intervalEntries()
@@ -106,6 +125,15 @@ Options readOptions(QSettings& settings)
                                  QStringLiteral(" сек.")};
     readSelection(settings, interval, o.intervalIndex, o.intervalText);
     o.navPanel = readCheck(settings, QStringLiteral("navpanel"), true);
+    o.resumeReading = readToggle(settings, QStringLiteral("resumereading"), true);
+    o.pageSpread = readToggle(settings, QStringLiteral("pagespread"), false);
+    o.mangaOrder = readToggle(settings, QStringLiteral("mangaorder"), false);
+    o.continuous = readToggle(settings, QStringLiteral("continuous"), false);
+    const std::optional<int> gap = readInt(settings, QStringLiteral("continuousgap"));
+    if (gap && *gap >= 0 && *gap <= 200)
+        o.continuousGap = *gap;
+    o.cropMargins = readToggle(settings, QStringLiteral("cropmargins"), false);
+    o.window = readPlacement(settings);
     settings.endGroup();
     return o;
 }
@@ -121,6 +149,19 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("interval"), QString::number(o.intervalIndex));
     settings.setValue(QStringLiteral("intervalue"), o.intervalText);
     settings.setValue(QStringLiteral("navpanel"), o.navPanel ? QStringLiteral("True") : QStringLiteral("False"));
+    settings.setValue(QStringLiteral("resumereading"), toggleText(o.resumeReading));
+    settings.setValue(QStringLiteral("pagespread"), toggleText(o.pageSpread));
+    settings.setValue(QStringLiteral("mangaorder"), toggleText(o.mangaOrder));
+    settings.setValue(QStringLiteral("continuous"), toggleText(o.continuous));
+    settings.setValue(QStringLiteral("continuousgap"), QString::number(o.continuousGap));
+    settings.setValue(QStringLiteral("cropmargins"), toggleText(o.cropMargins));
+    if (o.window.normal.isValid()) {
+        settings.setValue(QStringLiteral("windowx"), QString::number(o.window.normal.x()));
+        settings.setValue(QStringLiteral("windowy"), QString::number(o.window.normal.y()));
+        settings.setValue(QStringLiteral("windowwidth"), QString::number(o.window.normal.width()));
+        settings.setValue(QStringLiteral("windowheight"), QString::number(o.window.normal.height()));
+        settings.setValue(QStringLiteral("windowmaximized"), toggleText(o.window.maximized));
+    }
     settings.endGroup();
     settings.sync();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowPlacement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,14 @@ struct Options {
     int intervalIndex = 3;          // -1: a typed value in intervalText
     QString intervalText;
     bool navPanel = true;
+    // Reading, beyond the toolbars.
+    bool resumeReading = true;      // "resumereading": a comic opens where it was left
+    bool pageSpread = false;        // "pagespread": two pages side by side
+    bool mangaOrder = false;        // "mangaorder": a spread's later page on the left
+    bool continuous = false;        // "continuous": pages one under the other
+    int continuousGap = 8;          // "continuousgap": pixels between them, 0..200
+    bool cropMargins = false;       // "cropmargins"
+    WindowPlacement window;         // "windowx", "windowy", "windowwidth", "windowheight", "windowmaximized"
 };
 
 QStringList intervalEntries();

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void openFolderShowsFirstPage();
     void stripWaitsForThePageAskedFor();
     void pagingAndUndecodablePage();
+    void keysWorkAfterEveryWayOfOpening_data();
+    void keysWorkAfterEveryWayOfOpening();
     void undecodablePageSaysWhy_data();
     void undecodablePageSaysWhy();
     void noPages_data();
@@ -224,6 +226,43 @@ void tst_MainWindow::pagingAndUndecodablePage()
     QVERIFY(!w->pageBar()->isEnabled("next"));
     w->pageBar()->button("next")->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 2);
+}
+
+void tst_MainWindow::keysWorkAfterEveryWayOfOpening_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("recent menu") << "recent";
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("open command") << "open";
+}
+
+// Whatever had the focus before (a menu, a dialog, a button), the page takes it, so the next key
+// turns the page.
+void tst_MainWindow::keysWorkAfterEveryWayOfOpening()
+{
+    QFETCH(QString, way);
+    const QString folder = makeComicFolder(QStringLiteral("Focus ") + way, 2);
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // The open button keeps its focus through the close that comes first, as after its menu.
+    QToolButton* openButton = w->mainBar()->toolButton(Command::Open);
+    openButton->setFocus();
+    QVERIFY(openButton->hasFocus());
+    if (way == "recent") {
+        w->openRecent(folder + "/");
+    } else if (way == "drop") {
+        Q_EMIT w->pageView()->fileDropped(folder);
+    } else if (way == "command line") {
+        w->setCommandLine({folder});
+        w->takeCommandLine();
+    } else {
+        w->LoadArc(folder, true);
+    }
+    QCOMPARE(w->comic().pages.count(), 2);
+    QVERIFY(w->pageView()->picture()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
 }
 
 // A page whose header already fails, and one that fails only while its pixels are drawn. Neither

@@ -15,6 +15,9 @@ private Q_SLOTS:
     void garbageFallsBack_data();
     void garbageFallsBack();
     void writeThenRead();
+    void readingOptionsRoundTrip();
+    void usableWindowFrame_data();
+    void usableWindowFrame();
 
 private:
     QTemporaryDir m_dir;
@@ -31,6 +34,12 @@ void tst_Options::firstRun()
     QCOMPARE(o.zoomIndex, 0);
     QCOMPARE(o.intervalIndex, 3);
     QVERIFY(o.navPanel);
+    QVERIFY(o.resumeReading);
+    QVERIFY(!o.pageSpread);
+    QVERIFY(!o.mangaOrder);
+    QVERIFY(!o.continuous);
+    QVERIFY(!o.cropMargins);
+    QVERIFY(!o.window.normal.isValid());
 }
 
 void tst_Options::typedValues_data()
@@ -82,6 +91,11 @@ void tst_Options::garbageFallsBack_data()
     QTest::newRow("zoom text") << "zoom" << "fit";
     QTest::newRow("interval beyond the list") << "interval" << "12";
     QTest::newRow("navpanel text") << "navpanel" << "perhaps";
+    QTest::newRow("resumereading 2") << "resumereading" << "2";
+    QTest::newRow("pagespread text") << "pagespread" << "on";
+    QTest::newRow("continuousgap negative") << "continuousgap" << "-4";
+    QTest::newRow("continuousgap huge") << "continuousgap" << "100000";
+    QTest::newRow("windowwidth alone") << "windowwidth" << "800";
 }
 
 void tst_Options::garbageFallsBack()
@@ -99,6 +113,10 @@ void tst_Options::garbageFallsBack()
     QCOMPARE(o.zoomIndex, defaults.zoomIndex);
     QCOMPARE(o.intervalIndex, defaults.intervalIndex);
     QCOMPARE(o.navPanel, defaults.navPanel);
+    QCOMPARE(o.resumeReading, defaults.resumeReading);
+    QCOMPARE(o.pageSpread, defaults.pageSpread);
+    QCOMPARE(o.continuousGap, defaults.continuousGap);
+    QCOMPARE(o.window.normal, defaults.window.normal);
 }
 
 void tst_Options::writeThenRead()
@@ -126,6 +144,61 @@ void tst_Options::writeThenRead()
     QCOMPARE(back.zoomText, QString("130 %"));
     QCOMPARE(back.intervalIndex, 5);
     QCOMPARE(back.navPanel, false);
+}
+
+// What the view menu sets is read back at the next start, the window's frame with it.
+void tst_Options::readingOptionsRoundTrip()
+{
+    QSettings s(file("reading.conf"), QSettings::IniFormat);
+    Options o;
+    o.resumeReading = false;
+    o.pageSpread = true;
+    o.mangaOrder = true;
+    o.continuous = true;
+    o.continuousGap = 0;
+    o.cropMargins = true;
+    o.window = {QRect(40, 30, 900, 700), true};
+    writeOptions(s, o);
+    QCOMPARE(s.value("Strivela/resumereading").toString(), QString("0"));
+    QCOMPARE(s.value("Strivela/pagespread").toString(), QString("1"));
+    const Options back = readOptions(s);
+    QCOMPARE(back.resumeReading, false);
+    QCOMPARE(back.pageSpread, true);
+    QCOMPARE(back.mangaOrder, true);
+    QCOMPARE(back.continuous, true);
+    QCOMPARE(back.continuousGap, 0);
+    QCOMPARE(back.cropMargins, true);
+    QCOMPARE(back.window.normal, QRect(40, 30, 900, 700));
+    QCOMPARE(back.window.maximized, true);
+}
+
+void tst_Options::usableWindowFrame_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("expected");   // invalid: not used
+
+    const QList<QRect> one{QRect(0, 0, 1920, 1080)};
+    const QList<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    QTest::newRow("on the screen") << QRect(100, 100, 800, 600) << one << QRect(100, 100, 800, 600);
+    QTest::newRow("on the second screen") << QRect(2000, 50, 800, 600) << two << QRect(2000, 50, 800, 600);
+    QTest::newRow("second screen gone") << QRect(2000, 50, 800, 600) << one << QRect();
+    QTest::newRow("title bar above the screen") << QRect(100, -500, 800, 600) << one << QRect();
+    QTest::newRow("mostly off to the right, title bar reachable") << QRect(1800, 100, 800, 600) << one
+                                                                   << QRect(1800, 100, 800, 600);
+    QTest::newRow("a sliver only") << QRect(1900, 100, 800, 600) << one << QRect();
+    QTest::newRow("too small grows") << QRect(10, 10, 100, 50) << one << QRect(10, 10, 512, 384);
+    QTest::newRow("never saved") << QRect() << one << QRect();
+    QTest::newRow("no screens") << QRect(0, 0, 800, 600) << QList<QRect>() << QRect();
+}
+
+void tst_Options::usableWindowFrame()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, expected);
+    const std::optional<QRect> frame = strivela::usableWindowFrame(saved, screens, QSize(512, 384));
+    QCOMPARE(frame.value_or(QRect()), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Options)
