@@ -124,18 +124,25 @@ void ComicController::onPositionChanged(const ReadingPosition& position)
     {
         const QSignalBlocker block(m_c.pageBox);
         m_c.pageBox->setCurrentIndex(position.page);
+        if (position.pageCount > 1)
+            m_c.pageBox->setEditText(positionLabel(position));
     }
     m_c.strip->GotoThumb(position.page);
+    m_c.strip->markAlsoSelected(position.pageCount > 1 ? position.lastPage() : -1);
     m_window.placeChanged();
     showPosition(position);
 }
 
 void ComicController::showPosition(const ReadingPosition& position)
 {
+    if (position.pageCount > 1) {
+        showSpread(position);
+        return;
+    }
     const QString file = m_reader.pageFile(position.page);
     // Back on the page still on screen after one that could not be shown: nothing is loaded
     // again, so its caption is put back here.
-    if (file == m_c.view->currentPageFile()) {
+    if (file == m_c.view->currentPageFile() && m_c.view->currentSecondFile().isEmpty()) {
         if (m_c.caption->hasFailure()) {
             m_c.caption->forgetFailure();
             updatePageCaption();
@@ -147,6 +154,39 @@ void ComicController::showPosition(const ReadingPosition& position)
     } catch (const std::exception&) {
         // The previous page stays on screen; the caption already says why this one is not.
     }
+}
+
+void ComicController::showSpread(const ReadingPosition& position)
+{
+    const int first = position.page;
+    const int second = position.lastPage();
+    if (!m_reader.isPageReady(first) || !m_reader.isPageReady(second)) {
+        m_waitingPage = m_reader.isPageReady(first) ? second : first;
+        return;
+    }
+    // In manga order the later page stands on the left; turning still goes forward.
+    const QString left = m_reader.pageFile(m_mangaOrder ? second : first);
+    const QString right = m_reader.pageFile(m_mangaOrder ? first : second);
+    if (left == m_c.view->currentPageFile() && right == m_c.view->currentSecondFile())
+        return;
+    m_c.strip->holdThumbnails();
+    try {
+        m_c.view->ShowSpread(left, right);
+    } catch (const std::exception& caught) {
+        m_c.strip->releaseThumbnails();
+        m_c.caption->showFailure(left, toError(caught).description);
+        return;
+    }
+    m_c.caption->forgetFailure();
+    ApplyZoom();
+}
+
+void ComicController::showAgain()
+{
+    // The view forgets what it shows, so the place is drawn afresh with the options now set.
+    m_c.view->forgetLastFile();
+    if (m_reader.currentIndex() >= 0)
+        showPosition(m_reader.currentPosition());
 }
 
 void ComicController::ShowPic(const QString& path)
@@ -186,13 +226,9 @@ void ComicController::prefetchAhead()
 void ComicController::onPageReady(int page)
 {
     m_c.strip->pageReady(page);
-    if (page == m_waitingPage && page == m_reader.currentPage()) {
+    if (page == m_waitingPage && m_reader.currentPosition().contains(page)) {
         m_waitingPage = -1;
-        try {
-            ShowPic(m_reader.pageFile(page));
-        } catch (const std::exception&) {
-            // As when the page is chosen: the previous picture stays.
-        }
+        showPosition(m_reader.currentPosition());
     } else if (page == m_reader.currentPage() + 1 && m_c.view->hasPage()) {
         prefetchAhead();
     }
@@ -238,7 +274,13 @@ void ComicController::ApplyZoom()
 
 void ComicController::updatePageCaption()
 {
-    m_c.caption->showPage(m_c.view->currentPageFile(), m_c.view->sourceSize());
+    const ReadingPosition position = m_reader.currentPosition();
+    if (position.pageCount > 1)
+        m_c.caption->showText(positionLabel(position) + QStringLiteral(" (")
+                              + QString::number(m_c.view->sourceSize().width()) + QLatin1Char('x')
+                              + QString::number(m_c.view->sourceSize().height()) + QLatin1Char(')'));
+    else
+        m_c.caption->showPage(m_c.view->currentPageFile(), m_c.view->sourceSize());
 }
 
 } // namespace strivela

@@ -54,6 +54,11 @@ public:
     void ApplyZoom();
     // The caption for the page on screen.
     void updatePageCaption();
+    // Draws the place again from the files, as when the corrections change.
+    void showAgain();
+    // A spread's later page on the left.
+    void setMangaOrder(bool on) { m_mangaOrder = on; }
+    bool isMangaOrder() const { return m_mangaOrder; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
 
@@ -66,6 +71,7 @@ private:
     void onPageDrawn();
     void onDrawingFailed(const Error& e);
     void showPosition(const ReadingPosition& position);
+    void showSpread(const ReadingPosition& position);
     void showNoPagesMessage(bool folder);
     void clearPageBox();
     void prefetchAhead();
@@ -74,6 +80,7 @@ private:
     Controls m_c;
     Window m_window;
     int m_waitingPage = -1;
+    bool m_mangaOrder = false;
 };
 
 } // namespace strivela

@@ -80,6 +80,13 @@ void PageCaption::showPage(const QString& file, QSize sourceSize)
     m_action->setVisible(true);
 }
 
+void PageCaption::showText(const QString& text)
+{
+    if (m_failedFile.isEmpty())
+        setText(text);
+    m_action->setVisible(true);
+}
+
 void PageCaption::showFailure(const QString& file, const QString& reason)
 {
     m_failedFile = file;

@@ -23,6 +23,8 @@ public:
 
     // The caption of the page on screen, unless the page chosen since could not be shown.
     void showPage(const QString& file, QSize sourceSize);
+    // A caption of its own, for what is not one page (a spread).
+    void showText(const QString& text);
     void showFailure(const QString& file, const QString& reason);
     // A page was taken for showing: an earlier failure no longer applies.
     void forgetFailure() { m_failedFile.clear(); }

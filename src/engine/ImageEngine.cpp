@@ -346,6 +346,32 @@ void ImageEngine::Resize(int width, int height)
     m_image = guarded(ErrorDecode, [&] { return resampled(m_image, width, height, VIPS_KERNEL_LANCZOS3).copy_memory(); });
 }
 
+ImageEngine ImageEngine::sideBySide(const ImageEngine& left, const ImageEngine& right)
+{
+    left.materialize();
+    right.materialize();
+    left.requirePicture();
+    right.requirePicture();
+    ImageEngine joined;
+    joined.m_image = guarded(ErrorDecode, [&] {
+        // The two pages stand at the shorter one's height, so neither is enlarged.
+        const int height = std::min(left.m_image.height(), right.m_image.height());
+        const auto atHeight = [height](const VImage& page) {
+            const VImage rgb = toSrgb8(page);
+            const VImage flat = rgb.bands() == 4 ? rgb.flatten(VImage::option()->set("background", 255.0)) : rgb;
+            if (flat.height() == height)
+                return flat;
+            const int width = std::max(1, int(std::lround(double(flat.width()) * height / flat.height())));
+            return resampled(flat, width, height, VIPS_KERNEL_LANCZOS3);
+        };
+        return atHeight(left.m_image).join(atHeight(right.m_image), VIPS_DIRECTION_HORIZONTAL).copy_memory();
+    });
+    joined.m_hasImage = true;
+    joined.m_sourceWidth = joined.m_image.width();
+    joined.m_sourceHeight = joined.m_image.height();
+    return joined;
+}
+
 void ImageEngine::requirePicture() const
 {
     if (!m_hasImage)

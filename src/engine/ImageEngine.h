@@ -45,6 +45,9 @@ public:
     void FlipHorizontal();
     void FlipVertical();
     void Resize(int width, int height);
+    // Two pages side by side at one height, as a spread is shown: the taller is brought down
+    // to the shorter's height, and transparency is laid on white.
+    static ImageEngine sideBySide(const ImageEngine& left, const ImageEngine& right);
 
     int Width() const;
     int Height() const;

@@ -504,6 +504,14 @@ void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button, Selection 
     m_currentPage = page;
 }
 
+void ThumbnailPanel::markAlsoSelected(int page)
+{
+    // The other page of a spread wears the selection too, when its slot is in view.
+    const int slot = page >= 0 ? visibleSlotOfPage(page) : -1;
+    if (slot >= 0 && slot != m_selectedSlot)
+        SelectThumb(slot, true);
+}
+
 int ThumbnailPanel::visibleSlotOfPage(int page) const
 {
     for (int i = 0; i < m_visibleSlots && i < slotCount(); ++i) {

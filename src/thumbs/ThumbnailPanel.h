@@ -89,6 +89,8 @@ public:
     void SelectThumb(int index, bool selected);
     void ThumbMouseDown(int slot, Qt::MouseButton button, Selection by);
     void GotoThumb(int index);
+    // After GotoThumb, the second page of a spread is marked as well; -1 for none.
+    void markAlsoSelected(int page);
     void SetScrollValue(int value);
 
     int currentPage() const { return m_currentPage; }

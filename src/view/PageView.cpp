@@ -203,6 +203,24 @@ void PageView::ShowPic(const QString& path)
     }
     m_pinned = false;
     m_currentPageFile = path;
+    m_secondPageFile.clear();
+    m_pageChanged = true;
+}
+
+void PageView::ShowSpread(const QString& left, const QString& right)
+{
+    const bool correct = isOn(m_inputs.colourCorrection);
+    const bool sharpen = isOn(m_inputs.sharpening);
+    ImageEngine joined = ImageEngine::sideBySide(loadForDrawing(left, correct, sharpen, ImageEngine::Loading::InMemory),
+                                                 loadForDrawing(right, correct, sharpen, ImageEngine::Loading::InMemory));
+    m_prepared = QImage();
+    m_pageImage = joined;
+    m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
+    m_sourceSize = m_pageSize;
+    // The joined picture exists nowhere else, so it stays in memory while it is shown.
+    m_pinned = true;
+    m_currentPageFile = left;
+    m_secondPageFile = right;
     m_pageChanged = true;
 }
 
@@ -528,6 +546,7 @@ void PageView::forgetLastSize()
 void PageView::forgetLastFile()
 {
     m_currentPageFile.clear();
+    m_secondPageFile.clear();
     m_lastViewFile.reset();
 }
 

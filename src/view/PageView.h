@@ -51,6 +51,9 @@ public:
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
     void ShowPic(const QString& path);
+    // Shows two pages side by side as one picture, left and right as they stand on screen;
+    // throws Error and keeps the picture on screen as ShowPic does.
+    void ShowSpread(const QString& left, const QString& right);
     // Decodes a page that is likely to be shown next, away from the window's thread, with
     // its corrections and its smooth drawing at the size the viewport will give it, so that
     // ShowPic finds it ready and a turn shows the final picture at once.
@@ -78,6 +81,8 @@ public:
     QSize sourceSize() const { return m_sourceSize; }
 
     QString currentPageFile() const { return m_currentPageFile; }
+    // The other page of a spread on screen; empty for a single page.
+    QString currentSecondFile() const { return m_secondPageFile; }
     bool hasPage() const { return !m_currentPageFile.isEmpty(); }
     int innerWidth() const;
     int innerHeight() const;
@@ -160,6 +165,7 @@ private:
     int m_scrollBarWidth = 0;
 
     QString m_currentPageFile;
+    QString m_secondPageFile;
     std::optional<QString> m_lastViewFile;   // none: the next page is drawn afresh
     float m_lastViewWidth = 0;
     float m_lastViewHeight = 0;
