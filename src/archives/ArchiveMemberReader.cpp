@@ -65,10 +65,18 @@ std::optional<QByteArray> readCapped(qint64 maxSize, Read read)
     }
 }
 
+bool isRar4(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(7) == QByteArray("Rar!\x1a\x07\x00", 7);
+}
+
 // libarchive lists only the first member of a solid RAR 4 archive and cannot go on after it;
-// unarr reads such archives whole.
+// unarr reads such archives whole (and no RAR 5 at all).
 QByteArray readWithUnarr(const QString& archivePath, const QString& name, qint64 maxSize)
 {
+    if (!isRar4(archivePath))
+        return {};
     const std::unique_ptr<UnarrRarReader> reader = UnarrRarReader::open(archivePath);
     if (!reader)
         return {};
