@@ -18,6 +18,7 @@ Entry entryOfTarget(const QString& target)
         {"picture", loadPicture},
         {"djvu", renderDjvu},
         {"options", readOptionsFile},
+        {"comicinfo", readComicInfo},
     };
     for (const Row& row : rows) {
         if (target == QLatin1String(row.target))

@@ -26,6 +26,8 @@ QStringList loadPicture(const QByteArray& input);
 QStringList renderDjvu(const QByteArray& input);
 // A settings file read as the options kept between runs.
 QStringList readOptionsFile(const QByteArray& input);
+// A ComicInfo.xml parsed; an input that starts as an archive is also searched for one.
+QStringList readComicInfo(const QByteArray& input);
 
 // The entry of the fuzz target of that name ("zip", "rar"...); null for an unknown name.
 Entry entryOfTarget(const QString& target);

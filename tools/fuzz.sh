@@ -28,6 +28,7 @@ targets=(
   "picture  images/bmp images/psd"
   "djvu     djvu"
   "options"
+  "comicinfo comics/*.cb?"
 )
 
 usage() { echo "usage: $0 [-m MINUTES] [target...]" >&2; exit 2; }
@@ -74,8 +75,9 @@ build_targets() {
   done
 }
 
-# The real samples of the target's types, the inputs that once crashed it, and for the
-# options a few settings files like the ones the program writes.
+# The real samples of the target's types, the inputs that once crashed it, for the options a
+# few settings files like the ones the program writes, and for comicinfo a few documents like
+# the ones taggers write.
 gather_seeds() {
   local name=$1 dir=$home/seeds/$1 glob
   rm -rf "$dir"
@@ -91,6 +93,10 @@ gather_seeds() {
   if [ "$name" = options ]; then
     printf '[Strivela]\nthumbs=1\nint=0\ncorr=1\nzoom=-1\nzoomvalue=150 %%\ninterval=-1\nintervalue=45 сек.\nnavpanel=False\n' >"$dir/typed.conf"
     printf '[Strivela]\nthumbs=0\nint=1\ncorr=0\nzoom=4\nzoomvalue=\ninterval=11\nintervalue=\nnavpanel=True\n' >"$dir/listed.conf"
+  fi
+  if [ "$name" = comicinfo ]; then
+    printf '<?xml version="1.0" encoding="utf-8"?>\n<ComicInfo xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n<Title>T &amp; U</Title><Series>S</Series><Number>1</Number><Manga>YesAndRightToLeft</Manga>\n<Pages><Page Image="0" Type="FrontCover"/><Page Image="3" DoublePage="True"/></Pages>\n</ComicInfo>\n' >"$dir/tagged.xml"
+    printf '<?xml version="1.0"?>\n<!DOCTYPE ComicInfo [<!ENTITY x "y">]>\n<ComicInfo><Series>&x;</Series></ComicInfo>\n' >"$dir/doctype.xml"
   fi
 }
 

@@ -1,34 +1,21 @@
 #include "loading/PageList.h"
 
+#include "common/NaturalOrder.h"
 #include "common/PageExtensions.h"
 #include "common/PathHelpers.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 
-#include <algorithm>
-
 namespace strivela {
 
 namespace {
 
-QCollator nameCollator()
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    return collator;
-}
-
 void sortNames(QStringList& names)
 {
-    const QCollator collator = nameCollator();
-    std::stable_sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    });
+    NaturalOrder().sort(names);
 }
 
 QString withoutTrailingSlash(QString folder)

@@ -25,7 +25,7 @@ QStringList extendedFormatPatterns();
 QStringList splitPatterns(const QString& patterns);
 
 // The files of one folder matching the patterns (case-insensitive), hidden files left out,
-// in case-insensitive, locale-aware name order without numeric sorting.
+// in NaturalOrder: numbers as numbers, letter case ignored.
 PageList listPages(const QString& folder, const QStringList& patterns);
 
 // The pages a folder will hold once the given file names are written into it: the same

@@ -21,7 +21,8 @@ void touch(const QString& path)
 class tst_PageList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void nameOrderWithoutNumericSorting();
+    void nameOrderCountsNumbers();
+    void archiveNamesInTheFolderOrder();
     void patternsCaseInsensitiveHiddenSkipped();
     void pageNames_data();
     void pageNames();
@@ -32,15 +33,27 @@ private Q_SLOTS:
     void thumb2Full();
 };
 
-void tst_PageList::nameOrderWithoutNumericSorting()
+void tst_PageList::nameOrderCountsNumbers()
 {
     QTemporaryDir tmp;
-    for (const char* name : {"2.jpg", "10.jpg", "1.jpg", "b.PNG", "A.gif"})
+    for (const char* name : {"2.jpg", "10.jpg", "1.jpg", "b.PNG", "A.gif", "p10.jpg", "P9.jpg"})
         touch(tmp.path() + "/" + name);
     const PageList list = listPages(tmp.path() + "/", pagePatterns());
     QCOMPARE(list.folder, tmp.path());
-    QCOMPARE(list.files, QStringList({"1.jpg", "10.jpg", "2.jpg", "A.gif", "b.PNG"}));
-    QCOMPARE(list.pathOf(1), tmp.path() + "/10.jpg");
+    QCOMPARE(list.files, QStringList({"1.jpg", "2.jpg", "10.jpg", "A.gif", "b.PNG", "P9.jpg", "p10.jpg"}));
+    QCOMPARE(list.pathOf(2), tmp.path() + "/10.jpg");
+}
+
+// An archive's pages come in the order the same files would have in a folder.
+void tst_PageList::archiveNamesInTheFolderOrder()
+{
+    const QStringList names{"p10.jpg", "notes.txt", "P2.png", "p1.jpg", "p01.jpg", "cover.jpg", "p1a.jpg", "p.jpg"};
+    QTemporaryDir tmp;
+    for (const QString& name : names)
+        touch(tmp.path() + "/" + name);
+    const QStringList expected{"cover.jpg", "p.jpg", "p1.jpg", "p01.jpg", "p1a.jpg", "P2.png", "p10.jpg"};
+    QCOMPARE(listPages(tmp.path(), pagePatterns()).files, expected);
+    QCOMPARE(pagesFromNames(tmp.path(), names, pagePatterns()).files, expected);
 }
 
 void tst_PageList::patternsCaseInsensitiveHiddenSkipped()
@@ -87,6 +100,8 @@ void tst_PageList::folderChoice_data()
     QTest::newRow("first image sub-folder, case-insensitive order")
         << QStringList{"notes.txt", "chapter 2/b.jpg", "Chapter 1/a.jpg", "empty/readme.txt"}
         << "Chapter 1" << QStringList{"a.jpg"};
+    QTest::newRow("sub-folders in number order")
+        << QStringList{"Chapter 10/a.jpg", "Chapter 2/b.jpg", "chapter 02x/c.jpg"} << "Chapter 2" << QStringList{"b.jpg"};
     QTest::newRow("folders without images are passed over")
         << QStringList{"a/readme.txt", "B/x.png"} << "B" << QStringList{"x.png"};
     QTest::newRow("deeper folders are never searched")

@@ -1,0 +1,125 @@
+#include "archives/ArchiveMemberReader.h"
+
+#include "archives/ArchiveExtraction.h"
+#include "archives/ArchiveHandle.h"
+#include "archives/UnarrRarReader.h"
+
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace strivela {
+
+namespace {
+
+ArchivePtr openArchive(const QString& path, ArchiveFamily family)
+{
+    ArchivePtr a(archive_read_new());
+    if (!a)
+        return {};
+    switch (family) {
+    case ArchiveFamily::Zip: archive_read_support_format_zip(a.get()); break;
+    case ArchiveFamily::SevenZip: archive_read_support_format_7zip(a.get()); break;
+    case ArchiveFamily::Tar: archive_read_support_format_tar(a.get()); break;
+    case ArchiveFamily::Rar:
+        archive_read_support_format_rar(a.get());
+        archive_read_support_format_rar5(a.get());
+        break;
+    case ArchiveFamily::None: return {};
+    }
+    // Small blocks: finding the member reads a header per member, not whole members.
+    if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), kListingBlockSize) != ARCHIVE_OK)
+        return {};
+    return a;
+}
+
+bool isTopLevelNamed(QString path, const QString& name)
+{
+    if (path.startsWith(QLatin1String("./")))
+        path.remove(0, 2);
+    return !path.contains(QLatin1Char('/')) && path.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Up to maxSize bytes of the member the reader stands on; nullopt when it is larger or its
+// data cannot be read.
+template <typename Read>
+std::optional<QByteArray> readCapped(qint64 maxSize, Read read)
+{
+    QByteArray data;
+    QByteArray block(int(kArchiveBlockSize), Qt::Uninitialized);
+    for (;;) {
+        // One byte past the cap is enough to know the member is too large.
+        const qint64 room = maxSize + 1 - data.size();
+        const qint64 n = read(block.data(), std::min<qint64>(block.size(), room));
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return data;
+        data.append(block.constData(), int(n));
+        if (data.size() > maxSize)
+            return std::nullopt;
+    }
+}
+
+bool isRar4(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(7) == QByteArray("Rar!\x1a\x07\x00", 7);
+}
+
+// libarchive lists only the first member of a solid RAR 4 archive and cannot go on after it;
+// unarr reads such archives whole (and no RAR 5 at all).
+QByteArray readWithUnarr(const QString& archivePath, const QString& name, qint64 maxSize)
+{
+    if (!isRar4(archivePath))
+        return {};
+    const std::unique_ptr<UnarrRarReader> reader = UnarrRarReader::open(archivePath);
+    if (!reader)
+        return {};
+    while (reader->next()) {
+        if (!isTopLevelNamed(reader->name(), name))
+            continue;
+        if (reader->size() > maxSize)
+            return {};
+        const auto data = readCapped(maxSize, [&reader](char* buffer, qint64 capacity) {
+            return reader->read(buffer, capacity);
+        });
+        return data.value_or(QByteArray());
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray ArchiveMemberReader::readTopLevel(const QString& archivePath, const QString& name, qint64 maxSize)
+{
+    if (maxSize < 0)
+        return {};
+    const ArchiveFamily family = archiveFamilyOfFile(archivePath);
+    ArchivePtr a = openArchive(archivePath, family);
+    if (!a)
+        return {};
+    archive_entry* entry = nullptr;
+    int r = ARCHIVE_OK;
+    while ((r = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+        const QString path = memberPath(entry);
+        if (archive_entry_filetype(entry) != AE_IFREG || !isTopLevelNamed(path, name))
+            continue;
+        // The first member of that name decides; no second one is looked for.
+        if (archive_entry_is_encrypted(entry) || (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxSize))
+            return {};
+        const auto data = readCapped(maxSize, [&a](char* buffer, qint64 capacity) {
+            return qint64(archive_read_data(a.get(), buffer, size_t(capacity)));
+        });
+        if (data)
+            return *data;
+        return family == ArchiveFamily::Rar ? readWithUnarr(archivePath, name, maxSize) : QByteArray();
+    }
+    return r != ARCHIVE_EOF && family == ArchiveFamily::Rar ? readWithUnarr(archivePath, name, maxSize) : QByteArray();
+}
+
+} // namespace strivela
