@@ -4,6 +4,7 @@
 #include "app/ViewMenu.h"
 #include "app/RecentFiles.h"
 #include "common/PathHelpers.h"
+#include "engine/PictureHeader.h"
 #include "fullscreen/NavigationPanel.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/PageView.h"
@@ -31,14 +32,22 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     connect(m_c.view, &PageView::drawingFailed, this, &ComicController::onDrawingFailed);
 }
 
+ComicController::~ComicController()
+{
+    rememberPlace();
+}
+
 void ComicController::LoadArc(const QString& fname, bool folder)
 {
     CloseComix();
+    // Known before the pages are listed, so that the first page shown is the one left off.
+    m_placeKey = m_reading.resume ? ReadingPlaces::comicKey(fname) : QString();
+    m_info = folder ? ComicInfo() : ComicInfo::fromArchive(fname);
     m_reader.open(fname, folder);
     if (m_reader.pageCount() > 0) {
         const QString name = folder ? AddBackslash(fname) : fname;
         m_reader.confirmOpen(name);
-        m_window.opened(name);
+        m_window.opened(name, m_info.caption());
         return;
     }
     showNoPagesMessage(folder);
@@ -89,8 +98,60 @@ void ComicController::onListed()
         m_c.pageBox->setCurrentIndex(-1);
     }
     m_c.viewMenu->fillPagesMenu(entries);
+    m_kinds.clear();
+    layOut();
     if (m_reader.pageCount() > 0)
-        m_reader.goToFirst();
+        m_reader.goToPage(m_placeKey.isEmpty() ? 0 : m_places.pageToOpen(m_placeKey, m_reader.pageCount()));
+}
+
+PageKind ComicController::kindOfPage(int page) const
+{
+    // Only a page whose file is there has a size to read; until then it counts as portrait.
+    if (!m_reader.isPageReady(page))
+        return PageKind::Unknown;
+    return SpreadLayout::kindOf(PictureHeader::sizeOf(m_reader.pageFile(page)));
+}
+
+void ComicController::layOut()
+{
+    if (!m_reading.spreads) {
+        m_reader.setLayout(singlePageLayout(m_reader.pageCount()));
+        return;
+    }
+    // Header sizes only: pairs are known as the pages are listed or unpacked, not once they
+    // are decoded, so they do not move while reading.
+    if (m_kinds.size() != m_reader.pageCount()) {
+        m_kinds.resize(m_reader.pageCount());
+        for (int page = 0; page < m_reader.pageCount(); ++page)
+            m_kinds[page] = kindOfPage(page);
+    }
+    SpreadOptions options;
+    options.frontCovers = m_info.frontCovers;
+    options.doublePages = m_info.doublePages;
+    options.shifted = m_reading.shifted;
+    m_reader.setLayout(SpreadLayout::build(m_kinds, options));
+}
+
+void ComicController::setReading(const Reading& reading)
+{
+    const bool relayout = reading.spreads != m_reading.spreads || reading.shifted != m_reading.shifted;
+    const bool redraw = reading.mangaOrder != m_reading.mangaOrder;
+    if (!reading.resume)
+        m_placeKey.clear();
+    m_reading = reading;
+    if (relayout && m_reader.pageCount() > 0)
+        layOut();
+    else if (redraw && m_reader.currentPosition().pageCount > 1)
+        showAgain();
+}
+
+void ComicController::rememberPlace()
+{
+    const ReadingPosition position = m_reader.currentPosition();
+    if (m_placeKey.isEmpty() || !position.isValid() || m_reader.pageCount() == 0)
+        return;
+    // The later page of a spread: a comic left on its final spread counts as finished.
+    m_places.remember(m_placeKey, position.lastPage(), m_reader.pageCount());
 }
 
 void ComicController::clearPageBox()
@@ -104,6 +165,10 @@ void ComicController::clearPageBox()
 
 void ComicController::CloseComix()
 {
+    rememberPlace();
+    m_placeKey.clear();
+    m_info = ComicInfo();
+    m_kinds.clear();
     m_reader.close();
     m_waitingPage = -1;
     m_window.closed();
@@ -165,8 +230,9 @@ void ComicController::showSpread(const ReadingPosition& position)
         return;
     }
     // In manga order the later page stands on the left; turning still goes forward.
-    const QString left = m_reader.pageFile(m_mangaOrder ? second : first);
-    const QString right = m_reader.pageFile(m_mangaOrder ? first : second);
+    const ReadingDirection direction = isMangaOrder() ? ReadingDirection::RightToLeft : ReadingDirection::LeftToRight;
+    const QString left = m_reader.pageFile(SpreadLayout::leftPage(position, direction));
+    const QString right = m_reader.pageFile(SpreadLayout::rightPage(position, direction));
     if (left == m_c.view->currentPageFile() && right == m_c.view->currentSecondFile())
         return;
     m_c.strip->holdThumbnails();
@@ -226,6 +292,11 @@ void ComicController::prefetchAhead()
 void ComicController::onPageReady(int page)
 {
     m_c.strip->pageReady(page);
+    // A page now unpacked may turn out wide: it stands alone, and the pairs after it follow.
+    if (m_reading.spreads && page < m_kinds.size() && m_kinds[page] != kindOfPage(page)) {
+        m_kinds[page] = kindOfPage(page);
+        layOut();
+    }
     if (page == m_waitingPage && m_reader.currentPosition().contains(page)) {
         m_waitingPage = -1;
         showPosition(m_reader.currentPosition());

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "loading/ComicInfo.h"
+#include "loading/ReadingPlaces.h"
 #include "reading/Reader.h"
+#include "reading/SpreadLayout.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -27,7 +30,8 @@ class ComicController : public QObject {
 public:
     // What the window around the comic does when it opens and closes.
     struct Window {
-        std::function<void(const QString& sourcePath)> opened;   // title, recent list, enablement
+        // Title (the ComicInfo caption, or empty for the file's name), recent list, enablement.
+        std::function<void(const QString& sourcePath, const QString& title)> opened;
         std::function<void()> closed;
         std::function<void()> placeChanged;                        // next/prev enablement
         std::function<void(QMessageBox::Icon, const QString&)> message;
@@ -43,7 +47,22 @@ public:
         NavigationPanel* fullScreenPanel = nullptr;
     };
 
+    // How the comic is read: the options of the reading menu.
+    struct Reading {
+        bool resume = true;
+        bool spreads = false;
+        bool shifted = false;
+        bool mangaOrder = false;
+    };
+
     ComicController(Reader& reader, Controls controls, Window window, QObject* parent = nullptr);
+    ~ComicController() override;
+
+    // Lays the open comic out again for the options and shows the same page.
+    void setReading(const Reading& reading);
+    const Reading& reading() const { return m_reading; }
+    // Where the reading places are kept; the user's state folder unless a test says otherwise.
+    void setPlacesFolder(const QString& folder) { m_places = ReadingPlaces(folder); }
 
     void LoadArc(const QString& fname, bool folder);
     void LoadComix(const QString& folder);
@@ -56,9 +75,9 @@ public:
     void updatePageCaption();
     // Draws the place again from the files, as when the corrections change.
     void showAgain();
-    // A spread's later page on the left.
-    void setMangaOrder(bool on) { m_mangaOrder = on; }
-    bool isMangaOrder() const { return m_mangaOrder; }
+    // True when a spread's later page is drawn on the left (the option, or the comic's own
+    // ComicInfo says so).
+    bool isMangaOrder() const { return m_reading.mangaOrder || m_info.mangaRightToLeft; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
 
@@ -75,12 +94,19 @@ private:
     void showNoPagesMessage(bool folder);
     void clearPageBox();
     void prefetchAhead();
+    void layOut();
+    PageKind kindOfPage(int page) const;
+    void rememberPlace();
 
     Reader& m_reader;
     Controls m_c;
     Window m_window;
     int m_waitingPage = -1;
-    bool m_mangaOrder = false;
+    Reading m_reading;
+    ReadingPlaces m_places;
+    QString m_placeKey;     // the open comic in the reading places; empty when not kept
+    ComicInfo m_info;
+    QVector<PageKind> m_kinds;
 };
 
 } // namespace strivela

@@ -1,5 +1,6 @@
 #include "app/CommandHandlers.h"
 
+#include "app/ComicController.h"
 #include "app/CommandBar.h"
 #include "app/Enablement.h"
 #include "app/MainWindow.h"
@@ -92,7 +93,7 @@ void CommandHandlers::correctionsChanged()
     m_window.viewMenu()->fsmSharpen->setChecked(bar->isPressed(Command::Sharpening));
     // Corrections are applied as a page is loaded, so the page is shown again from its file.
     if (m_window.pageView()->hasPage())
-        m_window.ShowPic(m_window.pageView()->currentPageFile());
+        m_window.comicLife().showAgain();
 }
 
 // A running slideshow goes on whatever the group's visibility.

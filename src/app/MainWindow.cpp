@@ -119,7 +119,7 @@ void MainWindow::buildComicLife()
         return DjvuImportWindow::importBook(book, folder, this, firstPage);
     });
     ComicController::Window window;
-    window.opened = [this](const QString& path) { comicOpened(path); };
+    window.opened = [this](const QString& path, const QString& title) { comicOpened(path, title); };
     window.closed = [this] { comicClosed(); };
     window.placeChanged = [this] { CheckNextPrev(); };
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
@@ -128,6 +128,26 @@ void MainWindow::buildComicLife()
     m_comicLife = new ComicController(
         m_reader, {m_pageBox, m_thumbPanel, m_view, m_viewMenu, &m_caption, fullScreen()->panel()}, std::move(window),
         this);
+    ViewMenu* v = m_viewMenu;
+    for (QAction* item : {v->mnuSpread, v->mnuMangaOrder, v->mnuResume})
+        connect(item, &QAction::toggled, this, &MainWindow::readingChosen);
+    connect(v->mnuSpreadShift, &QAction::triggered, this, [this] {
+        ComicController::Reading reading = m_comicLife->reading();
+        reading.shifted = !reading.shifted;
+        m_comicLife->setReading(reading);
+    });
+}
+
+void MainWindow::readingChosen()
+{
+    m_options.pageSpread = m_viewMenu->mnuSpread->isChecked();
+    m_options.mangaOrder = m_viewMenu->mnuMangaOrder->isChecked();
+    m_options.resumeReading = m_viewMenu->mnuResume->isChecked();
+    ComicController::Reading reading = m_comicLife->reading();
+    reading.spreads = m_options.pageSpread;
+    reading.mangaOrder = m_options.mangaOrder;
+    reading.resume = m_options.resumeReading;
+    m_comicLife->setReading(reading);
 }
 
 void MainWindow::applySkin()
@@ -261,6 +281,13 @@ void MainWindow::applyOptions(const Options& o)
     selectOrType(m_zoomBox, o.zoomIndex, o.zoomText);
     selectOrType(m_intervalBox, o.intervalIndex, o.intervalText);
     m_viewMenu->fsmPanel->setChecked(o.navPanel);
+    const QSignalBlocker spread(m_viewMenu->mnuSpread);
+    const QSignalBlocker manga(m_viewMenu->mnuMangaOrder);
+    const QSignalBlocker resume(m_viewMenu->mnuResume);
+    m_viewMenu->mnuSpread->setChecked(o.pageSpread);
+    m_viewMenu->mnuMangaOrder->setChecked(o.mangaOrder);
+    m_viewMenu->mnuResume->setChecked(o.resumeReading);
+    readingChosen();
 }
 
 void MainWindow::placeWindow(const WindowPlacement& placement)
@@ -465,10 +492,10 @@ void MainWindow::ApplyZoom()
     m_comicLife->ApplyZoom();
 }
 
-void MainWindow::comicOpened(const QString& sourcePath)
+void MainWindow::comicOpened(const QString& sourcePath, const QString& title)
 {
     m_recent.AddResent(sourcePath);
-    setWindowTitle(GetName(sourcePath) + QStringLiteral(" - ") + m_baseCaption);
+    setWindowTitle((title.isEmpty() ? GetName(sourcePath) : title) + QStringLiteral(" - ") + m_baseCaption);
     AllEnabled(true);
     CheckNextPrev();
 }

@@ -78,6 +78,7 @@ public:
     void CloseComix();
     void ApplyZoom();
     Reader& reader() { return m_reader; }
+    ComicController& comicLife() { return *m_comicLife; }
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
     void FSMenuEn(bool en) { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);
@@ -147,7 +148,9 @@ private:
     void dispatchFromMenu(Command command);
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
-    void comicOpened(const QString& sourcePath);
+    void comicOpened(const QString& sourcePath, const QString& title);
+    // The reading menu's check items changed: the options follow, and the comic is laid out again.
+    void readingChosen();
     void comicClosed();
     bool zoomAcceptable();
     void onPageBoxEnter();

@@ -38,6 +38,12 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuImageEffects.push_back(mnuEffects->addSeparator());
     for (const Command command : {Command::FlipHorizontal, Command::FlipVertical})
         mnuImageEffects.push_back(commandItem(mnuEffects, command));
+    QMenu* reading = addMenu(QStringLiteral("Чтение"));
+    mnuSpread = checkItem(reading, QStringLiteral("Две страницы рядом"));
+    mnuSpreadShift = reading->addAction(QStringLiteral("Сдвинуть пары на страницу"));
+    mnuMangaOrder = checkItem(reading, QStringLiteral("Манга: справа налево"));
+    reading->addSeparator();
+    mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
     addSeparator();
     fsmFullScreen = commandItem(this, Command::FullScreen);
     fsmNoFullScreen = commandItem(this, Command::LeaveFullScreen);
@@ -67,6 +73,13 @@ QAction* ViewMenu::commandItem(QMenu* menu, Command command)
     item->setIcon(m_icons.iconForCaption(caption));
     item->setCheckable(CommandTable::of(command).style == ButtonStyle::Check);
     connect(item, &QAction::triggered, this, [this, command] { Q_EMIT commandChosen(command); });
+    return item;
+}
+
+QAction* ViewMenu::checkItem(QMenu* menu, const QString& text)
+{
+    QAction* item = menu->addAction(text);
+    item->setCheckable(true);
     return item;
 }
 

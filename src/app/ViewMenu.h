@@ -36,6 +36,11 @@ public:
     QMenu* mnuEffects = nullptr;
     QAction* mnuEffectsAction = nullptr;
     QVector<QAction*> mnuImageEffects;
+    // Reading options, kept in the options file.
+    QAction* mnuSpread = nullptr;
+    QAction* mnuSpreadShift = nullptr;
+    QAction* mnuMangaOrder = nullptr;
+    QAction* mnuResume = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;
     QAction* fsmSlideRun = nullptr;
@@ -78,6 +83,7 @@ private:
     int m_checkedPage = -1;
 
     QAction* commandItem(QMenu* menu, Command command);
+    static QAction* checkItem(QMenu* menu, const QString& text);
     void resetSubmenu(QMenu* menu, const QString& emptyCaption);
     void fillChoices(QMenu* menu, const QStringList& entries, int selectedIndex, const QString& text,
                      void (ViewMenu::*chosen)(int));

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Options.h"
 #include "app/Translations.h"
+#include "app/ViewMenu.h"
 #include "view/PageView.h"
 #include "view/PagePicture.h"
 #include "thumbs/ThumbnailPanel.h"
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void openFolderShowsFirstPage();
     void stripWaitsForThePageAskedFor();
     void pagingAndUndecodablePage();
+    void resumesWhereTheReaderLeft();
+    void spreadsShowTwoPagesAsOnePlace();
     void keysWorkAfterEveryWayOfOpening_data();
     void keysWorkAfterEveryWayOfOpening();
     void undecodablePageSaysWhy_data();
@@ -226,6 +229,74 @@ void tst_MainWindow::pagingAndUndecodablePage()
     QVERIFY(!w->pageBar()->isEnabled("next"));
     w->pageBar()->button("next")->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 2);
+}
+
+// The place is kept per comic and across windows; a comic read to its end starts again, and
+// with the option off every comic starts at its first page.
+void tst_MainWindow::resumesWhereTheReaderLeft()
+{
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const QString folder = makeComicFolder(QStringLiteral("Resume"), 4);
+    MainWindow* w = makeWindow();
+    w->LoadArc(folder, true);
+    w->pageBox()->setCurrentIndex(2);
+    w->CloseComix();
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageBox()->currentIndex(), 2);
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
+    delete m_window;
+    // A new run finds it too.
+    w = makeWindow();
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageBox()->currentIndex(), 2);
+    // Left on the last page: read to the end, so the next time starts at the beginning.
+    w->pageBox()->setCurrentIndex(3);
+    w->CloseComix();
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageBox()->currentIndex(), 0);
+    // Off: the place is neither used nor kept.
+    w->pageBox()->setCurrentIndex(1);
+    w->viewMenu()->mnuResume->setChecked(false);
+    w->CloseComix();
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageBox()->currentIndex(), 0);
+    w->viewMenu()->mnuResume->setChecked(true);
+    w->CloseComix();
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageBox()->currentIndex(), 0);
+    qunsetenv("XDG_STATE_HOME");
+}
+
+// Five portrait pages read two at a time: the cover alone, then 2-3 and 4-5; in manga order
+// the later page of a spread stands on the left.
+void tst_MainWindow::spreadsShowTwoPagesAsOnePlace()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Spreads"), 5);
+    MainWindow* w = makeWindow();
+    w->viewMenu()->mnuSpread->setChecked(true);
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageView()->currentSecondFile(), QString());
+    w->pageBar()->button("next")->trigger();
+    QCOMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 2-3"));
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P002.JPG");
+    QCOMPARE(w->pageView()->currentSecondFile(), folder + "/P003.JPG");
+    // Side by side at the shorter page's height.
+    QCOMPARE(w->pageView()->sourceSize(), QSize(802 + 803, 1200));
+    QVERIFY(w->pageCaption()->toolTip().startsWith(QStringLiteral("Стр. 2-3")));
+    QCOMPARE(w->thumbPanel()->slot(2).frameColour, w->thumbPanel()->slot(1).frameColour);
+    w->viewMenu()->mnuMangaOrder->setChecked(true);
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
+    QCOMPARE(w->pageView()->currentSecondFile(), folder + "/P002.JPG");
+    // Next is still next.
+    w->pageBar()->button("next")->trigger();
+    QCOMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 4-5"));
+    QVERIFY(!w->reader().hasNext());
+    // Back to single pages on the same page.
+    w->viewMenu()->mnuSpread->setChecked(false);
+    QCOMPARE(w->pageBox()->currentIndex(), 3);
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P004.JPG");
+    QCOMPARE(w->pageView()->currentSecondFile(), QString());
 }
 
 void tst_MainWindow::keysWorkAfterEveryWayOfOpening_data()
