@@ -341,7 +341,7 @@ PictureLoader::Loaded drawPart(const OpenedPage& page, QSize pageSize, const QRe
 void checkPart(QSize pageSize, const QRect& part)
 {
     if (pageSize.width() < 1 || pageSize.height() < 1 || pageSize.width() > ImageEngine::MaxSide
-        || pageSize.height() > ImageEngine::MaxSide)
+        || pageSize.height() > ImageEngine::MaxSide || qint64(pageSize.width()) * pageSize.height() > ImageEngine::MaxPixels)
         throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot draw a page at %1 x %2 pixels")
                                                     .arg(pageSize.width())
                                                     .arg(pageSize.height()));

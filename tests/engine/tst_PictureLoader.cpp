@@ -327,7 +327,7 @@ void tst_PictureLoader::refusesWhatIsTooLargeBeforeDecoding_data()
     const auto sized = [](const QString& path) { return PictureLoader::Loaded{ VImage(), PictureLoader::readSize(path).width(), 0 }; };
     const auto scaled = [](const QString& path) { return PictureLoader::loadScaled(path, QSize(1000, 1000)); };
     const auto part = [](const QString& path) {
-        return PictureLoader::loadRegion(path, QSize(1'000'000, 1'000'000), QRect(0, 0, 1920, 1080));
+        return PictureLoader::loadRegion(path, QSize(40'000, 40'000), QRect(0, 0, 1920, 1080));
     };
     const auto whole = [](const QString& path) { return PictureLoader::load(path, std::nullopt); };
     const auto thumbnail = [](const QString& path) { return PictureLoader::load(path, QSize(76, 120)); };
@@ -449,7 +449,8 @@ void tst_PictureLoader::refusesPartsOutsideThePage_data()
     QTest::newRow("empty area") << QSize(300, 200) << QRect(10, 10, 0, 5);
     QTest::newRow("page of no width") << QSize(0, 200) << QRect(0, 0, 10, 10);
     QTest::newRow("page wider than libvips addresses") << QSize(10'000'001, 200) << QRect(0, 0, 10, 10);
-    QTest::newRow("part too large to hold") << QSize(9'000'000, 9'000'000) << QRect(0, 0, 20000, 20000);
+    QTest::newRow("page of more than 2^31 pixels") << QSize(9'000'000, 9'000'000) << QRect(0, 0, 10, 10);
+    QTest::newRow("part too large to hold") << QSize(40'000, 40'000) << QRect(0, 0, 20000, 20000);
 }
 
 void tst_PictureLoader::refusesPartsOutsideThePage()
