@@ -20,7 +20,7 @@ QStringList pageFaults(const QImage& page, int index)
     if (page.isNull())
         return {QStringLiteral("page %1 rendered as nothing without an error").arg(index + 1)};
     QStringList faults;
-    if (page.format() != QImage::Format_Indexed8 && page.format() != QImage::Format_RGB888)
+    if (page.format() != QImage::Format_Grayscale8 && page.format() != QImage::Format_RGB888)
         faults << QStringLiteral("page %1 rendered in format %2").arg(index + 1).arg(int(page.format()));
     if (qint64(page.width()) * page.height() > DjvuDocument::kMaxPixels)
         faults << QStringLiteral("page %1 rendered at %2x%3").arg(index + 1).arg(page.width()).arg(page.height());

@@ -24,7 +24,7 @@ QStringList pictureFaults(const ImageEngine& engine)
     const qint64 width = engine.Width();
     const qint64 height = engine.Height();
     if (width < 1 || height < 1 || width > ImageEngine::MaxSide || height > ImageEngine::MaxSide
-        || width * height > ImageEngine::MaxPixels)
+        || width * height > ImageEngine::MaxWholePixels)
         faults << QStringLiteral("loaded a picture of %1x%2").arg(width).arg(height);
     const QImage shown = engine.toQImage();
     if (shown.size() != QSize(int(width), int(height)))

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <vips/vips.h>
+
 namespace strivela {
+
+static_assert(FormatProbe::MaxSide <= VIPS_MAX_COORD, "libvips addresses no picture wider or higher");
 
 // The file header and the start of the info header; 12 is the old OS/2 layout with 16-bit
 // sizes, the others are the Windows layouts (and OS/2 2.x at 64) with 32-bit sizes.
@@ -74,31 +78,51 @@ void FormatProbe::checkDeclaredSize(qint64 width, qint64 height)
 {
     if (width <= 0 || height <= 0)
         throw Error(ErrorDecode, QStringLiteral("The image header gives no size"));
+    // Each side is checked first, so that the product cannot overflow.
     if (width > MaxSide || height > MaxSide || width * height > MaxPixels)
         throw Error(ErrorTooLarge,
-                    QStringLiteral("The image is %1 x %2 pixels, larger than can be opened").arg(width).arg(height));
+                    QStringLiteral("Изображение %1 x %2 точек слишком велико для просмотра").arg(width).arg(height));
+}
+
+void FormatProbe::checkWholeSize(qint64 width, qint64 height)
+{
+    checkDeclaredSize(width, height);
+    if (width * height > MaxWholePixels)
+        throw Error(ErrorTooLarge, QStringLiteral("Изображение %1 x %2 точек слишком велико, чтобы открыть его целиком")
+                                       .arg(width)
+                                       .arg(height));
+}
+
+bool FormatProbe::isInterlacedPng(const QByteArray& head)
+{
+    return sniff(head) == Kind::Png && head.size() > 28 && head.mid(12, 4) == "IHDR" && head.at(28) != 0;
 }
 
 // The formats whose size sits at a fixed place are checked from their first bytes, before any
-// decoder sees the file; the others are checked from the header their decoder reads.
-void FormatProbe::checkHeadSize(Kind kind, const QByteArray& head)
+// decoder sees the file; the others are checked from the header their decoder reads. GIF, BMP
+// and PSD decoders, and PNG's for interlaced rows, only ever give the whole picture.
+void FormatProbe::checkHeadSize(Kind kind, const QByteArray& head, bool whole)
 {
     switch (kind) {
     case Kind::Png:
-        if (head.size() >= 24 && head.mid(12, 4) == "IHDR")
-            checkDeclaredSize(be32(head, 16), be32(head, 20));
+        if (head.size() >= 24 && head.mid(12, 4) == "IHDR") {
+            if (whole || isInterlacedPng(head))
+                checkWholeSize(be32(head, 16), be32(head, 20));
+            else
+                checkDeclaredSize(be32(head, 16), be32(head, 20));
+        }
         break;
     case Kind::Gif:
         if (head.size() >= 10)
-            checkDeclaredSize(le16(head, 6), le16(head, 8));
+            checkWholeSize(le16(head, 6), le16(head, 8));
         break;
     case Kind::Bmp: {
         const BmpHeader h = *parseBmpHeader(head);
-        checkDeclaredSize(h.width, h.height);
+        checkWholeSize(h.width, h.height);
         break;
     }
     case Kind::Psd:
-        checkDeclaredSize(be32(head, 18), be32(head, 14));
+        checkWholeSize(be32(head, 18), be32(head, 14));
         break;
     default:
         break;

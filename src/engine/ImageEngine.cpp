@@ -88,28 +88,10 @@ VImage toSrgb8(const VImage& in)
     return out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-bool hasAlpha(const VImage& image) { return image.bands() == 2 || image.bands() == 4; }
-
-// Exactly width x height; resize rounds each side on its own and may land a pixel off.
-VImage resampled(const VImage& in, int width, int height, VipsKernel kernel)
-{
-    const bool blend = hasAlpha(in) && kernel != VIPS_KERNEL_NEAREST;
-    VImage out = blend ? in.premultiply() : in;
-    out = out.resize(double(width) / in.width(),
-                     VImage::option()->set("vscale", double(height) / in.height())->set("kernel", kernel));
-    if (blend)
-        out = out.unpremultiply().cast(in.format());
-    if (out.width() > width || out.height() > height)
-        out = out.crop(0, 0, std::min(out.width(), width), std::min(out.height(), height));
-    if (out.width() < width || out.height() < height)
-        out = out.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
-    return out;
-}
-
 void checkTargetSize(int width, int height)
 {
     if (width < 1 || height < 1 || width > ImageEngine::MaxSide || height > ImageEngine::MaxSide
-        || qint64(width) * height > ImageEngine::MaxPixels)
+        || qint64(width) * height > ImageEngine::MaxWholePixels)
         throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot make a picture of %1 x %2 pixels").arg(width).arg(height));
 }
 
@@ -214,6 +196,32 @@ void ImageEngine::LoadThumbnail(const QString& path, int width, int height)
     m_hasImage = true;
     m_sourceWidth = loaded.sourceWidth;
     m_sourceHeight = loaded.sourceHeight;
+}
+
+void ImageEngine::LoadScaled(const QString& path, int width, int height)
+{
+    const PictureLoader::Loaded loaded = PictureLoader::loadScaled(path, QSize(width, height));
+    takeLoaded(loaded.image, loaded.sourceWidth, loaded.sourceHeight);
+}
+
+void ImageEngine::LoadRegion(const QString& path, const QSize& pageSize, const QRect& area)
+{
+    const PictureLoader::Loaded loaded = PictureLoader::loadRegion(path, pageSize, area);
+    takeLoaded(loaded.image, loaded.sourceWidth, loaded.sourceHeight);
+}
+
+QSize ImageEngine::ReadSize(const QString& path)
+{
+    return PictureLoader::readSize(path);
+}
+
+void ImageEngine::takeLoaded(const vips::VImage& image, int sourceWidth, int sourceHeight)
+{
+    m_image = image;
+    m_hasImage = true;
+    m_streamed = false;
+    m_sourceWidth = sourceWidth;
+    m_sourceHeight = sourceHeight;
 }
 
 // The three arguments of the original interface select nothing here: every picture is brought
@@ -563,7 +571,7 @@ void initImageEngine(const char* argv0)
         // contents after it was rewritten.
         vips_cache_set_max(0);
         // Qt refuses pictures over 256 MB by default; BMPs get the same limit as the rest.
-        QImageReader::setAllocationLimit(int(ImageEngine::MaxPixels * 4 / (1 << 20)) + 1);
+        QImageReader::setAllocationLimit(int(ImageEngine::MaxWholePixels * 4 / (1 << 20)) + 1);
     });
 }
 

@@ -4,6 +4,8 @@
 #include "engine/FormatProbe.h"
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <vips/vips8>
@@ -26,9 +28,11 @@ public:
     static constexpr int ErrorEncode = 1005;        // the encoder failed
     static constexpr int ErrorArgument = 1006;      // a size or value outside what the operation takes
 
-    // Pictures whose header declares more than this are refused before pixels are decoded.
+    // Pictures whose header declares more than this are refused before pixels are decoded;
+    // those over MaxWholePixels are shown only through LoadScaled() and LoadRegion().
     static constexpr int MaxSide = FormatProbe::MaxSide;
     static constexpr qint64 MaxPixels = FormatProbe::MaxPixels;
+    static constexpr qint64 MaxWholePixels = FormatProbe::MaxWholePixels;
 
     ImageEngine();
 
@@ -38,6 +42,15 @@ public:
     enum class Loading { InMemory, Streamed };
     void LoadFile(const QString& path, Loading loading = Loading::InMemory);
     void LoadThumbnail(const QString& path, int width, int height);
+    // For the screen: the page drawn at width x height (the caller keeps its aspect), decoded
+    // no larger than needed, so the picture at its own size is never held unless that is the
+    // size asked for. SourceWidth() and SourceHeight() give the file's own size.
+    void LoadScaled(const QString& path, int width, int height);
+    // Only the part area (clipped to the page) of the page drawn at pageSize: for a page far
+    // larger than the screen, the part on screen. The picture becomes that part.
+    void LoadRegion(const QString& path, const QSize& pageSize, const QRect& area);
+    // The page's size from its header, turned as its orientation says; decodes no pixels.
+    static QSize ReadSize(const QString& path);
     void NormalizeColorDepth(int a, int b, int c);   // brings any load to 8-bit sRGB (3 or 4 bands)
     void AutoCorrectColors();
     void Sharpen(int amount);
@@ -77,6 +90,7 @@ public:
     static bool isSupportedImage(const QString& path);
 
 private:
+    void takeLoaded(const vips::VImage& image, int sourceWidth, int sourceHeight);
     void materialize() const;
     // Throws ErrorNoPicture while there is none.
     void requirePicture() const;

@@ -1,5 +1,7 @@
 #include "engine/NearSizeResampler.h"
 
+#include "engine/VipsCalls.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -87,10 +89,6 @@ private:
     int m_y[2] = {-1, -1};
 };
 
-struct RegionUnref {
-    void operator()(VipsRegion* region) const { g_object_unref(region); }
-};
-
 } // namespace
 
 bool NearSizeResampler::handles(const vips::VImage& picture, int width, int height)
@@ -112,7 +110,7 @@ QImage NearSizeResampler::resample(const vips::VImage& srgb8, int width, int hei
         return out;
     const std::vector<Tap> columns = tapsFor(srgb8.width(), width, kBands);
     const std::vector<Tap> rows = tapsFor(srgb8.height(), height, 1);
-    const std::unique_ptr<VipsRegion, RegionUnref> region(vips_region_new(srgb8.get_image()));
+    const RegionPtr region(vips_region_new(srgb8.get_image()));
     AcrossRows across(columns);
     const int count = width * kBands;
     // Rows are asked for top to bottom, as a page decoded on the fly can give them.

@@ -1,5 +1,6 @@
 #include "engine/PictureLoader.h"
 
+#include "common/ByteOrder.h"
 #include "engine/FormatProbe.h"
 #include "engine/ImageEngine.h"
 #include "engine/LoaderModules.h"
@@ -11,6 +12,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace strivela {
@@ -54,7 +56,7 @@ VImage decodeWithQt(QIODevice* device, const QByteArray& format)
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (declared.width() != -1 || declared.height() != -1)
-        FormatProbe::checkDeclaredSize(std::abs(declared.width()), std::abs(declared.height()));
+        FormatProbe::checkWholeSize(std::abs(declared.width()), std::abs(declared.height()));
     QImage image;
     if (!reader.read(&image))
         throw Error(ImageEngine::ErrorDecode, reader.errorString());
@@ -77,7 +79,7 @@ VImage decodeBmp(const QString& path, const QByteArray& head)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(ImageEngine::ErrorDecode, file.errorString());
     // Bounded by the largest picture allowed at 32 bits a pixel plus headers and palette.
-    if (file.size() > ImageEngine::MaxPixels * 4 + (1 << 20))
+    if (file.size() > ImageEngine::MaxWholePixels * 4 + (1 << 20))
         throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The BMP file is too large"));
     const QByteArray bytes = file.readAll();
     if (h.dataOffset < 26 || h.dataOffset >= bytes.size())
@@ -153,7 +155,7 @@ VImage decodePsd(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(ImageEngine::ErrorDecode, file.errorString());
     // Raw 32-bit RGBA at the largest size allowed, plus room for layers.
-    if (file.size() > ImageEngine::MaxPixels * 16 + (64 << 20))
+    if (file.size() > ImageEngine::MaxWholePixels * 16 + (64 << 20))
         throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The PSD file is too large"));
     PsdComposite::Picture picture;
     {
@@ -167,12 +169,15 @@ VImage decodePsd(const QString& path)
 
 // Opens a format libvips reads itself: only the header is read until pixels are asked for.
 // With reduce above 1, JPEG and WebP decode straight to a smaller size (by up to that factor).
-VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0)
+// Strict fails on a decoder's warnings too.
+VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0, bool strict = false)
 {
     const VSource source = VSource::new_from_file(fileName.constData());
-    const auto options = [] {
+    const auto options = [strict] {
         // Sequential: the pixels are read once, top to bottom, straight into memory.
-        return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+        return VImage::option()
+            ->set("access", VIPS_ACCESS_SEQUENTIAL)
+            ->set("fail_on", strict ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR);
     };
     switch (kind) {
     case FileKind::Jpeg: {
@@ -189,11 +194,163 @@ VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0
     }
 }
 
+// libjpeg only warns when the coded data ends before the picture does (a marker where rows
+// should be, as when a header claims a larger picture than its data holds) and fills the rest
+// with grey. A JPEG is therefore read strictly first; a warning of that kind is an error, and
+// any other stops only the strict reading, after which the file is read as before.
+template <typename Read>
+auto readingJpegStrictly(FileKind kind, Read&& read) -> decltype(read(false))
+{
+    if (kind != FileKind::Jpeg)
+        return read(false);
+    try {
+        return read(true);
+    } catch (const VError& error) {
+        const QString text = vipsText(error);
+        if (text.contains(QLatin1String("premature end"), Qt::CaseInsensitive))
+            throw Error(ImageEngine::ErrorDecode,
+                        QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n") + text);
+    }
+    return read(false);
+}
+
 bool turnsSideways(const VImage& header)
 {
     if (header.get_typeof(VIPS_META_ORIENTATION) != G_TYPE_INT)
         return false;
     return header.get_int(VIPS_META_ORIENTATION) >= 5 && header.get_int(VIPS_META_ORIENTATION) <= 8;
+}
+
+bool isTurned(const VImage& header)
+{
+    return header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT && header.get_int(VIPS_META_ORIENTATION) > 1;
+}
+
+FileKind sniffed(const QByteArray& head)
+{
+    const FileKind kind = FormatProbe::sniff(head);
+    if (kind == FileKind::Unknown)
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
+    return kind;
+}
+
+// Whether the format's decoder gives only the whole picture, whatever part of it is asked for.
+bool decodesWhole(FileKind kind, const QByteArray& head)
+{
+    switch (kind) {
+    case FileKind::Jpeg:
+    case FileKind::Tiff:
+        return false;
+    case FileKind::Png:
+        return FormatProbe::isInterlacedPng(head);
+    default:
+        return true;
+    }
+}
+
+// libtiff through libvips refuses a few layouts (tiled planes, old-style JPEG) that Qt's TIFF
+// reader still draws; nothing when Qt cannot read the file either.
+std::optional<VImage> tiffThroughQt(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        return decodeWithQt(&file, "tiff");
+    } catch (const Error& fallback) {
+        if (fallback.number == ImageEngine::ErrorTooLarge)
+            throw;
+    }
+    return std::nullopt;
+}
+
+// A page opened to be drawn at some size.
+struct OpenedPage {
+    VImage image;           // at the decoder's reduction, turned as the file says
+    int sourceWidth = 0;    // the file's own size, turned
+    int sourceHeight = 0;
+    bool held = false;      // any row may be asked for at any time: held whole in memory
+};
+
+OpenedPage heldWhole(const VImage& image)
+{
+    return OpenedPage{ image, image.width(), image.height(), true };
+}
+
+// Only the header is read here. The decoder reduces by the largest step that keeps the
+// picture at least as large as size.
+OpenedPage openNativeFor(FileKind kind, const QByteArray& head, const QByteArray& fileName, QSize size, bool strict)
+{
+    const VImage header = openNative(kind, fileName, 1.0, strict);
+    FormatProbe::checkDeclaredSize(header.width(), header.height());
+    const bool sideways = turnsSideways(header);
+    OpenedPage page;
+    page.sourceWidth = sideways ? header.height() : header.width();
+    page.sourceHeight = sideways ? header.width() : header.height();
+    const double reduce = std::min(double(page.sourceWidth) / size.width(), double(page.sourceHeight) / size.height());
+    const bool decoderReduces = kind == FileKind::Jpeg || kind == FileKind::Webp;
+    VImage image = decoderReduces && reduce >= 2 ? openNative(kind, fileName, reduce, strict) : header;
+    const bool turned = isTurned(header);
+    if (turned || decodesWhole(kind, head)) {
+        FormatProbe::checkWholeSize(image.width(), image.height());
+        // Turning needs the pixels in any order.
+        if (turned)
+            image = image.copy_memory().autorot();
+        page.held = true;
+    }
+    page.image = image;
+    return page;
+}
+
+// The first source row that drawing the page from drawnTop down may read: resampling kernels
+// reach a few rows above the row a drawn row stands for, more when the page is reduced.
+int firstSourceRow(int drawnTop, int sourceHeight, int drawnHeight)
+{
+    const double rowsPerDrawnRow = double(sourceHeight) / drawnHeight;
+    const int reach = int(std::ceil(8 * std::max(1.0, rowsPerDrawnRow))) + 8;
+    return std::max(0, int(std::floor(drawnTop * rowsPerDrawnRow)) - reach);
+}
+
+// A decoder read top to bottom gives each row once. Asked for a part far down, libvips would
+// keep every row on the way there; read here a band at a time, they are dropped as they pass.
+void skipRowsAbove(const VImage& image, int row)
+{
+    constexpr int kBandRows = 64;
+    if (row <= 0)
+        return;
+    const RegionPtr region(vips_region_new(image.get_image()));
+    for (int top = 0; top < row; top += kBandRows) {
+        VipsRect band{ 0, top, image.width(), std::min(kBandRows, row - top) };
+        if (vips_region_prepare(region.get(), &band) != 0)
+            throw VError();
+    }
+}
+
+PictureLoader::Loaded drawPart(const OpenedPage& page, QSize pageSize, const QRect& part)
+{
+    const VImage& source = page.image;
+    const bool scaled = source.width() != pageSize.width() || source.height() != pageSize.height();
+    const VImage drawn = scaled ? resampled(source, pageSize.width(), pageSize.height(), VIPS_KERNEL_LANCZOS3) : source;
+    if (!page.held)
+        skipRowsAbove(source, firstSourceRow(part.top(), source.height(), pageSize.height()));
+    const bool whole = part == QRect(QPoint(0, 0), pageSize);
+    const VImage image = whole ? drawn : drawn.extract_area(part.x(), part.y(), part.width(), part.height());
+    return PictureLoader::Loaded{ image.copy_memory(), page.sourceWidth, page.sourceHeight };
+}
+
+void checkPart(QSize pageSize, const QRect& part)
+{
+    if (pageSize.width() < 1 || pageSize.height() < 1 || pageSize.width() > ImageEngine::MaxSide
+        || pageSize.height() > ImageEngine::MaxSide || qint64(pageSize.width()) * pageSize.height() > ImageEngine::MaxPixels)
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot draw a page at %1 x %2 pixels")
+                                                    .arg(pageSize.width())
+                                                    .arg(pageSize.height()));
+    if (part.isEmpty())
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("The part asked for lies outside the page"));
+    if (qint64(part.width()) * part.height() > ImageEngine::MaxWholePixels)
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot make a picture of %1 x %2 pixels")
+                                                    .arg(part.width())
+                                                    .arg(part.height()));
 }
 
 } // namespace
@@ -202,10 +359,8 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
 {
     initImageEngine("strivela");
     const QByteArray head = readHead(path);
-    const FileKind kind = FormatProbe::sniff(head);
-    if (kind == FileKind::Unknown)
-        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
-    FormatProbe::checkHeadSize(kind, head);
+    const FileKind kind = sniffed(head);
+    FormatProbe::checkHeadSize(kind, head, !box);
     LoaderModules::ensureFor(kind);
 
     const auto fit = [&box](const VImage& full) {
@@ -227,7 +382,10 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
     const QByteArray fileName = QFile::encodeName(path);
     try {
         const VImage header = openNative(kind, fileName);
-        FormatProbe::checkDeclaredSize(header.width(), header.height());
+        if (box)
+            FormatProbe::checkDeclaredSize(header.width(), header.height());
+        else
+            FormatProbe::checkWholeSize(header.width(), header.height());
         const bool sideways = turnsSideways(header);
         Loaded loaded;
         loaded.sourceWidth = sideways ? header.height() : header.width();
@@ -237,30 +395,98 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
             // with a warning; the loader opened here fails on it instead.
             const double reduce = std::max(double(loaded.sourceWidth) / box->width(),
                                            double(loaded.sourceHeight) / box->height());
-            loaded.image = fit(openNative(kind, fileName, reduce));
+            loaded.image = readingJpegStrictly(kind, [&](bool strict) {
+                const VImage reduced = openNative(kind, fileName, reduce, strict);
+                if (isTurned(header) || decodesWhole(kind, head))
+                    FormatProbe::checkWholeSize(reduced.width(), reduced.height());
+                return fit(reduced);
+            });
         } else {
-            const bool turned = header.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT
-                && header.get_int(VIPS_META_ORIENTATION) > 1;
+            const bool turned = isTurned(header);
             // Turning needs the pixels in any order, so a turned picture is always decoded whole.
-            loaded.image = streamed && !turned ? header : header.copy_memory();
-            if (turned)
-                loaded.image = loaded.image.autorot().copy_memory();
+            // A streamed picture's pixels are read when it is drawn, as the file allows.
+            if (streamed && !turned) {
+                loaded.image = header;
+            } else {
+                loaded.image = readingJpegStrictly(kind, [&](bool strict) {
+                    const VImage whole = (strict ? openNative(kind, fileName, 1.0, true) : header).copy_memory();
+                    return turned ? whole.autorot().copy_memory() : whole;
+                });
+            }
         }
         return loaded;
     } catch (const VError& error) {
         const QString text = vipsText(error);
-        // libtiff through libvips refuses a few layouts (tiled planes, old-style JPEG) that Qt's
-        // TIFF reader still draws.
         if (kind == FileKind::Tiff) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                try {
-                    return fromFull(decodeWithQt(&file, "tiff"));
-                } catch (const Error& fallback) {
-                    if (fallback.number == ImageEngine::ErrorTooLarge)
-                        throw;
-                }
+            if (const std::optional<VImage> fallback = tiffThroughQt(path))
+                return fromFull(*fallback);
+        }
+        throw Error(ImageEngine::ErrorDecode, text);
+    }
+}
+
+QSize PictureLoader::readSize(const QString& path)
+{
+    initImageEngine("strivela");
+    const QByteArray head = readHead(path);
+    const FileKind kind = sniffed(head);
+    FormatProbe::checkHeadSize(kind, head);
+    if (kind == FileKind::Bmp) {
+        const BmpHeader h = *FormatProbe::parseBmpHeader(head);
+        return QSize(int(h.width), int(h.height));
+    }
+    if (kind == FileKind::Psd)
+        return QSize(int(be32(head, 18)), int(be32(head, 14)));
+    LoaderModules::ensureFor(kind);
+    try {
+        const VImage header = openNative(kind, QFile::encodeName(path));
+        FormatProbe::checkDeclaredSize(header.width(), header.height());
+        return turnsSideways(header) ? QSize(header.height(), header.width()) : QSize(header.width(), header.height());
+    } catch (const VError& error) {
+        const QString text = vipsText(error);
+        if (kind == FileKind::Tiff) {
+            QImageReader reader(path, "tiff");
+            QSize size = reader.size();
+            if (size.isValid()) {
+                FormatProbe::checkWholeSize(size.width(), size.height());
+                if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                    size.transpose();
+                return size;
             }
+        }
+        throw Error(ImageEngine::ErrorDecode, text);
+    }
+}
+
+PictureLoader::Loaded PictureLoader::loadScaled(const QString& path, QSize size)
+{
+    return loadRegion(path, size, QRect(QPoint(0, 0), size));
+}
+
+PictureLoader::Loaded PictureLoader::loadRegion(const QString& path, QSize pageSize, const QRect& area)
+{
+    const QRect part = area & QRect(QPoint(0, 0), pageSize);
+    checkPart(pageSize, part);
+    initImageEngine("strivela");
+    const QByteArray head = readHead(path);
+    const FileKind kind = sniffed(head);
+    FormatProbe::checkHeadSize(kind, head);
+    LoaderModules::ensureFor(kind);
+
+    if (kind == FileKind::Bmp)
+        return guarded(ImageEngine::ErrorDecode, [&] { return drawPart(heldWhole(decodeBmp(path, head)), pageSize, part); });
+    if (kind == FileKind::Psd)
+        return guarded(ImageEngine::ErrorDecode, [&] { return drawPart(heldWhole(decodePsd(path)), pageSize, part); });
+    try {
+        const QByteArray fileName = QFile::encodeName(path);
+        return readingJpegStrictly(kind, [&](bool strict) {
+            return drawPart(openNativeFor(kind, head, fileName, pageSize, strict), pageSize, part);
+        });
+    } catch (const VError& error) {
+        const QString text = vipsText(error);
+        if (kind == FileKind::Tiff) {
+            if (const std::optional<VImage> fallback = tiffThroughQt(path))
+                return guarded(ImageEngine::ErrorDecode, [&] { return drawPart(heldWhole(*fallback), pageSize, part); });
         }
         throw Error(ImageEngine::ErrorDecode, text);
     }

@@ -94,7 +94,7 @@ Header readHeader(Cursor& in)
     h.mode = int(in.number(2, ""));
     if (h.channels < 1 || h.channels > 56)
         throw damaged("the channel count is out of range");
-    FormatProbe::checkDeclaredSize(width, height);
+    FormatProbe::checkWholeSize(width, height);
     h.width = int(width);
     h.height = int(height);
     return h;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 #include <vips/vips8>
@@ -40,6 +41,29 @@ auto guarded(int number, F&& work) -> decltype(work())
         throw Error(number, vipsText(error));
     }
 }
+
+// Exactly width x height; resize rounds each side on its own and may land a pixel off. Pixels
+// are only computed where asked for, so a part of the result costs only that part.
+inline vips::VImage resampled(const vips::VImage& in, int width, int height, VipsKernel kernel)
+{
+    using vips::VImage;
+    const bool blend = (in.bands() == 2 || in.bands() == 4) && kernel != VIPS_KERNEL_NEAREST;
+    VImage out = blend ? in.premultiply() : in;
+    out = out.resize(double(width) / in.width(),
+                     VImage::option()->set("vscale", double(height) / in.height())->set("kernel", kernel));
+    if (blend)
+        out = out.unpremultiply().cast(in.format());
+    if (out.width() > width || out.height() > height)
+        out = out.crop(0, 0, std::min(out.width(), width), std::min(out.height(), height));
+    if (out.width() < width || out.height() < height)
+        out = out.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    return out;
+}
+
+struct RegionUnref {
+    void operator()(VipsRegion* region) const { g_object_unref(region); }
+};
+using RegionPtr = std::unique_ptr<VipsRegion, RegionUnref>;
 
 inline Error noMemoryForPicture()
 {

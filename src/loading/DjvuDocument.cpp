@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace strivela {
 
@@ -22,22 +23,6 @@ struct FormatDeleter {
 };
 using PageHandle = std::unique_ptr<ddjvu_page_t, PageDeleter>;
 using FormatHandle = std::unique_ptr<ddjvu_format_t, FormatDeleter>;
-
-QVector<QRgb> greyPalette()
-{
-    QVector<QRgb> palette(256);
-    for (int i = 0; i < 256; ++i)
-        palette[i] = qRgb(i, i, i);
-    return palette;
-}
-
-QImage greyPicture(const QSize& size)
-{
-    QImage picture(size, QImage::Format_Indexed8);
-    if (!picture.isNull())
-        picture.setColorTable(greyPalette());
-    return picture;
-}
 
 bool isGrey(const QImage& rgb)
 {
@@ -53,7 +38,7 @@ bool isGrey(const QImage& rgb)
 
 QImage greyFromRgb(const QImage& rgb)
 {
-    QImage grey = greyPicture(rgb.size());
+    QImage grey(rgb.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < rgb.height(); ++y) {
         const uchar* from = rgb.constScanLine(y);
         uchar* to = grey.scanLine(y);
@@ -114,18 +99,83 @@ QSize DjvuDocument::renderSize(int width, int height, int dpi)
 
 QImage DjvuDocument::renderPage(int index, const StopRequested& stop)
 {
-    return render(index, 0, stop);
+    return render(index, [](const QSize& size) { return size; }, QRect(), stop);
 }
 
 QImage DjvuDocument::renderPageWithin(int index, int longerSide, const StopRequested& stop)
 {
     if (longerSide < 1)
         throw Error(EINVAL, QStringLiteral("Размер меньше одной точки."));
-    return render(index, longerSide, stop);
+    return renderThumbnail(index, QSize(longerSide, longerSide), stop);
 }
 
-QImage DjvuDocument::render(int index, int longerSide, const StopRequested& stop)
+QImage DjvuDocument::renderThumbnail(int index, const QSize& box, const StopRequested& stop)
 {
+    if (box.width() < 1 || box.height() < 1)
+        throw Error(EINVAL, QStringLiteral("Размер меньше одной точки."));
+    const auto within = [box](const QSize& size) {
+        if (size.width() <= box.width() && size.height() <= box.height())
+            return size;
+        return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    };
+    return render(index, within, QRect(), stop);
+}
+
+QImage DjvuDocument::renderPageAt(int index, const QSize& size, const QRect& area, const StopRequested& stop)
+{
+    if (size.width() < 1 || size.height() < 1)
+        throw Error(EINVAL, QStringLiteral("Размер меньше одной точки."));
+    if (size.width() > kMaxDrawnSide || size.height() > kMaxDrawnSide)
+        throw Error(EFBIG, QStringLiteral("Размер %1x%2 слишком велик.").arg(size.width()).arg(size.height()));
+    const QRect part = area.isNull() ? QRect(QPoint(0, 0), size) : area & QRect(QPoint(0, 0), size);
+    if (part.isEmpty())
+        throw Error(EINVAL, QStringLiteral("Часть страницы лежит за её краем."));
+    if (qint64(part.width()) * part.height() > kMaxPixels)
+        throw Error(EFBIG, QStringLiteral("Часть страницы %1x%2 слишком велика.").arg(part.width()).arg(part.height()));
+    return render(index, [size](const QSize&) { return size; }, part, stop);
+}
+
+QSize DjvuDocument::pageSize(int index, const StopRequested& stop)
+{
+    checkIndex(index);
+    ddjvu_pageinfo_t info{};
+    ddjvu_status_t status;
+    while ((status = ddjvu_document_get_pageinfo(m_document.get(), index, &info)) < DDJVU_JOB_OK) {
+        if (stop && stop())
+            return {};
+        handleMessages(true);
+    }
+    if (status >= DDJVU_JOB_FAILED)
+        throw Error(EIO, errorText(QStringLiteral("Страница %1 книги DjVu не читается.").arg(index + 1)));
+    // DjVuLibre gives the size already turned as the book says, as it draws the page.
+    const QSize size = renderSize(info.width, info.height, info.dpi);
+    checkRenderSize(size, index);
+    return size;
+}
+
+void DjvuDocument::checkIndex(int index) const
+{
+    if (index < 0 || index >= m_pageCount)
+        throw Error(EINVAL, QStringLiteral("Страницы %1 в книге DjVu нет.").arg(index + 1));
+}
+
+void DjvuDocument::checkRenderSize(const QSize& size, int index)
+{
+    if (size.isEmpty())
+        throw Error(EINVAL, QStringLiteral("Страница %1 книги DjVu не имеет размера.").arg(index + 1));
+    if (qint64(size.width()) * size.height() > kMaxPixels)
+        throw Error(EFBIG, QStringLiteral("Страница %1 книги DjVu объявляет немыслимый размер %2x%3.")
+                               .arg(index + 1)
+                               .arg(size.width())
+                               .arg(size.height()));
+}
+
+QImage DjvuDocument::render(int index, const std::function<QSize(const QSize&)>& target, const QRect& area,
+                            const StopRequested& stop)
+{
+    // An absurd size is refused from the book's directory, before the page is decoded.
+    if (pageSize(index, stop).isEmpty())
+        return {};
     const QString where = QStringLiteral("Страница %1 книги DjVu не читается.").arg(index + 1);
     PageHandle page(ddjvu_page_create_by_pageno(m_document.get(), index));
     if (!page)
@@ -140,29 +190,22 @@ QImage DjvuDocument::render(int index, int longerSide, const StopRequested& stop
     if (ddjvu_page_decoding_error(page.get()))
         throw Error(EIO, errorText(where));
 
-    QSize size =
-        renderSize(ddjvu_page_get_width(page.get()), ddjvu_page_get_height(page.get()),
-                   ddjvu_page_get_resolution(page.get()));
-    if (size.isEmpty())
-        throw Error(EINVAL, QStringLiteral("Страница %1 книги DjVu не имеет размера.").arg(index + 1));
-    if (qint64(size.width()) * size.height() > kMaxPixels)
-        throw Error(EFBIG, QStringLiteral("Страница %1 книги DjVu объявляет немыслимый размер %2x%3.")
-                               .arg(index + 1)
-                               .arg(size.width())
-                               .arg(size.height()));
-
-    if (longerSide > 0 && qMax(size.width(), size.height()) > longerSide)
-        size = size.scaled(longerSide, longerSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize own = renderSize(ddjvu_page_get_width(page.get()), ddjvu_page_get_height(page.get()),
+                                 ddjvu_page_get_resolution(page.get()));
+    checkRenderSize(own, index);
+    const QSize size = target(own);
+    const QRect part = area.isNull() ? QRect(QPoint(0, 0), size) : area;
 
     const bool bilevel = ddjvu_page_get_type(page.get()) == DDJVU_PAGETYPE_BITONAL;
-    QImage picture = bilevel ? greyPicture(size) : QImage(size, QImage::Format_RGB888);
+    QImage picture(part.size(), bilevel ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (picture.isNull())
         throw Error(ENOMEM, QString::fromLocal8Bit(std::strerror(ENOMEM)));
     FormatHandle format(ddjvu_format_create(bilevel ? DDJVU_FORMAT_GREY8 : DDJVU_FORMAT_RGB24, 0, nullptr));
     ddjvu_format_set_row_order(format.get(), 1);
     ddjvu_format_set_y_direction(format.get(), 1);
-    const ddjvu_rect_t rect{0, 0, unsigned(size.width()), unsigned(size.height())};
-    if (!ddjvu_page_render(page.get(), DDJVU_RENDER_COLOR, &rect, &rect, format.get(),
+    const ddjvu_rect_t pageRect{0, 0, unsigned(size.width()), unsigned(size.height())};
+    const ddjvu_rect_t partRect{part.x(), part.y(), unsigned(part.width()), unsigned(part.height())};
+    if (!ddjvu_page_render(page.get(), DDJVU_RENDER_COLOR, &pageRect, &partRect, format.get(),
                            static_cast<unsigned long>(picture.bytesPerLine()),
                            reinterpret_cast<char*>(picture.bits())))
         throw Error(EIO, errorText(where));

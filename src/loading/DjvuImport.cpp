@@ -1,23 +1,75 @@
 #include "loading/DjvuImport.h"
 
 #include "common/Error.h"
+#include "engine/ImageEngine.h"
 #include "loading/DjvuDocument.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
+#include <QSaveFile>
 
+#include <cstring>
+#include <memory>
 #include <optional>
+
+#include <vips/vips8>
 
 namespace strivela {
 
 namespace {
 
-// What a BMP of this picture takes on disk: header, palette and rows padded to 4 bytes.
-qint64 bmpBytes(const QImage& picture)
+using vips::VImage;
+
+// zlib's level 4: a text page comes out within a few per cent of the smallest file zlib
+// makes, in a fraction of the time of its strongest levels.
+constexpr int kPngCompression = 4;
+
+bool isBlackAndWhite(const QImage& grey)
 {
-    const qint64 rowBytes = (qint64(picture.width()) * (picture.depth() == 8 ? 1 : 3) + 3) / 4 * 4;
-    return 54 + 1024 + rowBytes * picture.height();
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* pixel = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (pixel[x] != 0 && pixel[x] != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+struct BlobUnref {
+    void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
+};
+
+// A grey or RGB page as PNG, as small as it stays lossless: a page of only black and white at
+// one bit a pixel (Qt writes such a page with a palette, which readers then expand to colour).
+QByteArray encodePng(const QImage& picture)
+{
+    initImageEngine("strivela");
+    const bool grey = picture.format() == QImage::Format_Grayscale8;
+    const int bands = grey ? 1 : 3;
+    // QImage pads its rows to four bytes; libvips takes them packed.
+    const qsizetype rowBytes = qsizetype(picture.width()) * bands;
+    QByteArray pixels(rowBytes * picture.height(), Qt::Uninitialized);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(pixels.data() + y * rowBytes, picture.constScanLine(y), size_t(rowBytes));
+    const bool bilevel = grey && isBlackAndWhite(picture);
+    try {
+        const VImage image = VImage::new_from_memory(pixels.data(), size_t(pixels.size()), picture.width(),
+                                                     picture.height(), bands, VIPS_FORMAT_UCHAR);
+        // Filters pay for shaded pictures; for black and white they only cost time.
+        const std::unique_ptr<VipsBlob, BlobUnref> blob(image.pngsave_buffer(
+            VImage::option()
+                ->set("compression", kPngCompression)
+                ->set("bitdepth", bilevel ? 1 : 8)
+                ->set("filter", bilevel ? VIPS_FOREIGN_PNG_FILTER_NONE : VIPS_FOREIGN_PNG_FILTER_ALL)
+                ->set("strip", true)));
+        const auto* area = VIPS_AREA(blob.get());
+        return QByteArray(static_cast<const char*>(area->data), qsizetype(area->length));
+    } catch (const vips::VError& error) {
+        const QString text = QString::fromUtf8(error.what()).trimmed();
+        vips_error_clear();
+        throw Error(EIO, text);
+    }
 }
 
 } // namespace
@@ -37,7 +89,7 @@ DjvuImport::~DjvuImport()
 
 QString DjvuImport::pageFileName(int page)
 {
-    return QStringLiteral("%1.bmp").arg(page, 5, 10, QLatin1Char('0'));
+    return QStringLiteral("%1.png").arg(page, 5, 10, QLatin1Char('0'));
 }
 
 void DjvuImport::start(const QString& path, const QString& workFolder)
@@ -93,13 +145,14 @@ void DjvuImport::run(const QString& path, const QString& workFolder)
 
 void DjvuImport::writePage(const QImage& picture, const QString& file, const QString& workFolder)
 {
-    if (!m_guard.allows(workFolder, bmpBytes(picture)))
+    const QByteArray encoded = encodePng(picture);
+    if (!m_guard.allows(workFolder, encoded.size()))
         throw Error(ENOSPC, DiskSpaceGuard::message());
-    if (!picture.save(file, "BMP")) {
-        // A half-written page must not be listed as a page.
-        QFile::remove(file);
-        throw Error(EIO, QStringLiteral("Не удалось записать файл %1.").arg(file));
-    }
+    // Written under a temporary name and renamed when whole: a half-written page is never
+    // listed as a page.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(encoded) != encoded.size() || !out.commit())
+        throw Error(EIO, QStringLiteral("Не удалось записать файл %1: %2").arg(file, out.errorString()));
 }
 
 } // namespace strivela

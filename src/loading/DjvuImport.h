@@ -10,9 +10,11 @@
 
 namespace strivela {
 
-// Renders a DjVu book page by page into a work folder as 00001.bmp, 00002.bmp... on a
-// worker thread. Each page file is complete on disk before pageWritten() is sent; cancel()
-// ends the import within the page being rendered, and the pages written so far stay.
+// Renders a DjVu book page by page into a work folder as 00001.png, 00002.png... on a
+// worker thread, each page as small as it stays lossless: a page of only black and white at
+// one bit a pixel, other grey pages at 8-bit grey, colour pages as RGB. Each page file is
+// complete on disk before pageWritten() is sent; cancel() ends the import within the page
+// being rendered, and the pages written so far stay.
 class DjvuImport : public QObject {
     Q_OBJECT
 public:

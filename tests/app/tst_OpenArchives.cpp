@@ -440,8 +440,8 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     QCOMPARE(m_window->pageBox()->count(), 12);
     QTRY_VERIFY(m_window->pageView()->hasPage());
     const QString folder = m_window->comic().workFolderPath();
-    QCOMPARE(m_window->currentPageFile(), folder + "/00001.bmp");
-    QCOMPARE(QDir(folder).entryList({"*.bmp"}, QDir::Files).size(), 12);
+    QCOMPARE(m_window->currentPageFile(), folder + "/00001.png");
+    QCOMPARE(QDir(folder).entryList({"*.png"}, QDir::Files).size(), 12);
     QCOMPARE(m_window->windowTitle(), "book.djvu - " + m_window->baseCaption());
     m_window->CloseComix();
     QCOMPARE(workFolders(), QString());

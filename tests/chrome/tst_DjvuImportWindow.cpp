@@ -51,7 +51,7 @@ void TestDjvuImportWindow::showsEveryPageAndClosesAtTheEnd()
     QCOMPARE(window.pageLabel()->text(), QStringLiteral("3 из 3"));
     QVERIFY(!window.isVisible());
     QVERIFY(!window.failure());
-    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).size(), 3);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 3);
 }
 
 void TestDjvuImportWindow::cancelStopsTheImportAndKeepsItsPages()
@@ -71,8 +71,8 @@ void TestDjvuImportWindow::cancelStopsTheImportAndKeepsItsPages()
     QSignalSpy closed(&window, &QDialog::accepted);
     import.start(m_book, folder.path());
     QVERIFY(closed.wait(60000));
-    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files),
-             QStringList{QStringLiteral("00001.bmp")});
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files),
+             QStringList{QStringLiteral("00001.png")});
 
     // The button asks the import to stop, and the window waits for it to end before closing.
     QTemporaryDir second;
@@ -106,13 +106,13 @@ void TestDjvuImportWindow::firstPageIsAnnouncedWhileTheImportGoesOn()
     const std::optional<Error> failure = DjvuImportWindow::importBook(m_book, folder.path(), nullptr, [&] {
         ++calls;
         windowUp = qobject_cast<DjvuImportWindow*>(QApplication::activeModalWidget()) != nullptr;
-        fileThere = QFile::exists(QDir(folder.path()).filePath(QStringLiteral("00001.bmp")));
+        fileThere = QFile::exists(QDir(folder.path()).filePath(QStringLiteral("00001.png")));
     });
     QVERIFY(!failure);
     QCOMPARE(calls, 1);
     QVERIFY(windowUp);
     QVERIFY(fileThere);
-    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).size(), 3);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 3);
 }
 
 QTEST_MAIN(TestDjvuImportWindow)

@@ -16,10 +16,10 @@ QByteArray le32(quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); r
 QByteArray be16(quint16 v) { QByteArray b(2, 0); qToBigEndian(v, b.data()); return b; }
 QByteArray be32(quint32 v) { QByteArray b(4, 0); qToBigEndian(v, b.data()); return b; }
 
-QByteArray png(quint32 width, quint32 height)
+QByteArray png(quint32 width, quint32 height, bool interlaced = false)
 {
     return QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + be32(width) + be32(height)
-        + QByteArray("\x08\x02\0\0\0", 5) + QByteArray(4, 0);
+        + QByteArray("\x08\x02\0\0", 4) + char(interlaced ? 1 : 0) + QByteArray(4, 0);
 }
 
 QByteArray gif(quint16 width, quint16 height)
@@ -66,6 +66,8 @@ private Q_SLOTS:
     void bmpHeaderLayouts();
     void headSizeChecks_data();
     void headSizeChecks();
+    void tooLargeIsToldInRussian_data();
+    void tooLargeIsToldInRussian();
     void runLengthStreams_data();
     void runLengthStreams();
 };
@@ -132,25 +134,37 @@ void tst_FormatProbe::headSizeChecks_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<int>("number");   // 0: accepted
+    QTest::addColumn<int>("wholeNumber");   // for a picture to be decoded whole; -1: the same
     const int none = 0;
     const int tooLarge = FormatProbe::ErrorTooLarge;
     const int noSize = FormatProbe::ErrorDecode;
-    QTest::newRow("png fits") << int(Kind::Png) << png(1800, 2700) << none;
-    QTest::newRow("png at the side limit") << int(Kind::Png) << png(30000, 10) << none;
-    QTest::newRow("png 40000 wide") << int(Kind::Png) << png(40000, 10) << tooLarge;
-    QTest::newRow("png 400 megapixels") << int(Kind::Png) << png(20000, 20000) << tooLarge;
-    QTest::newRow("png no width") << int(Kind::Png) << png(0, 10) << noSize;
-    QTest::newRow("gif fits") << int(Kind::Gif) << gif(320, 200) << none;
-    QTest::newRow("gif 40000 high") << int(Kind::Gif) << gif(10, 40000) << tooLarge;
-    QTest::newRow("gif no size") << int(Kind::Gif) << gif(0, 0) << noSize;
-    QTest::newRow("bmp fits") << int(Kind::Bmp) << bmp(640, -480) << none;
-    QTest::newRow("bmp 40000 wide") << int(Kind::Bmp) << bmp(40000, 40000) << tooLarge;
-    QTest::newRow("bmp no height") << int(Kind::Bmp) << bmp(10, 0) << noSize;
-    QTest::newRow("psd fits") << int(Kind::Psd) << psd(1, 1600, 1200) << none;
-    QTest::newRow("psd 40000 wide") << int(Kind::Psd) << psd(1, 40000, 10) << tooLarge;
-    QTest::newRow("psd 40000 high") << int(Kind::Psd) << psd(1, 10, 40000) << tooLarge;
+    const int same = -1;
+    QTest::newRow("png fits") << int(Kind::Png) << png(1800, 2700) << none << same;
+    QTest::newRow("png strip 800 x 50000") << int(Kind::Png) << png(800, 50000) << none << same;
+    QTest::newRow("png 12000 x 16000") << int(Kind::Png) << png(12000, 16000) << none << same;
+    QTest::newRow("png at the side libvips addresses") << int(Kind::Png) << png(10'000'000, 1) << none << same;
+    QTest::newRow("png wider than libvips addresses") << int(Kind::Png) << png(10'000'001, 1) << tooLarge << same;
+    QTest::newRow("png of 2^31 pixels") << int(Kind::Png) << png(65536, 32768) << none << tooLarge;
+    QTest::newRow("png 400 megapixels") << int(Kind::Png) << png(20000, 20000) << none << tooLarge;
+    QTest::newRow("png past 2^31 pixels") << int(Kind::Png) << png(65536, 32769) << tooLarge << same;
+    QTest::newRow("png 1000000 x 1000000") << int(Kind::Png) << png(1'000'000, 1'000'000) << tooLarge << same;
+    QTest::newRow("png sides past 32 bits") << int(Kind::Png) << png(0xFFFFFFFFu, 0xFFFFFFFFu) << tooLarge << same;
+    // Interlaced rows are decoded only whole.
+    QTest::newRow("interlaced png 300 megapixels") << int(Kind::Png) << png(20000, 15000, true) << none << same;
+    QTest::newRow("interlaced png 400 megapixels") << int(Kind::Png) << png(20000, 20000, true) << tooLarge << same;
+    QTest::newRow("png no width") << int(Kind::Png) << png(0, 10) << noSize << same;
+    QTest::newRow("gif fits") << int(Kind::Gif) << gif(320, 200) << none << same;
+    QTest::newRow("gif 40000 high strip") << int(Kind::Gif) << gif(10, 40000) << none << same;
+    QTest::newRow("gif 400 megapixels") << int(Kind::Gif) << gif(20000, 20000) << tooLarge << same;
+    QTest::newRow("gif no size") << int(Kind::Gif) << gif(0, 0) << noSize << same;
+    QTest::newRow("bmp fits") << int(Kind::Bmp) << bmp(640, -480) << none << same;
+    QTest::newRow("bmp 40000 wide") << int(Kind::Bmp) << bmp(40000, 40000) << tooLarge << same;
+    QTest::newRow("bmp no height") << int(Kind::Bmp) << bmp(10, 0) << noSize << same;
+    QTest::newRow("psd fits") << int(Kind::Psd) << psd(1, 1600, 1200) << none << same;
+    QTest::newRow("psd 40000 wide") << int(Kind::Psd) << psd(1, 40000, 10000) << tooLarge << same;
+    QTest::newRow("psd 40000 high") << int(Kind::Psd) << psd(1, 10000, 40000) << tooLarge << same;
     // The size of these sits where only their decoders find it.
-    QTest::newRow("jpeg left to its decoder") << int(Kind::Jpeg) << QByteArray("\xFF\xD8\xFF\xE0", 4) << none;
+    QTest::newRow("jpeg left to its decoder") << int(Kind::Jpeg) << QByteArray("\xFF\xD8\xFF\xE0", 4) << none << same;
 }
 
 void tst_FormatProbe::headSizeChecks()
@@ -158,7 +172,44 @@ void tst_FormatProbe::headSizeChecks()
     QFETCH(int, kind);
     QFETCH(QByteArray, head);
     QFETCH(int, number);
+    QFETCH(int, wholeNumber);
     QCOMPARE(errorOf([&] { FormatProbe::checkHeadSize(Kind(kind), head); }), number);
+    QCOMPARE(errorOf([&] { FormatProbe::checkHeadSize(Kind(kind), head, true); }), wholeNumber == -1 ? number : wholeNumber);
+}
+
+void tst_FormatProbe::tooLargeIsToldInRussian_data()
+{
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("beyond viewing") << qint64(1'000'000) << qint64(1'000'000) << false
+                                    << "Изображение 1000000 x 1000000 точек слишком велико для просмотра";
+    QTest::newRow("beyond viewing, whole") << qint64(1'000'000) << qint64(1'000'000) << true
+                                           << "Изображение 1000000 x 1000000 точек слишком велико для просмотра";
+    QTest::newRow("beyond a whole decode") << qint64(20000) << qint64(20000) << true
+                                           << "Изображение 20000 x 20000 точек слишком велико, чтобы открыть его целиком";
+    QTest::newRow("within viewing") << qint64(20000) << qint64(20000) << false << QString();
+    QTest::newRow("within a whole decode") << qint64(12000) << qint64(16000) << true << QString();
+}
+
+void tst_FormatProbe::tooLargeIsToldInRussian()
+{
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(bool, whole);
+    QFETCH(QString, text);
+    QString told;
+    try {
+        if (whole)
+            FormatProbe::checkWholeSize(width, height);
+        else
+            FormatProbe::checkDeclaredSize(width, height);
+    } catch (const Error& e) {
+        QCOMPARE(e.number, int(FormatProbe::ErrorTooLarge));
+        told = e.description;
+    }
+    QCOMPARE(told, text);
 }
 
 void tst_FormatProbe::runLengthStreams_data()

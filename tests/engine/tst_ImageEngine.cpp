@@ -333,6 +333,7 @@ void ImageEngineTest::refusesBadFiles_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("content");   // written to path first when not empty
     QTest::addColumn<int>("number");
+    QTest::addColumn<int>("thumbnailNumber");   // where a reduced copy fails otherwise: -1 the same
 
     const auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
     const auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
@@ -353,27 +354,39 @@ void ImageEngineTest::refusesBadFiles_data()
     const int sof = jpegHuge.indexOf("\xFF\xC0");
     qToBigEndian<quint16>(huge, jpegHuge.data() + sof + 5);
     qToBigEndian<quint16>(huge, jpegHuge.data() + sof + 7);
+    // Past 2^31 pixels, within the 65500 pixels a side libjpeg reads.
+    QByteArray jpegPastLimit = jpegHuge;
+    qToBigEndian<quint16>(65500, jpegPastLimit.data() + sof + 5);
+    qToBigEndian<quint16>(65500, jpegPastLimit.data() + sof + 7);
+    const QByteArray pngPastLimit = QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + be32(1'000'000)
+        + be32(1'000'000) + QByteArray("\x08\x02\0\0\0", 5) + QByteArray(4, 0);
+    const int same = -1;
+    // Shown through reduced copies and parts, refused whole: a reduced copy finds the pixels
+    // missing instead.
+    const int decode = ImageEngine::ErrorDecode;
 
-    QTest::newRow("jpeg cut in half") << "cut_noisy.jpg" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("png cut in half") << "cut_noisy.png" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("gif cut in half") << "cut_noisy.gif" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("tiff cut in half") << "cut_noisy.tif" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("bmp cut in half") << "cut_noisy.bmp" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("text named .png") << "sample.txt.png" << QByteArray() << ImageEngine::ErrorUnsupported;
-    QTest::newRow("empty .jpg") << "empty.jpg" << QByteArray() << ImageEngine::ErrorUnsupported;
-    QTest::newRow("missing file") << "no such file.png" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("png 40000 wide") << "huge.png" << pngHuge << ImageEngine::ErrorTooLarge;
-    QTest::newRow("png 400 megapixels") << "many.png" << pngManyPixels << ImageEngine::ErrorTooLarge;
-    QTest::newRow("gif 40000 wide") << "huge.gif" << gifHuge << ImageEngine::ErrorTooLarge;
-    QTest::newRow("bmp 40000 wide") << "huge.bmp" << bmpHuge << ImageEngine::ErrorTooLarge;
-    QTest::newRow("psd 40000 wide") << "huge.psd" << psdHuge << ImageEngine::ErrorTooLarge;
-    QTest::newRow("jpeg 40000 wide") << "huge.jpg" << jpegHuge << ImageEngine::ErrorTooLarge;
-    QTest::newRow("real jpeg truncated") << "real/jpeg/damaged_truncated.jpg" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("real png truncated") << "real/png/damaged_truncated_image.png" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("real png bad stream") << "real/png/damaged_broken_data_stream.png" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("real bmp bad rle") << "real/bmp/damaged_badrle.bmp" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("real bmp short") << "real/bmp/damaged_shortfile.bmp" << QByteArray() << ImageEngine::ErrorDecode;
-    QTest::newRow("webp cut in half") << "cut_noisy.webp" << QByteArray() << ImageEngine::ErrorDecode;
+    QTest::newRow("jpeg cut in half") << "cut_noisy.jpg" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("png cut in half") << "cut_noisy.png" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("gif cut in half") << "cut_noisy.gif" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("tiff cut in half") << "cut_noisy.tif" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("bmp cut in half") << "cut_noisy.bmp" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("text named .png") << "sample.txt.png" << QByteArray() << ImageEngine::ErrorUnsupported << same;
+    QTest::newRow("empty .jpg") << "empty.jpg" << QByteArray() << ImageEngine::ErrorUnsupported << same;
+    QTest::newRow("missing file") << "no such file.png" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("png 40000 wide") << "huge.png" << pngHuge << ImageEngine::ErrorTooLarge << decode;
+    QTest::newRow("png 400 megapixels") << "many.png" << pngManyPixels << ImageEngine::ErrorTooLarge << decode;
+    QTest::newRow("gif 40000 wide") << "huge.gif" << gifHuge << ImageEngine::ErrorTooLarge << same;
+    QTest::newRow("bmp 40000 wide") << "huge.bmp" << bmpHuge << ImageEngine::ErrorTooLarge << same;
+    QTest::newRow("psd 40000 wide") << "huge.psd" << psdHuge << ImageEngine::ErrorTooLarge << same;
+    QTest::newRow("jpeg 40000 wide") << "huge.jpg" << jpegHuge << ImageEngine::ErrorTooLarge << decode;
+    QTest::newRow("jpeg 65500 x 65500") << "past.jpg" << jpegPastLimit << ImageEngine::ErrorTooLarge << same;
+    QTest::newRow("png 1000000 x 1000000") << "past.png" << pngPastLimit << ImageEngine::ErrorTooLarge << same;
+    QTest::newRow("real jpeg truncated") << "real/jpeg/damaged_truncated.jpg" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("real png truncated") << "real/png/damaged_truncated_image.png" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("real png bad stream") << "real/png/damaged_broken_data_stream.png" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("real bmp bad rle") << "real/bmp/damaged_badrle.bmp" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("real bmp short") << "real/bmp/damaged_shortfile.bmp" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("webp cut in half") << "cut_noisy.webp" << QByteArray() << ImageEngine::ErrorDecode << same;
 }
 
 void ImageEngineTest::refusesBadFiles()
@@ -381,6 +394,7 @@ void ImageEngineTest::refusesBadFiles()
     QFETCH(QString, path);
     QFETCH(QByteArray, content);
     QFETCH(int, number);
+    QFETCH(int, thumbnailNumber);
     if (isReal(path))
         REQUIRE_REAL_FIXTURES();
     const bool real = isReal(path);
@@ -392,14 +406,16 @@ void ImageEngineTest::refusesBadFiles()
     ImageEngine engine;
     loadPrevious(engine);
     const QImage before = engine.toQImage();
-    const std::function<void()> loads[] = { [&] { engine.LoadFile(path); },
-                                            [&] { engine.LoadThumbnail(path, 76, 120); } };
-    for (const auto& load : loads) {
+    const std::pair<std::function<void()>, int> loads[] = {
+        { [&] { engine.LoadFile(path); }, number },
+        { [&] { engine.LoadThumbnail(path, 76, 120); }, thumbnailNumber == -1 ? number : thumbnailNumber }
+    };
+    for (const auto& [load, expected] : loads) {
         try {
             load();
             QFAIL("a bad file was accepted");
         } catch (const Error& error) {
-            QCOMPARE(error.number, number);
+            QCOMPARE(error.number, expected);
             QVERIFY(!error.description.isEmpty());
         }
         QCOMPARE(engine.toQImage(), before);
@@ -844,7 +860,10 @@ void ImageEngineTest::rejectsBadCalls_data()
         << true << EngineCall([](ImageEngine& e) { e.SetTiffCompression(ImageEngine::TiffCompression(1)); }) << argument;
     QTest::newRow("resize to 0 wide") << true << EngineCall([](ImageEngine& e) { e.Resize(0, 10); }) << argument;
     QTest::newRow("resize to negative") << true << EngineCall([](ImageEngine& e) { e.Resize(-5, 5); }) << argument;
-    QTest::newRow("resize beyond limits") << true << EngineCall([](ImageEngine& e) { e.Resize(40000, 10); }) << argument;
+    QTest::newRow("resize wider than libvips addresses")
+        << true << EngineCall([](ImageEngine& e) { e.Resize(ImageEngine::MaxSide + 1, 10); }) << argument;
+    QTest::newRow("resize to more than is held whole")
+        << true << EngineCall([](ImageEngine& e) { e.Resize(20000, 20000); }) << argument;
     QTest::newRow("scale to 0") << true << EngineCall([](ImageEngine& e) { e.toQImageScaled(0, 0, true); }) << argument;
     QTest::newRow("thumbnail box 0") << true << EngineCall([this](ImageEngine& e) { e.LoadThumbnail(file("sample.png"), 0, 120); })
                                      << argument;

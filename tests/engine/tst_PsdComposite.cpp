@@ -241,7 +241,7 @@ void tst_PsdComposite::refusesDamagedFiles_data()
         bloated.data += QByteArray("\0\x02", 2);
     bloated.data += QByteArray(20000, '\x81');
     QTest::newRow("run-length rows too short for their width") << bloated.bytes() << damaged;
-    QTest::newRow("40000 pixels wide") << raw(3, 3, 8, 40000, 1, QByteArray()).bytes() << ImageEngine::ErrorTooLarge;
+    QTest::newRow("400 megapixels") << raw(3, 3, 8, 40000, 10000, QByteArray()).bytes() << ImageEngine::ErrorTooLarge;
     QTest::newRow("900 megapixels") << raw(3, 3, 8, 30000, 30000, QByteArray()).bytes() << ImageEngine::ErrorTooLarge;
     QTest::newRow("no size") << raw(3, 3, 8, 0, 1, QByteArray()).bytes() << damaged;
     Psd layersPastEnd = raw(3, 3, 8, 2, 1, QByteArray(6, 1));

@@ -2,14 +2,19 @@
 
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
+#include "loading/DjvuImport.h"
+#include "support/DjvuFixtures.h"
 #include "support/RealFixtures.h"
 #include "support/ZipReading.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace strivela;
 
@@ -200,6 +205,71 @@ private Q_SLOTS:
         QVERIFY2(back.ok, qPrintable(back.error));
         QCOMPARE(back.names(), QStringList({ QFileInfo(sample).completeBaseName() + QStringLiteral(".jpg") }));
         QCOMPARE(QImage::fromData(back.members.at(0).data).size(), size);
+    }
+
+    // A DjVu book's pages come from its import as PNG files: black and white at one bit a
+    // pixel, grey, colour. Saved as a comic, each becomes a picture of the same page.
+    void importedDjvuPagesAreSaved_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("tolerance");   // per sample, against the page file
+        QTest::newRow("cbz of jpeg") << "book.cbz" << int(CompressionFormat::Jpeg)
+                                     << QStringList{ "00001.jpg", "00002.jpg", "00003.jpg" } << 40;
+        QTest::newRow("cbz of png") << "book_png.cbz" << int(CompressionFormat::Png)
+                                    << QStringList{ "00001.png", "00002.png", "00003.png" } << 0;
+        QTest::newRow("extended") << "book.mvok" << int(CompressionFormat::Jpeg)
+                                  << QStringList{ "00001.fullpic.jpg", "00001.thumb.jpg", "00002.fullpic.jpg",
+                                                  "00002.thumb.jpg", "00003.fullpic.jpg", "00003.thumb.jpg" }
+                                  << 40;
+    }
+
+    void importedDjvuPagesAreSaved()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, format);
+        QFETCH(QStringList, names);
+        QFETCH(int, tolerance);
+        QTemporaryDir tools, work;
+        const QDir dir(tools.path());
+        const QString book = fixtures::bundleBook(dir, QStringLiteral("book.djvu"),
+                                                  { fixtures::makeBilevelPage(dir, 1),
+                                                    fixtures::makePhotoPage(dir, QStringLiteral("grey"), false),
+                                                    fixtures::makePhotoPage(dir, QStringLiteral("colour"), true) });
+        QVERIFY2(!book.isEmpty(), "cjb2, c44 and djvm make the book");
+        DjvuImport import(DiskSpaceGuard::unlimited());
+        QSignalSpy finished(&import, &DjvuImport::finished);
+        import.start(book, work.path());
+        QVERIFY(finished.wait(60000));
+        QStringList pages;
+        for (const QString& name : QDir(work.path()).entryList(QDir::Files, QDir::Name))
+            pages << QDir(work.path()).filePath(name);
+        QCOMPARE(pages.size(), 3);
+
+        auto j = job(pages, m_dir.filePath(target), format == int(CompressionFormat::Png) ? 6 : 95);
+        j.choice.compressionFormat = CompressionFormat(format);
+        j.numberedNames = target.endsWith(QLatin1String(".mvok"));
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(j.target);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.names(), names);
+        const int step = j.numberedNames ? 2 : 1;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QImage page = QImage(pages.at(i)).convertToFormat(QImage::Format_RGB32);
+            const QImage saved = QImage::fromData(back.members.at(i * step).data).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(saved.size(), page.size());
+            int largest = 0;
+            for (int y = 0; y < page.height(); y += 7) {
+                for (int x = 0; x < page.width(); x += 7) {
+                    const QRgb a = page.pixel(x, y), b = saved.pixel(x, y);
+                    largest = std::max({ largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b)) });
+                }
+            }
+            QVERIFY2(largest <= tolerance, qPrintable(QStringLiteral("page %1 differs by %2").arg(i + 1).arg(largest)));
+        }
+        QVERIFY(scratchFolders().isEmpty());
     }
 
     void pngPagesAndNumberedNames()

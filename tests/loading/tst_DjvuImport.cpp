@@ -5,6 +5,7 @@
 #include "support/RealFixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <utility>
 
 using namespace strivela;
 
@@ -48,8 +50,28 @@ Outcome importBook(const QString& book, const QString& folder, int cancelAfter =
     import.start(book, folder);
     if (!finished.wait(120000))
         qWarning("the import did not finish");
-    outcome.files = QDir(folder).entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
+    // Every file, so that a page left half-written under another name shows too.
+    outcome.files = QDir(folder).entryList(QDir::Files, QDir::Name);
     return outcome;
+}
+
+// Bit depth and colour type from a PNG's header.
+std::pair<int, int> pngDepthAndColour(const QString& file)
+{
+    QFile png(file);
+    if (!png.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QByteArray header = png.read(26);
+    if (header.size() < 26 || !header.startsWith("\x89PNG") || header.mid(12, 4) != "IHDR")
+        return {-1, -1};
+    return {int(uchar(header.at(24))), int(uchar(header.at(25)))};
+}
+
+// A page file read back, in the layout of a rendering of its page: a one-bit page comes back
+// from Qt with a palette.
+QImage inLayoutOf(const QImage& page, const QImage& rendering)
+{
+    return page.convertToFormat(rendering.format());
 }
 
 QStringList pageNames(int count)
@@ -71,6 +93,8 @@ private Q_SLOTS:
     void realBooksGiveOnePageFileEach();
     void pagesKeepTheirColourDepth_data();
     void pagesKeepTheirColourDepth();
+    void textPagesAtThreeHundredDpiTakeUnderOneMegabyte_data();
+    void textPagesAtThreeHundredDpiTakeUnderOneMegabyte();
     void madeBookGivesItsPagesAtCappedResolution();
     void cancelAfterSecondPageKeepsTwoPages_data();
     void cancelAfterSecondPageKeepsTwoPages();
@@ -134,30 +158,73 @@ void TestDjvuImport::realBooksGiveOnePageFileEach()
 void TestDjvuImport::pagesKeepTheirColourDepth_data()
 {
     QTest::addColumn<QString>("book");
-    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("depth");    // bits a sample in the PNG
+    QTest::addColumn<int>("colour");   // the PNG's colour type: 0 grey, 2 RGB
     QTest::addColumn<QSize>("size");
-    QTest::newRow("bilevel") << "djvu/single_page_bilevel_ccitt_text.djvu" << 8 << QSize(1728, 2376);
-    QTest::newRow("grey photo") << "djvu/single_page_iw44_gray_boy.djvu" << 8 << QSize(192, 256);
-    QTest::newRow("colour photo") << "djvu/single_page_iw44_color_progressive_chicken.djvu" << 24 << QSize(181, 240);
+    QTest::newRow("bilevel") << "djvu/single_page_bilevel_ccitt_text.djvu" << 1 << 0 << QSize(1728, 2376);
+    // Drawn at 300 of its 600 dpi, its edges take shades of grey.
+    QTest::newRow("bilevel reduced") << "djvu/bundled_1page_cyrillic_ids_600dpi.djvu" << 8 << 0 << QSize(1565, 2561);
+    QTest::newRow("grey photo") << "djvu/single_page_iw44_gray_boy.djvu" << 8 << 0 << QSize(192, 256);
+    QTest::newRow("colour photo") << "djvu/single_page_iw44_color_progressive_chicken.djvu" << 8 << 2 << QSize(181, 240);
 }
 
+// Each page is as compact as it stays lossless: its pixels are those DjVuLibre draws.
 void TestDjvuImport::pagesKeepTheirColourDepth()
 {
     REQUIRE_REAL_FIXTURES();
     QFETCH(QString, book);
     QFETCH(int, depth);
+    QFETCH(int, colour);
     QFETCH(QSize, size);
     QTemporaryDir folder;
     const Outcome outcome = importBook(fixtures::realFixture(book), folder.path());
     QCOMPARE(outcome.files, pageNames(1));
     const QString file = QDir(folder.path()).filePath(outcome.files.first());
-    QFile bmp(file);
-    QVERIFY(bmp.open(QIODevice::ReadOnly));
-    const QByteArray header = bmp.read(30);
-    QCOMPARE(int(uchar(header.at(28))), depth);   // bits per pixel in the BMP header
+    QCOMPARE(pngDepthAndColour(file), std::make_pair(depth, colour));
     const QImage page(file);
     QCOMPARE(page.size(), size);
-    QCOMPARE(page.isGrayscale(), depth == 8);
+    DjvuDocument document(fixtures::realFixture(book));
+    const QImage rendering = document.renderPage(0);
+    QCOMPARE(inLayoutOf(page, rendering), rendering);
+}
+
+void TestDjvuImport::textPagesAtThreeHundredDpiTakeUnderOneMegabyte_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::newRow("sample book, 2539 x 3295") << true;
+    QTest::newRow("made text page, 2550 x 3300") << false;
+}
+
+void TestDjvuImport::textPagesAtThreeHundredDpiTakeUnderOneMegabyte()
+{
+    QFETCH(bool, real);
+    QTemporaryDir tools;
+    QString book;
+    if (real) {
+        REQUIRE_REAL_FIXTURES();
+        book = fixtures::realFixture(QStringLiteral("djvu/bundled_6pages_djvu3spec_p5-10.djvu"));
+    } else {
+        book = fixtures::bundleBook(QDir(tools.path()), QStringLiteral("text.djvu"),
+                                    {fixtures::makeTextPage(QDir(tools.path()), 1)});
+        QVERIFY(!book.isEmpty());
+    }
+    QTemporaryDir folder;
+    const Outcome outcome = importBook(book, folder.path());
+    QCOMPARE(outcome.failures, 0);
+    QVERIFY(!outcome.files.isEmpty());
+    DjvuDocument document(book);
+    for (int i = 0; i < outcome.files.size(); ++i) {
+        const QString file = QDir(folder.path()).filePath(outcome.files.at(i));
+        const QImage page(file);
+        QVERIFY2(page.width() > 2500 && page.height() > 3200, qPrintable(file));
+        QVERIFY2(QFileInfo(file).size() <= 1'000'000, qPrintable(QStringLiteral("%1: %2 bytes").arg(file).arg(QFileInfo(file).size())));
+        // The sample's first page has coloured text on a background layer; the others are
+        // black and white only.
+        if (!(real && i == 0))
+            QCOMPARE(pngDepthAndColour(file), std::make_pair(1, 0));
+        const QImage rendering = document.renderPage(i);
+        QCOMPARE(inLayoutOf(page, rendering), rendering);
+    }
 }
 
 void TestDjvuImport::madeBookGivesItsPagesAtCappedResolution()
@@ -172,7 +239,7 @@ void TestDjvuImport::madeBookGivesItsPagesAtCappedResolution()
     QCOMPARE(at300.files, pageNames(12));
     const QImage first(QDir(folder300.path()).filePath(at300.files.first()));
     QCOMPARE(first.size(), QSize(850, 1100));
-    QVERIFY(first.isGrayscale());
+    QCOMPARE(pngDepthAndColour(QDir(folder300.path()).filePath(at300.files.first())), std::make_pair(1, 0));
     // Pages are rendered in their order: the last file shows the mark of the last page,
     // so it differs from the first.
     QVERIFY(QImage(QDir(folder300.path()).filePath(at300.files.last())) != first);
@@ -292,14 +359,22 @@ void TestDjvuImport::fullDiskStopsWithThePagesWritten()
     QTemporaryDir tools;
     const QString book = fixtures::makeBilevelBook(QDir(tools.path()), QStringLiteral("book.djvu"), 4);
     QVERIFY(!book.isEmpty());
+    // The page files' sizes, from an import with no limit.
+    QTemporaryDir measured;
+    const Outcome whole = importBook(book, measured.path());
+    QCOMPARE(whole.files, pageNames(4));
+    const auto sizeOf = [&measured](int page) {
+        return QFileInfo(QDir(measured.path()).filePath(DjvuImport::pageFileName(page))).size();
+    };
     QTemporaryDir folder;
-    // Room for two grey pages of 850 x 1100 and a bit, not for a third.
+    // Room for two pages and half of a third.
+    const qint64 room = sizeOf(1) + sizeOf(2) + sizeOf(3) / 2;
     DiskSpaceGuard guard;
-    guard.freeBytes = [&folder](const QString&) {
+    guard.freeBytes = [&folder, room](const QString&) {
         qint64 used = 0;
         for (const QFileInfo& file : QDir(folder.path()).entryInfoList(QDir::Files))
             used += file.size();
-        return 2 * 940'000 + 100'000 - used;
+        return room - used;
     };
     const Outcome outcome = importBook(book, folder.path(), 0, guard);
     QCOMPARE(outcome.files, pageNames(2));

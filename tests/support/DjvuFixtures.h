@@ -3,6 +3,7 @@
 // DjVu books made at test time with DjVuLibre's own tools (cjb2, c44, djvm).
 
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -33,6 +34,38 @@ inline QString makeBilevelPage(const QDir& dir, int number, int dpi = 300)
     const QString pbm = dir.filePath(QStringLiteral("p%1.pbm").arg(number));
     const QString djvu = dir.filePath(QStringLiteral("p%1.djvu").arg(number));
     if (!page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(pbm, "PBM") || !runTool(QStringLiteral("cjb2"), {QStringLiteral("-dpi"), QString::number(dpi), pbm, djvu}))
+        return {};
+    return djvu;
+}
+
+// A 300-dpi page of text (US Letter, 2550 x 3300): lines of 11-point words, as a scanned book
+// page holds, made bilevel and coded by cjb2.
+inline QString makeTextPage(const QDir& dir, int number)
+{
+    QImage page(2550, 3300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(46);
+    painter.setFont(font);
+    const QStringList words = QStringLiteral("the of and to in a is that for it as was with be by on not he this are "
+                                             "river winter letter garden morning window library history question")
+                                  .split(QLatin1Char(' '));
+    quint32 seed = 2654435761u * quint32(number);
+    for (int line = 0; line < 48; ++line) {
+        QString text;
+        while (text.size() < 80) {
+            seed = seed * 1103515245u + 12345u;
+            text += words.at(int((seed >> 16) % quint32(words.size()))) + QLatin1Char(' ');
+        }
+        painter.drawText(220, 280 + line * 58, text);
+    }
+    painter.end();
+    const QString pbm = dir.filePath(QStringLiteral("text%1.pbm").arg(number));
+    const QString djvu = dir.filePath(QStringLiteral("text%1.djvu").arg(number));
+    if (!page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(pbm, "PBM") ||
+        !runTool(QStringLiteral("cjb2"), {QStringLiteral("-dpi"), QStringLiteral("300"), pbm, djvu}))
         return {};
     return djvu;
 }
