@@ -5,6 +5,7 @@
 #include "app/RecentFiles.h"
 #include "common/PathHelpers.h"
 #include "engine/PictureHeader.h"
+#include "loading/ComicSiblings.h"
 #include "fullscreen/NavigationPanel.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/PageView.h"
@@ -47,6 +48,7 @@ void ComicController::LoadArc(const QString& fname, bool folder)
     if (m_reader.pageCount() > 0) {
         const QString name = folder ? AddBackslash(fname) : fname;
         m_reader.confirmOpen(name);
+        m_nextComic = folder ? QString() : ComicSiblings::neighbour(fname, ComicSiblings::Direction::Next);
         m_window.opened(name, m_info.caption());
         return;
     }
@@ -167,6 +169,8 @@ void ComicController::CloseComix()
 {
     rememberPlace();
     m_placeKey.clear();
+    m_nextComic.clear();
+    m_endNoticeShown = false;
     m_info = ComicInfo();
     m_kinds.clear();
     m_reader.close();
@@ -186,6 +190,7 @@ void ComicController::onPageBoxSelected(int index)
 
 void ComicController::onPositionChanged(const ReadingPosition& position)
 {
+    m_endNoticeShown = false;
     {
         const QSignalBlocker block(m_c.pageBox);
         m_c.pageBox->setCurrentIndex(position.page);
@@ -245,6 +250,42 @@ void ComicController::showSpread(const ReadingPosition& position)
     }
     m_c.caption->forgetFailure();
     ApplyZoom();
+}
+
+void ComicController::openNextComic()
+{
+    openSibling(+1);
+}
+
+void ComicController::openPreviousComic()
+{
+    openSibling(-1);
+}
+
+void ComicController::openSibling(int direction)
+{
+    const QString source = m_reader.comic().sourcePath;
+    if (source.isEmpty() || source.endsWith(QLatin1Char('/')))
+        return;
+    const QString sibling = ComicSiblings::neighbour(
+        source, direction > 0 ? ComicSiblings::Direction::Next : ComicSiblings::Direction::Previous);
+    if (!sibling.isEmpty())
+        LoadArc(sibling, false);
+}
+
+bool ComicController::turnPastTheEnd()
+{
+    const QString next = m_nextComic;
+    if (next.isEmpty())
+        return false;
+    if (m_endNoticeShown) {
+        m_endNoticeShown = false;
+        LoadArc(next, false);
+        return true;
+    }
+    m_endNoticeShown = true;
+    m_c.caption->showText(QStringLiteral("Это последняя страница. Нажмите ещё раз, чтобы открыть ") + GetName(next));
+    return true;
 }
 
 void ComicController::showAgain()

@@ -73,6 +73,14 @@ public:
     void ApplyZoom();
     // The caption for the page on screen.
     void updatePageCaption();
+    // Opens the comic after or before the open one in its folder, in page order.
+    void openNextComic();
+    void openPreviousComic();
+    // "Next" on the last place: the first time the caption says it was the last page and
+    // what comes next; the second time the next comic opens. False when there is none.
+    bool turnPastTheEnd();
+    // The comic after the open one in its folder; empty when there is none.
+    QString nextComic() const { return m_nextComic; }
     // Draws the place again from the files, as when the corrections change.
     void showAgain();
     // True when a spread's later page is drawn on the left (the option, or the comic's own
@@ -97,11 +105,14 @@ private:
     void layOut();
     PageKind kindOfPage(int page) const;
     void rememberPlace();
+    void openSibling(int direction);
 
     Reader& m_reader;
     Controls m_c;
     Window m_window;
     int m_waitingPage = -1;
+    bool m_endNoticeShown = false;   // cleared by any change of place
+    QString m_nextComic;
     Reading m_reading;
     ReadingPlaces m_places;
     QString m_placeKey;     // the open comic in the reading places; empty when not kept

@@ -214,6 +214,8 @@ void CommandHandlers::turnPage(int step)
     const int count = reader.layout().count();
     if (count == 0)
         return;
+    if (step > 0 && reader.currentIndex() >= 0 && !reader.hasNext() && m_window.comicLife().turnPastTheEnd())
+        return;
     reader.goToPage(reader.layout().at(turnedPage(reader.currentIndex(), count, step)).page);
 }
 

@@ -121,7 +121,7 @@ void MainWindow::buildComicLife()
     ComicController::Window window;
     window.opened = [this](const QString& path, const QString& title) { comicOpened(path, title); };
     window.closed = [this] { comicClosed(); };
-    window.placeChanged = [this] { CheckNextPrev(); };
+    window.placeChanged = [this] { checkTurning(); };
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
     window.zoomAcceptable = [this] { return zoomAcceptable(); };
@@ -497,7 +497,19 @@ void MainWindow::comicOpened(const QString& sourcePath, const QString& title)
     m_recent.AddResent(sourcePath);
     setWindowTitle((title.isEmpty() ? GetName(sourcePath) : title) + QStringLiteral(" - ") + m_baseCaption);
     AllEnabled(true);
+    checkTurning();
+}
+
+void MainWindow::checkTurning()
+{
+    // Turning goes by place (a spread is one), and past the last one into the next comic.
     CheckNextPrev();
+    const bool next = m_reader.hasNext() || !m_comicLife->nextComic().isEmpty();
+    const bool previous = m_reader.hasPrevious();
+    m_pageBar->setButtonEnabled(Command::Next, next);
+    m_pageBar->setButtonEnabled(Command::Prev, previous);
+    m_viewMenu->fsmForward->setEnabled(next);
+    m_viewMenu->fsmBackward->setEnabled(previous);
 }
 
 void MainWindow::comicClosed()

@@ -156,6 +156,7 @@ private:
     void onPageBoxEnter();
     void onZoomBoxEnter();
     void CheckNextPrev() { m_enablement.CheckNextPrev(); }
+    void checkTurning();
     void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }
     void showError(int number, const QString& where, const QString& description)
     {

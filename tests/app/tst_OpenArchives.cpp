@@ -1,9 +1,11 @@
 #include "support/ArchiveFixtures.h"
 #include "support/DjvuFixtures.h"
 #include "engine/ImageEngine.h"
+#include "app/CommandBar.h"
 #include "app/MainWindow.h"
 #include "app/Options.h"
 #include "export/ComicSaver.h"
+#include "loading/ComicInfo.h"
 #include "view/PageView.h"
 #include "common/PathHelpers.h"
 
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void nextComicAfterTheLastPage();
     void realComics_data();
     void realComics();
     void otherKindsOfComics_data();
@@ -155,7 +158,9 @@ void tst_OpenArchives::realComics()
         QVERIFY(m_window->pageBox()->count() > 1);
     QVERIFY(m_window->pageView()->hasPage());
     QVERIFY(m_window->currentPageFile().startsWith(m_window->comic().workFolderPath() + "/"));
-    QCOMPARE(m_window->windowTitle(), GetName(path) + " - " + m_window->baseCaption());
+    // A comic that describes itself in ComicInfo.xml is named by it in the title bar.
+    const QString described = ComicInfo::fromArchive(path).caption();
+    QCOMPARE(m_window->windowTitle(), (described.isEmpty() ? GetName(path) : described) + " - " + m_window->baseCaption());
     QCOMPARE(workFolders().count(','), 0);
     m_window->CloseComix();
     QCOMPARE(workFolders(), QString());
@@ -365,6 +370,35 @@ void tst_OpenArchives::webpPagesOpen()
                      m_window->comic().pages.files.at(page).toLower() + QStringLiteral(" (%1x60)").arg(40 + page));
     }
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+}
+
+// Past the last page the next comic of the folder (numbers read as numbers) is announced in
+// the caption, and opens at the second press.
+void tst_OpenArchives::nextComicAfterTheLastPage()
+{
+    QTemporaryDir shelf;
+    for (const char* name : {"issue 2.cbz", "issue 10.cbz"}) {
+        QCOMPARE(fixtures::writeZip(shelf.filePath(name), {fixtures::file("a.jpg", jpeg(40, 60)),
+                                                            fixtures::file("b.jpg", jpeg(41, 60))}),
+                 QString());
+    }
+    m_window->LoadArc(shelf.filePath("issue 2.cbz"), false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    m_window->pageBar()->button("next")->trigger();
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
+    QTRY_VERIFY(m_window->pageView()->hasPage());
+    QVERIFY(m_window->pageBar()->isEnabled("next"));
+    m_window->pageBar()->button("next")->trigger();
+    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 2.cbz"));
+    QVERIFY2(m_window->pageCaption()->toolTip().contains("issue 10.cbz"), qPrintable(m_window->pageCaption()->toolTip()));
+    m_window->pageBar()->button("next")->trigger();
+    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
+    QCOMPARE(m_window->pageBox()->currentIndex(), 0);
+    // The last comic of the folder ends there.
+    m_window->pageBar()->button("next")->trigger();
+    QTRY_COMPARE(m_window->pageBox()->currentIndex(), 1);
+    QVERIFY(!m_window->pageBar()->isEnabled("next"));
+    QVERIFY(m_messages.isEmpty());
 }
 
 void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()
