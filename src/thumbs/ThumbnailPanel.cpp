@@ -298,7 +298,7 @@ void ThumbnailPanel::drawThumbnail(ThumbSlot& slot, const QImage& thumbnail)
 
 QImage ThumbnailPanel::brokenPageMark()
 {
-    QImage mark(PictureWidth * 2 / 3, PictureHeight * 2 / 3, QImage::Format_RGB32);
+    QImage mark(PictureWidth, PictureHeight, QImage::Format_RGB32);
     mark.fill(QColor(0xee, 0xee, 0xee));
     QPainter painter(&mark);
     painter.setRenderHint(QPainter::Antialiasing);
