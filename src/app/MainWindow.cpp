@@ -555,7 +555,8 @@ void MainWindow::LoadComix(const QString& folder)
     const QFileInfo info(folder);
     if (!info.isDir()) {
         const int err = info.exists() ? ENOTDIR : ENOENT;
-        showError(err, QStringLiteral(" в LoadComix:"), QString::fromLocal8Bit(std::strerror(err)));
+        showError(err, QStringLiteral(" в LoadComix:"),
+                  QStringLiteral("Не удалось открыть папку %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(err))));
         return;
     }
     const QStringList patterns = m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns();

@@ -24,11 +24,18 @@ using vips::VSource;
 using FileKind = FormatProbe::Kind;
 using BmpHeader = FormatProbe::BmpHeader;
 
+// The system's reason follows the file's name, as the user knows it.
+Error cannotRead(const QString& path, const QFile& file)
+{
+    return Error(ImageEngine::ErrorDecode,
+                 QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
+}
+
 QByteArray readHead(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ImageEngine::ErrorDecode, file.errorString());
+        throw cannotRead(path, file);
     return file.read(FormatProbe::HeadSize);
 }
 
@@ -57,7 +64,7 @@ VImage decodeWithQt(QIODevice* device, const QByteArray& format)
         FormatProbe::checkDeclaredSize(std::abs(declared.width()), std::abs(declared.height()));
     QImage image;
     if (!reader.read(&image))
-        throw Error(ImageEngine::ErrorDecode, reader.errorString());
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("Изображение не декодируется: %1").arg(reader.errorString()));
     return guarded(ImageEngine::ErrorDecode, [&] { return fromQImage(image); });
 }
 
@@ -68,26 +75,26 @@ VImage decodeBmp(const QString& path, const QByteArray& head)
     const bool runLengths = h.compression == 1 || h.compression == 2;
     const bool plain = h.compression == 0 || ((h.compression == 3 || h.compression == 6) && h.infoSize != 64);
     if (!plain && !runLengths)
-        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("This kind of BMP compression is not supported"));
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Такой вид сжатия BMP не поддерживается."));
     if ((h.compression == 1 && h.bitsPerPixel != 8) || (h.compression == 2 && h.bitsPerPixel != 4)
         || (runLengths && h.topDown))
-        throw FormatProbe::damagedBmp("the compression does not fit the pixel depth");
+        throw FormatProbe::damagedBmp("сжатие не подходит к глубине цвета");
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ImageEngine::ErrorDecode, file.errorString());
+        throw cannotRead(path, file);
     // Bounded by the largest picture allowed at 32 bits a pixel plus headers and palette.
     if (file.size() > ImageEngine::MaxPixels * 4 + (1 << 20))
-        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The BMP file is too large"));
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("Файл BMP слишком велик."));
     const QByteArray bytes = file.readAll();
     if (h.dataOffset < 26 || h.dataOffset >= bytes.size())
-        throw FormatProbe::damagedBmp("the pixel data is missing");
+        throw FormatProbe::damagedBmp("нет данных изображения");
     if (runLengths) {
         FormatProbe::checkRunLengths(h, bytes);
     } else {
         const qint64 stride = (h.width * h.bitsPerPixel + 31) / 32 * 4;
         if (h.dataOffset + stride * h.height > bytes.size())
-            throw FormatProbe::damagedBmp("the file is cut short");
+            throw FormatProbe::damagedBmp("файл обрезан");
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -151,15 +158,15 @@ VImage decodePsd(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ImageEngine::ErrorDecode, file.errorString());
+        throw cannotRead(path, file);
     // Raw 32-bit RGBA at the largest size allowed, plus room for layers.
     if (file.size() > ImageEngine::MaxPixels * 16 + (64 << 20))
-        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The PSD file is too large"));
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("Файл PSD слишком велик."));
     PsdComposite::Picture picture;
     {
         const QByteArray bytes = file.readAll();
         if (bytes.size() != file.size())
-            throw Error(ImageEngine::ErrorDecode, file.errorString());
+            throw cannotRead(path, file);
         picture = PsdComposite::read(bytes);
     }
     return guarded(ImageEngine::ErrorDecode, [&] { return fromPsdComposite(picture); });
@@ -185,7 +192,7 @@ VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0
     case FileKind::Webp: return VImage::webpload_source(source, options()->set("scale", 1.0 / std::max(1.0, reduce)));
     case FileKind::Heif: return VImage::heifload_source(source, options());
     case FileKind::Jxl: return VImage::jxlload_source(source, options());
-    default: throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Not an image format this program reads"));
+    default: throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Программа не читает изображения этого формата."));
     }
 }
 
@@ -204,7 +211,7 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
     const QByteArray head = readHead(path);
     const FileKind kind = FormatProbe::sniff(head);
     if (kind == FileKind::Unknown)
-        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Файл не является изображением в формате, который читает программа."));
     FormatProbe::checkHeadSize(kind, head);
     LoaderModules::ensureFor(kind);
 
@@ -262,7 +269,7 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
                 }
             }
         }
-        throw Error(ImageEngine::ErrorDecode, text);
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("Изображение не декодируется: %1").arg(text));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ImageEngine.h"
 #include "loading/PageList.h"
 #include "thumbs/ThumbnailHost.h"
+#include "view/RenderMath.h"
 #include "view/cScrollBars.h"
 
 #include <QFontMetrics>
@@ -292,7 +293,15 @@ void ThumbnailPanel::pageReady(int page)
 
 void ThumbnailPanel::drawThumbnail(ThumbSlot& slot, const QImage& thumbnail)
 {
-    slot.picture->setPixmap(QPixmap::fromImage(thumbnail));
+    QPixmap picture = QPixmap::fromImage(thumbnail);
+    // Made at the screen's own pixels (see thumbnailPixels), so shown at its logical size.
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    slot.picture->setPixmap(picture);
+}
+
+QSize ThumbnailPanel::thumbnailPixels() const
+{
+    return devicePixels(QSizeF(PictureWidth, PictureHeight), devicePixelRatioF());
 }
 
 namespace {
@@ -332,7 +341,8 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
     const quint64 generation = m_comicGeneration;
     const std::shared_ptr<Wanted> wanted = m_wanted;
     QPointer<ThumbnailPanel> self(this);
-    m_workers.start([self, wanted, path, key, generation] {
+    const QSize pixels = thumbnailPixels();
+    m_workers.start([self, wanted, path, key, generation, pixels] {
         bool stale = false;
         {
             std::lock_guard<std::mutex> lock(wanted->mutex);
@@ -348,7 +358,7 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         // A lower share of the processor than the pages get, so a thumbnail never slows down
         // the page the user is waiting for (the thread is the pool's own).
         setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
-        const QImage thumbnail = makeThumbnail(path, int(PictureWidth), int(PictureHeight));
+        const QImage thumbnail = makeThumbnail(path, pixels.width(), pixels.height());
         QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
             if (self)
                 self->thumbnailMade(key, thumbnail, generation);
@@ -433,7 +443,8 @@ QImage ThumbnailPanel::thumbnailFor(const QString& path, const QString& key)
         return m_cache.value(key);
     QImage thumbnail;
     try {
-        m_thumbImage.LoadThumbnail(path, PictureWidth, PictureHeight);
+        const QSize pixels = thumbnailPixels();
+        m_thumbImage.LoadThumbnail(path, pixels.width(), pixels.height());
         m_thumbImage.NormalizeColorDepth(0, 0, 0);
         thumbnail = m_thumbImage.toQImage();
     } catch (const std::exception&) {
