@@ -417,12 +417,10 @@ void PageView::startSmoothDraw(int width, int height)
             try {
                 const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
                 screen = source.toQImageScaled(width, height, true);
-            } catch (const Error& e) {
+            } catch (const std::exception& caught) {
+                const Error e = toError(caught);
                 errorNumber = e.number;
                 error = e.description;
-            } catch (const std::exception& e) {
-                errorNumber = ENOMEM;
-                error = QString::fromLocal8Bit(e.what());
             }
             QMetaObject::invokeMethod(
                 self.data(),

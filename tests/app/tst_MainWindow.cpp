@@ -300,7 +300,7 @@ void tst_MainWindow::noPages_data()
         "Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.";
     QTest::newRow("empty folder") << "empty" << QStringList{folderMessage};
     QTest::newRow("missing folder") << "missing"
-                                    << QStringList{"Ошибка 2 в LoadComix:\nНе удалось открыть папку " + m_data.filePath("nowhere")
+                                    << QStringList{"Ошибка 2 в LoadComix:\nНе удалось открыть папку " + m_data.filePath("nowhere") + "/"
                                                        + ": " + QString::fromLocal8Bit(std::strerror(ENOENT)),
                                                    folderMessage};
     QTest::newRow("text file") << "txt" << QStringList{fileMessage};
