@@ -11,13 +11,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://strivela.halvik.example/")
-# Each line after the summary is indented by one blank, as the control file wants it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Strivela opens CBZ, CBR, CB7 and CBT comics, its own extended format (.mvok),
- DjVu books and folders of pictures. Pages are turned with the keys, the page
- box or a strip of thumbnails, zoomed, turned, colour-corrected, printed and
- saved. File managers show the covers of comics through its thumbnailer.
- The interface is in Russian.")
+# The long description below the summary; CPack indents its lines as the control file wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Strivela opens CBZ, CBR, CB7 and CBT comics, its own extended format (.mvok),
+DjVu books and folders of pictures. Pages are turned with the keys, the page
+box or a strip of thumbnails, zoomed, turned, colour-corrected, printed and
+saved. File managers show the covers of comics through its thumbnailer.
+The interface is in Russian.")
 # The libraries come from the binaries; what is loaded at run time is named here: the
 # platform plugin that reaches the display, the Russian texts of Qt's own dialogs and Qt's
 # TIFF and WebP readers.

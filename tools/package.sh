@@ -68,10 +68,12 @@ $try_install || exit 0
 mirror=${STRIVELA_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 cache=${STRIVELA_DEBOOTSTRAP_CACHE:-/tmp/strivela-debootstrap-cache}
 root=$(mktemp -d /tmp/strivela-try.XXXXXX)
+# apt downloads as its own user, who must be able to reach the folder.
+chmod 755 "$root"
 log=$build/try-install.log
 cleanup() {
   local m
-  for m in "$root/dev" "$root/proc"; do
+  for m in "$root/dev/pts" "$root/dev" "$root/proc"; do
     mountpoint -q "$m" && "${as_root[@]}" umount -l "$m"
   done
   "${as_root[@]}" rm -rf --one-file-system "$root" "$contents"
@@ -88,6 +90,7 @@ mkdir -p "$cache"
     "deb $security bookworm-security main" | "${as_root[@]}" tee "$root/etc/apt/sources.list" >/dev/null
   "${as_root[@]}" mount -t proc proc "$root/proc"
   "${as_root[@]}" mount --bind /dev "$root/dev"
+  "${as_root[@]}" mount --bind /dev/pts "$root/dev/pts"
   "${as_root[@]}" cp "$deb" "$root/tmp/"
   # A one-page comic to open and to make a cover of, written here: the fresh system has no tools.
   python3 - "$root/tmp/sample.cbz" <<'PY'
@@ -104,7 +107,8 @@ PY
   in_root() { "${as_root[@]}" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
   echo "== apt install ./$(basename "$deb")"
   in_root apt-get update -qq
-  in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")" | tail -n 5
+  in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")" >"$build/try-install-apt.log"
+  grep -E 'newly installed|^Setting up strivela|^(E|W):' "$build/try-install-apt.log" || true
   echo "== dpkg -s strivela"
   in_root dpkg -s strivela | grep -E '^(Package|Status|Version|Depends):'
   echo "== strivela --version"
@@ -118,7 +122,6 @@ PY
   set -e
   echo "== strivela-thumbnailer -s 128 /tmp/sample.cbz /tmp/cover.png"
   in_root strivela-thumbnailer -s 128 /tmp/sample.cbz /tmp/cover.png
-  in_root dpkg-query -W -f='${Package} ${Version}\n' strivela
   cover=$(od -An -tx1 -N8 "$root/tmp/cover.png" | tr -d ' \n')
   [ "$cover" = 89504e470d0a1a0a ] || { echo "the cover is not a PNG" >&2; exit 1; }
   echo "cover: PNG, $(stat -c %s "$root/tmp/cover.png") bytes"
@@ -126,10 +129,13 @@ PY
   exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/strivela.desktop")
   echo "Exec=$exec_line"
   # Ended by SIGTERM, the viewer shuts down as on a close and exits 0.
-  in_root env QT_QPA_PLATFORM=offscreen timeout -s TERM 5 ${exec_line/\%f//tmp/sample.cbz}
+  in_root env QT_QPA_PLATFORM=offscreen timeout --preserve-status -s TERM 5 ${exec_line/\%f//tmp/sample.cbz}
   echo "exit code $?"
   echo "== shared-mime-info and the desktop database know the package's files"
   ls "$root/usr/share/applications/strivela.desktop" "$root/usr/share/thumbnailers/strivela.thumbnailer" \
     "$root/usr/share/metainfo/"*.metainfo.xml "$root/usr/share/mime/packages/strivela.xml"
+  if [ -f "$root/usr/share/mime/globs2" ]; then
+    grep 'strivela' "$root/usr/share/mime/globs2" || echo "the MIME database does not know the extended format"
+  fi
   echo "== installed on a fresh Debian 12: done"
 } 2>&1 | tee "$log"

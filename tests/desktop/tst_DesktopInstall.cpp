@@ -23,7 +23,7 @@ private Q_SLOTS:
     void iconsInTheHicolorTheme();
     void listedTypesAreTheDesktopsOwn();
     void softwareCentresFindTheProgram();
-    void packageNoticeAndHistory();
+    void packageNoticeHistoryAndManuals();
 
 private:
     QString installed(const QString& relative) const { return m_prefix.filePath(relative); }
@@ -272,12 +272,15 @@ void tst_DesktopInstall::softwareCentresFindTheProgram()
     QCOMPARE(provided, comicTypes);
 }
 
-void tst_DesktopInstall::packageNoticeAndHistory()
+void tst_DesktopInstall::packageNoticeHistoryAndManuals()
 {
     QVERIFY(QFileInfo(installed(QStringLiteral("share/doc/strivela/copyright"))).size() > 0);
-    QFile history(installed(QStringLiteral("share/doc/strivela/changelog.gz")));
-    QVERIFY(history.open(QIODevice::ReadOnly));
-    QCOMPARE(history.read(2), QByteArray("\x1f\x8b"));
+    for (const char* compressed :
+         {"share/doc/strivela/changelog.gz", "share/man/man1/strivela.1.gz", "share/man/man1/strivela-thumbnailer.1.gz"}) {
+        QFile file(installed(QString::fromLatin1(compressed)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), compressed);
+        QCOMPARE(file.read(2), QByteArray("\x1f\x8b"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopInstall)
