@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/TerminationSignals.h"
 #include "app/Translations.h"
@@ -13,12 +14,38 @@
 #include <cstring>
 #include <langinfo.h>
 #include <malloc.h>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+namespace {
+
+// --help, --version and a wrong option are answered on the terminal before Qt connects to a
+// display, so they work over ssh and in scripts. Nothing when the window is to open.
+std::optional<int> answerOnTerminal(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const strivela::StartRequest request = strivela::classifyArguments(arguments);
+    switch (request.action) {
+    case strivela::StartAction::OpenWindow: return std::nullopt;
+    case strivela::StartAction::PrintHelp: std::fputs(strivela::helpText().toUtf8().constData(), stdout); break;
+    case strivela::StartAction::PrintVersion: std::fputs(strivela::versionText().toUtf8().constData(), stdout); break;
+    case strivela::StartAction::RejectOption:
+        std::fputs(strivela::rejectedOptionText(request.option).toUtf8().constData(), stderr);
+        break;
+    }
+    return strivela::exitCodeFor(request.action);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> answered = answerOnTerminal(argc, argv))
+        return *answered;
     // Decoding runs on worker threads; without a cap glibc gives each its own malloc arena
     // and the freed page buffers stay mapped in all of them.
     mallopt(M_ARENA_MAX, 2);

@@ -7,6 +7,8 @@ namespace strivela {
 
 namespace {
 
+const QString kEndOfOptions = QStringLiteral("--");
+
 QString stripQuotes(QString text)
 {
     if (text.startsWith(QLatin1Char('"')))
@@ -24,8 +26,10 @@ bool isFolderSwitch(const QString& text)
 
 } // namespace
 
-LaunchRequest parseCommandLine(const QStringList& arguments)
+LaunchRequest parseCommandLine(const QStringList& argumentsGiven)
 {
+    QStringList arguments = argumentsGiven;
+    arguments.removeOne(kEndOfOptions);
     LaunchRequest request;
     if (arguments.isEmpty())
         return request;
@@ -50,6 +54,54 @@ LaunchRequest parseCommandLine(const QStringList& arguments)
     request.path = info.isRelative() ? QDir::cleanPath(info.absoluteFilePath()) : path;
     request.folder = folderSwitch || info.isDir();
     return request;
+}
+
+StartRequest classifyArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == kEndOfOptions)
+            break;
+        if (!argument.startsWith(kEndOfOptions))
+            continue;
+        if (argument == QLatin1String("--help"))
+            return {StartAction::PrintHelp, {}};
+        if (argument == QLatin1String("--version"))
+            return {StartAction::PrintVersion, {}};
+        return {StartAction::RejectOption, argument};
+    }
+    return {};
+}
+
+int exitCodeFor(StartAction action)
+{
+    // 2 is what the shell's own tools answer to a wrong usage.
+    return action == StartAction::RejectOption ? 2 : 0;
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "Использование: strivela [ПУТЬ [/d]]\n"
+        "Просмотр комиксов, диафильмов и книг DjVu.\n"
+        "\n"
+        "  ПУТЬ        комикс (CBZ, CBR, CB7, CBT, MVOK), документ DOCX, XLSX или PPTX,\n"
+        "              книга DjVu или папка с изображениями\n"
+        "  /d, -d      ПУТЬ — папка с изображениями\n"
+        "  --          всё, что дальше, — путь, даже если начинается с «-»\n"
+        "  --help      показать эту справку и выйти\n"
+        "  --version   показать версию и выйти\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("Strivela " STRIVELA_VERSION "\n");
+}
+
+QString rejectedOptionText(const QString& option)
+{
+    return QStringLiteral("strivela: неизвестный параметр «%1»\n"
+                          "Справка: strivela --help\n")
+        .arg(option);
 }
 
 } // namespace strivela

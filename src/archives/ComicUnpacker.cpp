@@ -86,6 +86,20 @@ QString zipProblemText(cUnzip::Problem problem, const QString& detail, const QSt
     return {};
 }
 
+// The RAR library's own text is a detail: the sentence before it says what failed, and where.
+QString rarFailureText(int code, const QString& libraryText, const QString& member, const QString& archive)
+{
+    const QString archiveName = QLatin1Char('\'') + GetName(archive) + QLatin1Char('\'');
+    if (code == CTKUnrar::kArrayTooSmall)
+        return QStringLiteral("В архиве %1 больше файлов, чем помещается в список; перечислены первые %2:\n")
+                   .arg(archiveName)
+                   .arg(kRarNameSlots)
+            + libraryText;
+    if (member.isEmpty() || member == archive)
+        return QStringLiteral("Не удалось прочитать архив %1:\n").arg(archiveName) + libraryText;
+    return QStringLiteral("Не удалось распаковать файл '%1' из архива %2:\n").arg(member, archiveName) + libraryText;
+}
+
 // Problems after which no later member can be written either.
 bool stopsUnpacking(cUnzip::Problem problem)
 {
@@ -277,11 +291,11 @@ void ComicUnpacker::answerRarReader()
         // A password already given is not asked again: the library then fails on the data.
         answer = m_passwordAsked ? QString() : askPassword();
     };
-    m_unrar.ProcessError = [this](int code, const QString& text, const QString&) {
+    m_unrar.ProcessError = [this](int code, const QString& text, const QString& fileName) {
         if (isOwnRarMessage(code))
             m_ui.showWarning(text);
         else
-            m_ui.showPlainMessage(text);
+            m_ui.showPlainMessage(rarFailureText(code, text, fileName, m_path));
     };
 }
 

@@ -275,7 +275,7 @@ std::unique_ptr<RarArchive> UnrarSoBackend::open(RarOpenData& data)
 
 QString UnrarSoBackend::name() const
 {
-    return m_loadedName.isEmpty() ? QStringLiteral("unrar (not installed)") : m_loadedName;
+    return m_loadedName.isEmpty() ? QStringLiteral("unrar (не установлена)") : m_loadedName;
 }
 
 } // namespace strivela

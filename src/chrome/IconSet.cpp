@@ -23,9 +23,12 @@ const QColor red(200, 50, 40);
 const QColor paper(250, 250, 246);
 const QColor folder(232, 184, 64);
 
-QPixmap paint(const Draw& draw)
+// The artwork is drawn in 16 x 16 logical units; at ratio 2 the same strokes fill 32 x 32
+// pixels, so the icons are drawn again for a 2x screen instead of being enlarged.
+QPixmap paint(const Draw& draw, int ratio)
 {
-    QPixmap pm(16, 16);
+    QPixmap pm(16 * ratio, 16 * ratio);
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -153,8 +156,10 @@ void screen(QPainter& p, bool enter)
 IconSet::IconSet()
 {
     const auto add = [this](const char* key, const char* tag, const Draw& draw) {
-        const QPixmap picture = paint(draw);
-        m_entries.push_back({QString::fromLatin1(key), QString::fromUtf8(tag), picture, IconGreying::greyed(picture)});
+        const QPixmap picture = paint(draw, 1);
+        const QPixmap sharp = paint(draw, 2);
+        m_entries.push_back({QString::fromLatin1(key), QString::fromUtf8(tag), picture, IconGreying::greyed(picture),
+                             sharp, IconGreying::greyed(sharp)});
     };
     add("op", "Открыть комикс или диафильм", [](QPainter& p) {
         openFolder(p);
@@ -278,7 +283,9 @@ const IconSet::Entry* IconSet::find(const QString& key) const
 QIcon IconSet::iconOf(const Entry& entry)
 {
     QIcon icon(entry.pixmap);
+    icon.addPixmap(entry.pixmap2x);
     icon.addPixmap(entry.disabled, QIcon::Disabled);
+    icon.addPixmap(entry.disabled2x, QIcon::Disabled);
     return icon;
 }
 

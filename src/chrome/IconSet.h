@@ -7,8 +7,9 @@
 
 namespace strivela {
 
-// The 29 toolbar and menu icons (16 x 16), each with a key and, for most, a tag: the
-// toolbars ask by key, the menus by a tag that begins the item's caption.
+// The 29 toolbar and menu icons (16 x 16, drawn twice as fine for 2x screens), each with a key
+// and, for most, a tag: the toolbars ask by key, the menus by a tag that begins the item's
+// caption.
 class IconSet {
 public:
     struct Entry {
@@ -17,6 +18,9 @@ public:
         QPixmap pixmap;
         // The flat grey copy that disabled buttons and menu items show, made with the set.
         QPixmap disabled;
+        // The same at 32 x 32 pixels, device pixel ratio 2.
+        QPixmap pixmap2x;
+        QPixmap disabled2x;
     };
 
     IconSet();

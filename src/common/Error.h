@@ -21,13 +21,14 @@ struct Error : std::runtime_error {
 };
 
 // Any exception caught at an edge, as an Error to report: our own as it is, running out of
-// memory under the system's number and text, anything else under 0 with its own text.
+// memory under the system's number with its text after ours, anything else under 0 with its
+// own text.
 inline Error toError(const std::exception& caught)
 {
     if (const auto* own = dynamic_cast<const Error*>(&caught))
         return *own;
     if (dynamic_cast<const std::bad_alloc*>(&caught))
-        return Error(ENOMEM, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+        return Error(ENOMEM, QStringLiteral("Не хватает памяти: %1").arg(QString::fromLocal8Bit(std::strerror(ENOMEM))));
     return Error(0, QString::fromLocal8Bit(caught.what()));
 }
 

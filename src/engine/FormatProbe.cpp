@@ -77,7 +77,7 @@ FormatProbe::Kind FormatProbe::sniff(const QByteArray& head)
 void FormatProbe::checkDeclaredSize(qint64 width, qint64 height)
 {
     if (width <= 0 || height <= 0)
-        throw Error(ErrorDecode, QStringLiteral("The image header gives no size"));
+        throw Error(ErrorDecode, QStringLiteral("В заголовке изображения не указан размер."));
     // Each side is checked first, so that the product cannot overflow.
     if (width > MaxSide || height > MaxSide || width * height > MaxPixels)
         throw Error(ErrorTooLarge,
@@ -131,7 +131,7 @@ void FormatProbe::checkHeadSize(Kind kind, const QByteArray& head, bool whole)
 
 Error FormatProbe::damagedBmp(const char* what)
 {
-    return Error(ErrorDecode, QStringLiteral("The BMP file is damaged: %1").arg(QLatin1String(what)));
+    return Error(ErrorDecode, QStringLiteral("Файл BMP повреждён: %1.").arg(QString::fromUtf8(what)));
 }
 
 // Qt's BMP reader fills whatever is missing or out of place with black and reports success,
@@ -148,14 +148,14 @@ void FormatProbe::checkRunLengths(const BmpHeader& h, const QByteArray& file)
         pos += 2;
         if (count > 0) {
             if (y >= h.height || x + count > h.width)
-                throw damagedBmp("a run goes outside the picture");
+                throw damagedBmp("серия выходит за пределы изображения");
             x += count;
             continue;
         }
         if (code == 0) {   // end of line
             x = 0;
             if (++y > h.height)
-                throw damagedBmp("more rows than the header says");
+                throw damagedBmp("строк больше, чем указано в заголовке");
         } else if (code == 1) {   // end of picture
             return;
         } else if (code == 2) {   // move by dx, dy
@@ -165,20 +165,20 @@ void FormatProbe::checkRunLengths(const BmpHeader& h, const QByteArray& file)
             y += data[pos + 1];
             pos += 2;
             if (x > h.width || y > h.height)
-                throw damagedBmp("a move goes outside the picture");
+                throw damagedBmp("сдвиг выходит за пределы изображения");
         } else {   // literal pixels, padded to an even byte count
             const qint64 bytes = rle4 ? (code + 1) / 2 : code;
             if (pos + bytes > size)
                 break;
             if (y >= h.height || x + code > h.width)
-                throw damagedBmp("a run goes outside the picture");
+                throw damagedBmp("серия выходит за пределы изображения");
             x += code;
             pos += bytes + (bytes & 1);
         }
     }
     // Some writers leave out the end marker after the last row.
     if (y < h.height - 1 || (y == h.height - 1 && x < h.width))
-        throw damagedBmp("the file ends before the picture does");
+        throw damagedBmp("файл кончается раньше изображения");
 }
 
 } // namespace strivela

@@ -92,7 +92,7 @@ void checkTargetSize(int width, int height)
 {
     if (width < 1 || height < 1 || width > ImageEngine::MaxSide || height > ImageEngine::MaxSide
         || qint64(width) * height > ImageEngine::MaxWholePixels)
-        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot make a picture of %1 x %2 pixels").arg(width).arg(height));
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Нельзя создать изображение размером %1 x %2 пикселей.").arg(width).arg(height));
 }
 
 // An 8-bit sRGB picture as a QImage in the layout the raster painter draws fastest (RGB32 /
@@ -278,7 +278,7 @@ void ImageEngine::Sharpen(int amount)
     materialize();
     requirePicture();
     if (amount < 0 || amount > 100)
-        throw Error(ErrorArgument, QStringLiteral("Sharpening takes 0 to 100, not %1").arg(amount));
+        throw Error(ErrorArgument, QStringLiteral("Резкость задаётся от 0 до 100, а не %1.").arg(amount));
     if (amount == 0)
         return;
     // libvips's defaults (slope 3, brighten 10, darken 20) stand for an amount of 50.
@@ -301,7 +301,7 @@ void ImageEngine::Rotate(double angle, quint32 background)
     materialize();
     requirePicture();
     if (!std::isfinite(angle))
-        throw Error(ErrorArgument, QStringLiteral("The rotation angle is not a number"));
+        throw Error(ErrorArgument, QStringLiteral("Угол поворота не является числом."));
     double turn = std::fmod(angle, 360.0);
     if (turn < 0)
         turn += 360.0;
@@ -383,7 +383,7 @@ ImageEngine ImageEngine::sideBySide(const ImageEngine& left, const ImageEngine& 
 void ImageEngine::requirePicture() const
 {
     if (!m_hasImage)
-        throw Error(ErrorNoPicture, QStringLiteral("There is no picture"));
+        throw Error(ErrorNoPicture, QStringLiteral("Нет изображения."));
 }
 
 int ImageEngine::Width() const { return m_hasImage ? m_image.width() : 0; }
@@ -462,7 +462,7 @@ void ImageEngine::CopyToClipboard() const
     materialize();
     requirePicture();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw Error(ErrorArgument, QStringLiteral("There is no clipboard without a running application"));
+        throw Error(ErrorArgument, QStringLiteral("Буфер обмена недоступен без запущенного приложения."));
     QGuiApplication::clipboard()->setImage(toQImage());
 }
 
@@ -476,20 +476,20 @@ void ImageEngine::SetSaveFormat(SaveFormat format)
         m_saveFormat = format;
         return;
     }
-    throw Error(ErrorArgument, QStringLiteral("Unknown save format %1").arg(int(format)));
+    throw Error(ErrorArgument, QStringLiteral("Неизвестный формат сохранения %1.").arg(int(format)));
 }
 
 void ImageEngine::SetJpegQuality(int quality)
 {
     if (quality < 10 || quality > 100)
-        throw Error(ErrorArgument, QStringLiteral("JPEG quality takes 10 to 100, not %1").arg(quality));
+        throw Error(ErrorArgument, QStringLiteral("Качество JPEG задаётся от 10 до 100, а не %1.").arg(quality));
     m_jpegQuality = quality;
 }
 
 void ImageEngine::SetPngCompression(int level)
 {
     if (level < 1 || level > 7)
-        throw Error(ErrorArgument, QStringLiteral("PNG compression takes 1 to 7, not %1").arg(level));
+        throw Error(ErrorArgument, QStringLiteral("Сжатие PNG задаётся от 1 до 7, а не %1.").arg(level));
     m_pngCompression = level;
 }
 
@@ -502,7 +502,7 @@ void ImageEngine::SetTiffCompression(TiffCompression compression)
         m_tiffCompression = compression;
         return;
     }
-    throw Error(ErrorArgument, QStringLiteral("Unknown TIFF compression %1").arg(int(compression)));
+    throw Error(ErrorArgument, QStringLiteral("Неизвестное сжатие TIFF %1.").arg(int(compression)));
 }
 
 void ImageEngine::SaveFile(const QString& path) const
@@ -540,14 +540,14 @@ void ImageEngine::SaveFile(const QString& path) const
         case SaveFormat::Gif:
             return BlobPtr(image.gifsave_buffer(VImage::option()->set("strip", true)));
         }
-        throw Error(ErrorArgument, QStringLiteral("Unknown save format"));
+        throw Error(ErrorArgument, QStringLiteral("Неизвестный формат сохранения."));
     });
 
     QSaveFile file(path);
     const auto* area = VIPS_AREA(encoded.get());
     if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, static_cast<const char*>(area->data), qint64(area->length))
         || !file.flush() || !file.commit())
-        throw Error(ErrorEncode, file.errorString());
+        throw Error(ErrorEncode, QStringLiteral("Не удалось записать изображение в файл %1: %2").arg(path, file.errorString()));
 }
 
 bool ImageEngine::isSupportedImage(const QString& path)
@@ -563,7 +563,7 @@ void initImageEngine(const char* argv0)
         if (VIPS_INIT(argv0 ? argv0 : "strivela") != 0) {
             const QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
             vips_error_clear();
-            throw Error(ImageEngine::ErrorDecode, QStringLiteral("The image library could not start: %1").arg(text));
+            throw Error(ImageEngine::ErrorDecode, QStringLiteral("Не удалось запустить библиотеку изображений: %1").arg(text));
         }
         LoaderModules::applyPolicy();
         // Every picture is decoded into memory at once, so cached operations would gain

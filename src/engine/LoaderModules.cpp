@@ -32,7 +32,7 @@ std::optional<Module> moduleFor(FormatProbe::Kind kind)
 
 Error noLoader(const QString& why)
 {
-    return Error(ImageEngine::ErrorUnsupported, QStringLiteral("The image library has no loader for this format (%1)").arg(why));
+    return Error(ImageEngine::ErrorUnsupported, QStringLiteral("В библиотеке изображений нет модуля для этого формата (%1).").arg(why));
 }
 
 QString moduleFolder()

@@ -26,11 +26,18 @@ using vips::VSource;
 using FileKind = FormatProbe::Kind;
 using BmpHeader = FormatProbe::BmpHeader;
 
+// The system's reason follows the file's name, as the user knows it.
+Error cannotRead(const QString& path, const QFile& file)
+{
+    return Error(ImageEngine::ErrorDecode,
+                 QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
+}
+
 QByteArray readHead(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ImageEngine::ErrorDecode, file.errorString());
+        throw cannotRead(path, file);
     return file.read(FormatProbe::HeadSize);
 }
 
@@ -59,7 +66,7 @@ VImage decodeWithQt(QIODevice* device, const QByteArray& format)
         FormatProbe::checkWholeSize(std::abs(declared.width()), std::abs(declared.height()));
     QImage image;
     if (!reader.read(&image))
-        throw Error(ImageEngine::ErrorDecode, reader.errorString());
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("Изображение не декодируется: %1").arg(reader.errorString()));
     return guarded(ImageEngine::ErrorDecode, [&] { return fromQImage(image); });
 }
 
@@ -70,26 +77,26 @@ VImage decodeBmp(const QString& path, const QByteArray& head)
     const bool runLengths = h.compression == 1 || h.compression == 2;
     const bool plain = h.compression == 0 || ((h.compression == 3 || h.compression == 6) && h.infoSize != 64);
     if (!plain && !runLengths)
-        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("This kind of BMP compression is not supported"));
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Такой вид сжатия BMP не поддерживается."));
     if ((h.compression == 1 && h.bitsPerPixel != 8) || (h.compression == 2 && h.bitsPerPixel != 4)
         || (runLengths && h.topDown))
-        throw FormatProbe::damagedBmp("the compression does not fit the pixel depth");
+        throw FormatProbe::damagedBmp("сжатие не подходит к глубине цвета");
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ImageEngine::ErrorDecode, file.errorString());
+        throw cannotRead(path, file);
     // Bounded by the largest picture allowed at 32 bits a pixel plus headers and palette.
     if (file.size() > ImageEngine::MaxWholePixels * 4 + (1 << 20))
-        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The BMP file is too large"));
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("Файл BMP слишком велик."));
     const QByteArray bytes = file.readAll();
     if (h.dataOffset < 26 || h.dataOffset >= bytes.size())
-        throw FormatProbe::damagedBmp("the pixel data is missing");
+        throw FormatProbe::damagedBmp("нет данных изображения");
     if (runLengths) {
         FormatProbe::checkRunLengths(h, bytes);
     } else {
         const qint64 stride = (h.width * h.bitsPerPixel + 31) / 32 * 4;
         if (h.dataOffset + stride * h.height > bytes.size())
-            throw FormatProbe::damagedBmp("the file is cut short");
+            throw FormatProbe::damagedBmp("файл обрезан");
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -153,15 +160,15 @@ VImage decodePsd(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ImageEngine::ErrorDecode, file.errorString());
+        throw cannotRead(path, file);
     // Raw 32-bit RGBA at the largest size allowed, plus room for layers.
     if (file.size() > ImageEngine::MaxWholePixels * 16 + (64 << 20))
-        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("The PSD file is too large"));
+        throw Error(ImageEngine::ErrorTooLarge, QStringLiteral("Файл PSD слишком велик."));
     PsdComposite::Picture picture;
     {
         const QByteArray bytes = file.readAll();
         if (bytes.size() != file.size())
-            throw Error(ImageEngine::ErrorDecode, file.errorString());
+            throw cannotRead(path, file);
         picture = PsdComposite::read(bytes);
     }
     return guarded(ImageEngine::ErrorDecode, [&] { return fromPsdComposite(picture); });
@@ -190,7 +197,7 @@ VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0
     case FileKind::Webp: return VImage::webpload_source(source, options()->set("scale", 1.0 / std::max(1.0, reduce)));
     case FileKind::Heif: return VImage::heifload_source(source, options());
     case FileKind::Jxl: return VImage::jxlload_source(source, options());
-    default: throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Not an image format this program reads"));
+    default: throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Программа не читает изображения этого формата."));
     }
 }
 
@@ -230,7 +237,7 @@ FileKind sniffed(const QByteArray& head)
 {
     const FileKind kind = FormatProbe::sniff(head);
     if (kind == FileKind::Unknown)
-        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("The file is not an image in a format this program reads"));
+        throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Файл не является изображением в формате, который читает программа."));
     return kind;
 }
 
@@ -342,13 +349,13 @@ void checkPart(QSize pageSize, const QRect& part)
 {
     if (pageSize.width() < 1 || pageSize.height() < 1 || pageSize.width() > ImageEngine::MaxSide
         || pageSize.height() > ImageEngine::MaxSide || qint64(pageSize.width()) * pageSize.height() > ImageEngine::MaxPixels)
-        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot draw a page at %1 x %2 pixels")
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Нельзя нарисовать страницу размером %1 x %2 пикселей.")
                                                     .arg(pageSize.width())
                                                     .arg(pageSize.height()));
     if (part.isEmpty())
-        throw Error(ImageEngine::ErrorArgument, QStringLiteral("The part asked for lies outside the page"));
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Запрошенная часть лежит за пределами страницы."));
     if (qint64(part.width()) * part.height() > ImageEngine::MaxWholePixels)
-        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Cannot make a picture of %1 x %2 pixels")
+        throw Error(ImageEngine::ErrorArgument, QStringLiteral("Нельзя создать изображение размером %1 x %2 пикселей.")
                                                     .arg(part.width())
                                                     .arg(part.height()));
 }
@@ -454,7 +461,7 @@ QSize PictureLoader::readSize(const QString& path)
                 return size;
             }
         }
-        throw Error(ImageEngine::ErrorDecode, text);
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("Изображение не декодируется: %1").arg(text));
     }
 }
 

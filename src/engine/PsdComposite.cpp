@@ -17,12 +17,12 @@ enum Compression { Raw = 0, RunLength = 1, Zip = 2, ZipPredicted = 3 };
 
 Error damaged(const char* what)
 {
-    return Error(FormatProbe::ErrorDecode, QStringLiteral("The PSD file is damaged: %1").arg(QLatin1String(what)));
+    return Error(FormatProbe::ErrorDecode, QStringLiteral("Файл PSD повреждён: %1.").arg(QString::fromUtf8(what)));
 }
 
 Error unsupported(const QString& what)
 {
-    return Error(FormatProbe::ErrorUnsupported, QStringLiteral("This PSD file cannot be shown: %1").arg(what));
+    return Error(FormatProbe::ErrorUnsupported, QStringLiteral("Этот файл PSD не может быть показан: %1.").arg(what));
 }
 
 // A read position in the file that never passes its end.
@@ -77,13 +77,13 @@ struct Header {
 
 Header readHeader(Cursor& in)
 {
-    in.need(26, "the header is cut short");
+    in.need(26, "заголовок обрезан");
     if (std::memcmp(in.at(0), "8BPS", 4) != 0)
-        throw damaged("it does not begin with a PSD signature");
+        throw damaged("он не начинается с подписи PSD");
     in.skip(4, "");
     const quint64 version = in.number(2, "");
     if (version != 1 && version != 2)
-        throw unsupported(QStringLiteral("version %1").arg(version));
+        throw unsupported(QStringLiteral("версия %1").arg(version));
     in.skip(6, "");
     Header h;
     h.large = version == 2;
@@ -93,7 +93,7 @@ Header readHeader(Cursor& in)
     h.depth = int(in.number(2, ""));
     h.mode = int(in.number(2, ""));
     if (h.channels < 1 || h.channels > 56)
-        throw damaged("the channel count is out of range");
+        throw damaged("число каналов вне допустимых пределов");
     FormatProbe::checkWholeSize(width, height);
     h.width = int(width);
     h.height = int(height);
@@ -105,11 +105,11 @@ int colourChannels(const Header& h)
     switch (h.mode) {
     case Bitmap:
         if (h.depth != 1)
-            throw damaged("a bitmap picture must have one bit a pixel");
+            throw damaged("у чёрно-белого изображения должен быть один бит на пиксель");
         return 1;
     case Indexed:
         if (h.depth != 8)
-            throw damaged("an indexed picture must have eight bits a pixel");
+            throw damaged("у индексированного изображения должно быть восемь бит на пиксель");
         return 1;
     case Grey:
     case Duotone:
@@ -120,21 +120,21 @@ int colourChannels(const Header& h)
     case Cmyk:
         return 4;
     case Multichannel:
-        throw unsupported(QStringLiteral("multichannel colour"));
+        throw unsupported(QStringLiteral("многоканальный цвет"));
     default:
-        throw unsupported(QStringLiteral("colour mode %1").arg(h.mode));
+        throw unsupported(QStringLiteral("цветовой режим %1").arg(h.mode));
     }
 }
 
 void checkDepth(const Header& h)
 {
     if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32)
-        throw damaged("the bit depth is not 1, 8, 16 or 32");
+        throw damaged("глубина цвета не 1, 8, 16 и не 32");
     if (h.depth == 1 && h.mode != Bitmap)
-        throw damaged("only bitmap pictures have one bit a pixel");
+        throw damaged("один бит на пиксель бывает только у чёрно-белых изображений");
     // 32-bit documents exist only in grey and RGB.
     if (h.depth == 32 && h.mode != Grey && h.mode != Rgb && h.mode != Duotone)
-        throw unsupported(QStringLiteral("32-bit samples in this colour mode"));
+        throw unsupported(QStringLiteral("32-битные отсчёты в этом цветовом режиме"));
 }
 
 quint64 sectionLength(Cursor& in, bool wide, const char* what)
@@ -147,9 +147,9 @@ quint64 sectionLength(Cursor& in, bool wide, const char* what)
 bool compositeHasAlpha(Cursor& in, const Header& h)
 {
     const int lengthSize = h.large ? 8 : 4;
-    const quint64 length = sectionLength(in, h.large, "the layer section is cut short");
+    const quint64 length = sectionLength(in, h.large, "раздел слоёв обрезан");
     const quint64 start = in.pos();
-    in.skip(length, "the layer section runs past the end of the file");
+    in.skip(length, "раздел слоёв выходит за конец файла");
     if (length < quint64(lengthSize) + 2)
         return false;
     const quint64 infoLength = h.large ? qFromBigEndian<quint64>(in.at(start)) : qFromBigEndian<quint32>(in.at(start));
@@ -162,19 +162,19 @@ void unpackRow(const uchar* in, quint64 inSize, uchar* out, quint64 outSize)
     quint64 i = 0, o = 0;
     while (o < outSize) {
         if (i >= inSize)
-            throw damaged("a compressed row is cut short");
+            throw damaged("сжатая строка обрезана");
         const int n = qint8(in[i++]);
         if (n >= 0) {
             const quint64 count = quint64(n) + 1;
             if (count > inSize - i || count > outSize - o)
-                throw damaged("a compressed row does not fit its picture");
+                throw damaged("сжатая строка не умещается в изображение");
             std::memcpy(out + o, in + i, count);
             i += count;
             o += count;
         } else if (n != -128) {
             const quint64 count = quint64(1 - n);
             if (i >= inSize || count > outSize - o)
-                throw damaged("a compressed row does not fit its picture");
+                throw damaged("сжатая строка не умещается в изображение");
             std::memset(out + o, in[i++], count);
             o += count;
         }
@@ -192,7 +192,7 @@ RowPlan planRunLengthRows(Cursor& in, const Header& h, int wanted, quint64 rowBy
 {
     const int countSize = h.large ? 4 : 2;
     const quint64 rows = quint64(h.channels) * quint64(h.height);
-    in.need(rows * quint64(countSize), "the row lengths run past the end of the file");
+    in.need(rows * quint64(countSize), "длины строк выходят за конец файла");
     const quint64 table = in.pos();
     quint64 offset = table + rows * quint64(countSize);
     const quint64 shortest = (rowBytes + 127) / 128 * 2;
@@ -204,9 +204,9 @@ RowPlan planRunLengthRows(Cursor& in, const Header& h, int wanted, quint64 rowBy
         const quint64 length = countSize == 4 ? qFromBigEndian<quint32>(in.at(table + r * 4))
                                               : qFromBigEndian<quint16>(in.at(table + r * 2));
         if (length < shortest)
-            throw damaged("a compressed row is too short for its picture");
+            throw damaged("сжатая строка короче строки изображения");
         if (length > in.left() + in.pos() - offset)
-            throw damaged("the pixel data runs past the end of the file");
+            throw damaged("данные пикселей выходят за конец файла");
         plan.offsets.push_back(offset);
         plan.lengths.push_back(length);
         offset += length;
@@ -217,7 +217,7 @@ RowPlan planRunLengthRows(Cursor& in, const Header& h, int wanted, quint64 rowBy
 RowPlan planRawRows(const Cursor& in, const Header& h, int wanted, quint64 rowBytes)
 {
     const quint64 wantedRows = quint64(wanted) * quint64(h.height);
-    in.need(wantedRows * rowBytes, "the pixel data runs past the end of the file");
+    in.need(wantedRows * rowBytes, "данные пикселей выходят за конец файла");
     RowPlan plan;
     plan.offsets.reserve(wantedRows);
     for (quint64 r = 0; r < wantedRows; ++r)
@@ -298,21 +298,21 @@ PsdComposite::Picture PsdComposite::read(const QByteArray& file)
     checkDepth(h);
     const int colours = colourChannels(h);
     if (h.channels < colours)
-        throw damaged("it has fewer channels than its colour mode needs");
+        throw damaged("в нём меньше каналов, чем нужно его цветовому режиму");
 
-    const quint64 colourData = sectionLength(in, false, "the colour table is cut short");
+    const quint64 colourData = sectionLength(in, false, "таблица цветов обрезана");
     const quint64 paletteAt = in.pos();
-    in.skip(colourData, "the colour table runs past the end of the file");
+    in.skip(colourData, "таблица цветов выходит за конец файла");
     if (h.mode == Indexed && colourData < 768)
-        throw damaged("the colour table is missing");
-    in.skip(sectionLength(in, false, "the resources are cut short"), "the resources run past the end of the file");
+        throw damaged("нет таблицы цветов");
+    in.skip(sectionLength(in, false, "ресурсы обрезаны"), "ресурсы выходят за конец файла");
     const bool alpha = compositeHasAlpha(in, h) && h.channels > colours && h.mode != Bitmap && h.mode != Indexed;
 
-    const quint64 compression = in.number(2, "the merged picture is missing");
+    const quint64 compression = in.number(2, "нет сведённого изображения");
     if (compression == Zip || compression == ZipPredicted)
-        throw unsupported(QStringLiteral("the merged picture is ZIP-compressed"));
+        throw unsupported(QStringLiteral("сведённое изображение сжато ZIP"));
     if (compression != Raw && compression != RunLength)
-        throw damaged("the compression of the merged picture is unknown");
+        throw damaged("сжатие сведённого изображения неизвестно");
 
     const int wanted = colours + (alpha ? 1 : 0);
     const quint64 rowBytes = h.depth == 1 ? (quint64(h.width) + 7) / 8 : quint64(h.width) * quint64(h.depth / 8);

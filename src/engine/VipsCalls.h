@@ -29,7 +29,7 @@ inline QString vipsText(const vips::VError& error)
     vips_error_clear();
     lines.removeDuplicates();
     const QString text = lines.join(QLatin1Char('\n'));
-    return text.isEmpty() ? QStringLiteral("The image library failed without saying why") : text;
+    return text.isEmpty() ? QStringLiteral("библиотека изображений не сообщила причину") : text;
 }
 
 template <typename F>
@@ -38,7 +38,7 @@ auto guarded(int number, F&& work) -> decltype(work())
     try {
         return work();
     } catch (const vips::VError& error) {
-        throw Error(number, vipsText(error));
+        throw Error(number, QStringLiteral("Сбой в библиотеке изображений: %1").arg(vipsText(error)));
     }
 }
 
@@ -67,7 +67,7 @@ using RegionPtr = std::unique_ptr<VipsRegion, RegionUnref>;
 
 inline Error noMemoryForPicture()
 {
-    return Error(FormatProbe::ErrorDecode, QStringLiteral("Not enough memory for the picture"));
+    return Error(FormatProbe::ErrorDecode, QStringLiteral("Не хватает памяти для изображения."));
 }
 
 } // namespace strivela

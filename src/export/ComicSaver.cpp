@@ -204,7 +204,7 @@ ComicSaver::Result ComicSaver::SaveArc(const Job& job, const Progress& progress)
                 return withStatus(Status::Cancelled);
             if (!ran.started || ran.exitCode != 0 || !QFileInfo::exists(temporary.path())) {
                 Result failed = withStatus(Status::Failed);
-                failed.error = Error(ran.exitCode, QStringLiteral("rar: ") + job.target);
+                failed.error = Error(ran.exitCode, QStringLiteral("Программа rar не создала архив %1.").arg(job.target));
                 return failed;
             }
         } else {

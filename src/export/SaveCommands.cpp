@@ -61,7 +61,7 @@ QString SaveCommands::openComicWarning(const QString& sourcePath)
 
 QString SaveCommands::missingRarMessage(const QString& path)
 {
-    return QStringLiteral("Для сохранения формата *.CBR или *.RAR в Вашей системе должен быть установлен архиватор WinRar.\nФайл ")
+    return QStringLiteral("Для сохранения формата *.CBR или *.RAR в Вашей системе должна быть установлена программа rar.\nФайл ")
         + path + QStringLiteral(" не создан.");
 }
 

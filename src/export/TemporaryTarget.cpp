@@ -39,7 +39,8 @@ void TemporaryTarget::reserve()
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int number = errno;
-        throw Error(number, QString::fromLocal8Bit(std::strerror(number)) + QStringLiteral(": ") + m_target);
+        throw Error(number, QStringLiteral("Не удалось создать файл рядом с %1: %2")
+                                .arg(m_target, QString::fromLocal8Bit(std::strerror(number))));
     }
     ::close(fd);
 }
@@ -53,7 +54,8 @@ void TemporaryTarget::commit()
 {
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0) {
         const int number = errno;
-        throw Error(number, QString::fromLocal8Bit(std::strerror(number)) + QStringLiteral(": ") + m_target);
+        throw Error(number, QStringLiteral("Не удалось записать файл %1: %2")
+                                .arg(m_target, QString::fromLocal8Bit(std::strerror(number))));
     }
     m_committed = true;
 }

@@ -34,7 +34,7 @@ std::pair<int, QString> archiveFailure(archive* a)
 {
     const int number = archive_errno(a);
     const char* text = archive_error_string(a);
-    QString description = text ? QString::fromLocal8Bit(text) : QStringLiteral("archive error");
+    QString description = text ? QString::fromLocal8Bit(text) : QStringLiteral("сбой библиотеки архивов");
     // libarchive's own text for a failed write is only "Write error"; the system's reason (a
     // full disk) is what the user can act on. EILSEQ and EINVAL stand for libarchive's own
     // format and usage errors, whose text says it all.
@@ -72,13 +72,13 @@ void cZip::Zip()
 
     QString password;
     if (m_encrypt && !askPassword(password)) {
-        fail(ResultNoPassword, QStringLiteral("no password"));
+        fail(ResultNoPassword, QStringLiteral("Пароль не задан."));
         return;
     }
 
     WritePtr out(archive_write_new());
     if (!out) {
-        fail(ENOMEM, QStringLiteral("out of memory"));
+        fail(ENOMEM, QStringLiteral("Не хватает памяти для записи архива."));
         return;
     }
     QByteArray secret = password.toUtf8();
@@ -102,13 +102,13 @@ void cZip::Zip()
     bool written = true;
     for (const QString& spec : qAsConst(m_specs)) {
         if (m_cancel && m_cancel(spec)) {
-            fail(ResultCancelled, QStringLiteral("cancelled"));
+            fail(ResultCancelled, QStringLiteral("Запись архива отменена."));
             written = false;
             break;
         }
         QFile in(spec);
         if (!in.open(QIODevice::ReadOnly)) {
-            fail(EIO, in.errorString() + QStringLiteral(": ") + spec);
+            fail(EIO, QStringLiteral("Не удалось прочитать файл %1: %2").arg(spec, in.errorString()));
             written = false;
             break;
         }
@@ -126,7 +126,7 @@ void cZip::Zip()
         while (written && !in.atEnd()) {
             const QByteArray block = in.read(kBlock);
             if (block.isEmpty() && in.error() != QFile::NoError) {
-                fail(EIO, in.errorString() + QStringLiteral(": ") + spec);
+                fail(EIO, QStringLiteral("Не удалось прочитать файл %1: %2").arg(spec, in.errorString()));
                 written = false;
             } else if (archive_write_data(out.get(), block.constData(), size_t(block.size())) < 0) {
                 report();

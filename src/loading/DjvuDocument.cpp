@@ -63,10 +63,11 @@ void DjvuDocument::DocumentDeleter::operator()(ddjvu_document_s* document) const
 DjvuDocument::DjvuDocument(const QString& path, const StopRequested& stop)
 {
     if (!QFile::exists(path))
-        throw Error(ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        throw Error(ENOENT, QStringLiteral("Не удалось открыть книгу DjVu %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
     m_context.reset(ddjvu_context_create("strivela"));
     if (!m_context)
-        throw Error(ENOMEM, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+        throw Error(ENOMEM, QStringLiteral("Не хватает памяти, чтобы открыть книгу DjVu %1.").arg(path));
     m_document.reset(ddjvu_document_create_by_filename_utf8(m_context.get(), path.toUtf8().constData(), 0));
     if (!m_document)
         throw Error(EIO, errorText(QStringLiteral("Файл не открывается как книга DjVu.")));
@@ -199,7 +200,7 @@ QImage DjvuDocument::render(int index, const std::function<QSize(const QSize&)>&
     const bool bilevel = ddjvu_page_get_type(page.get()) == DDJVU_PAGETYPE_BITONAL;
     QImage picture(part.size(), bilevel ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (picture.isNull())
-        throw Error(ENOMEM, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+        throw Error(ENOMEM, QStringLiteral("Не хватает памяти для страницы %1 книги DjVu.").arg(index + 1));
     FormatHandle format(ddjvu_format_create(bilevel ? DDJVU_FORMAT_GREY8 : DDJVU_FORMAT_RGB24, 0, nullptr));
     ddjvu_format_set_row_order(format.get(), 1);
     ddjvu_format_set_y_direction(format.get(), 1);

@@ -193,7 +193,8 @@ std::unique_ptr<WorkFolder> WorkFolder::create(const QString& baseName)
     // wherever the program was started.
     const QString parent = parentOf(baseName);
     if (!baseName.startsWith(QLatin1Char('/')) || parent.isEmpty() || !QFileInfo(parent).isDir())
-        throw Error(ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral(": ") + parent);
+        throw Error(ENOENT, QStringLiteral("Не удалось создать рабочую папку в %1: %2")
+                                .arg(parent, QString::fromLocal8Bit(std::strerror(ENOENT))));
     // The lock is taken before the folder exists: another copy starting up purges every
     // unlocked folder, and would otherwise delete this one between its making and its locking.
     QString name = baseName;
@@ -213,7 +214,8 @@ std::unique_ptr<WorkFolder> WorkFolder::create(const QString& baseName)
         if (locked)
             lock->unlock();
         if (err != EEXIST || suffix > 999)
-            throw Error(err, QString::fromLocal8Bit(std::strerror(err)));
+            throw Error(err, QStringLiteral("Не удалось создать рабочую папку %1: %2")
+                                 .arg(name, QString::fromLocal8Bit(std::strerror(err))));
         name = baseName + QLatin1Char('_') + QString::number(suffix);
     }
 }

@@ -88,7 +88,9 @@ void Reader::listFolder(const QString& folder)
     const QFileInfo info(folder);
     if (!info.isDir()) {
         const int err = info.exists() ? ENOTDIR : ENOENT;
-        Q_EMIT failed(Error(err, QString::fromLocal8Bit(std::strerror(err))), QStringLiteral(" в LoadComix:"));
+        Q_EMIT failed(Error(err, QStringLiteral("Не удалось открыть папку %1: %2")
+                                     .arg(folder, QString::fromLocal8Bit(std::strerror(err)))),
+                      QStringLiteral(" в LoadComix:"));
         setPages({});
         return;
     }

@@ -36,12 +36,12 @@ void CoverPicture::savePng(const QImage& picture, const QString& target)
         throw Error(ImageEngine::ErrorNoPicture, QStringLiteral("Нет картинки для записи."));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(EIO, file.errorString());
+        throw Error(EIO, QStringLiteral("Не удалось создать файл %1: %2").arg(target, file.errorString()));
     QImageWriter writer(&file, "png");
     if (!writer.write(picture))
-        throw Error(ImageEngine::ErrorEncode, writer.errorString());
+        throw Error(ImageEngine::ErrorEncode, QStringLiteral("Не удалось записать PNG в файл %1: %2").arg(target, writer.errorString()));
     if (!file.commit())
-        throw Error(EIO, file.errorString());
+        throw Error(EIO, QStringLiteral("Не удалось записать файл %1: %2").arg(target, file.errorString()));
 }
 
 } // namespace strivela

@@ -1,4 +1,3 @@
-#include "engine/ImageEngine.h"
 #include "thumbnailer/ThumbnailerCommand.h"
 
 #include <QCoreApplication>
@@ -18,12 +17,7 @@ int main(int argc, char* argv[])
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
+    QTextStream output(stdout);
     QTextStream errors(stderr);
-    try {
-        strivela::initImageEngine(argv[0]);
-    } catch (const strivela::Error& e) {
-        errors << e.description << Qt::endl;
-        return strivela::ThumbnailerCommand::Failed;
-    }
-    return strivela::ThumbnailerCommand::run(app.arguments(), errors);
+    return strivela::ThumbnailerCommand::run(app.arguments(), output, errors);
 }

@@ -3,6 +3,7 @@
 #include "engine/ImageEngine.h"
 #include "loading/PageList.h"
 #include "thumbs/ThumbnailHost.h"
+#include "view/RenderMath.h"
 #include "view/cScrollBars.h"
 
 #include <QFontMetrics>
@@ -293,7 +294,12 @@ void ThumbnailPanel::pageReady(int page)
 void ThumbnailPanel::drawThumbnail(ThumbSlot& slot, const QImage& thumbnail)
 {
     // A page that could not be decoded shows a mark, so the reader sees which one it is.
-    slot.picture->setPixmap(QPixmap::fromImage(thumbnail.isNull() ? brokenPageMark() : thumbnail));
+    QPixmap picture = QPixmap::fromImage(thumbnail.isNull() ? brokenPageMark() : thumbnail);
+    // Made at the screen's own pixels (see thumbnailPixels), so shown at its logical size;
+    // the mark is drawn at logical size.
+    if (!thumbnail.isNull())
+        picture.setDevicePixelRatio(devicePixelRatioF());
+    slot.picture->setPixmap(picture);
 }
 
 QImage ThumbnailPanel::brokenPageMark()
@@ -323,6 +329,11 @@ void ThumbnailPanel::markBroken(int page)
         if (slot.file == key && slot.page >= 0)
             drawThumbnail(slot, QImage());
     }
+}
+
+QSize ThumbnailPanel::thumbnailPixels() const
+{
+    return devicePixels(QSizeF(PictureWidth, PictureHeight), devicePixelRatioF());
 }
 
 namespace {
@@ -362,7 +373,8 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
     const quint64 generation = m_comicGeneration;
     const std::shared_ptr<Wanted> wanted = m_wanted;
     QPointer<ThumbnailPanel> self(this);
-    m_workers.start([self, wanted, path, key, generation] {
+    const QSize pixels = thumbnailPixels();
+    m_workers.start([self, wanted, path, key, generation, pixels] {
         bool stale = false;
         {
             std::lock_guard<std::mutex> lock(wanted->mutex);
@@ -378,7 +390,7 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         // A lower share of the processor than the pages get, so a thumbnail never slows down
         // the page the user is waiting for (the thread is the pool's own).
         setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
-        const QImage thumbnail = makeThumbnail(path, int(PictureWidth), int(PictureHeight));
+        const QImage thumbnail = makeThumbnail(path, pixels.width(), pixels.height());
         QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
             if (self)
                 self->thumbnailMade(key, thumbnail, generation);
@@ -463,7 +475,8 @@ QImage ThumbnailPanel::thumbnailFor(const QString& path, const QString& key)
         return m_cache.value(key);
     QImage thumbnail;
     try {
-        m_thumbImage.LoadThumbnail(path, PictureWidth, PictureHeight);
+        const QSize pixels = thumbnailPixels();
+        m_thumbImage.LoadThumbnail(path, pixels.width(), pixels.height());
         m_thumbImage.NormalizeColorDepth(0, 0, 0);
         thumbnail = m_thumbImage.toQImage();
     } catch (const std::exception&) {

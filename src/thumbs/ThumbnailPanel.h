@@ -135,6 +135,9 @@ private:
     void thumbnailDropped(const QString& key, quint64 generation);
     void wantOnlySlotThumbnails();
     void drawThumbnail(ThumbSlot& slot, const QImage& thumbnail);
+    // The pictures' size in the screen's own pixels: twice PictureWidth x PictureHeight on a 2x
+    // screen, so that thumbnails are as sharp there as elsewhere.
+    QSize thumbnailPixels() const;
     int captionBottom(int index) const;
     bool isFilled(int index) const;
     int visibleSlotOfPage(int page) const;

@@ -17,6 +17,7 @@ PagePicture::PagePicture(QWidget* parent)
 void PagePicture::setPicture(const QImage& picture)
 {
     m_image = picture;
+    m_image.setDevicePixelRatio(devicePixelRatioF());
     m_stretched = false;
     update();
 }
@@ -43,7 +44,11 @@ void PagePicture::paintEvent(QPaintEvent* event)
     if (m_image.isNull())
         return;
     if (!m_stretched) {
-        painter.drawImage(event->rect().topLeft(), m_image, event->rect());
+        // The exposed logical rectangle covers ratio times as many of the picture's pixels.
+        const QRectF target(event->rect());
+        const qreal ratio = m_image.devicePixelRatio();
+        painter.drawImage(target, m_image,
+                          QRectF(target.topLeft() * ratio, target.size() * ratio));
         return;
     }
     // Map the exposed rectangle back to the source so that only what is seen is sampled.

@@ -13,7 +13,9 @@ class PagePicture : public QWidget {
 public:
     explicit PagePicture(QWidget* parent = nullptr);
 
-    void setPicture(const QImage& picture);   // drawn 1:1 from (0, 0)
+    // Drawn 1:1 from (0, 0) in device pixels: a picture for a 2x screen has twice the
+    // widget's logical size.
+    void setPicture(const QImage& picture);
     void setStretched(const QImage& source);  // drawn stretched to the widget's size
     void clearPicture();
     bool hasPicture() const { return !m_image.isNull(); }

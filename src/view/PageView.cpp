@@ -117,6 +117,7 @@ ViewGeometry PageView::currentGeometry() const
     view.innerHeight = innerHeight();
     view.scrollBarWidth = m_scrollBarWidth;
     view.smoothScaling = isOn(m_inputs.smoothScaling);
+    view.devicePixelRatio = devicePixelRatioF();
     return view;
 }
 
@@ -278,7 +279,8 @@ void PageView::onResizeTimer()
 
 bool PageView::smoothDrawingStillFits() const
 {
-    return m_smoothDrawing && m_smoothDrawing->file == m_currentPageFile && m_smoothDrawing->size == m_picture->size()
+    return m_smoothDrawing && m_smoothDrawing->file == m_currentPageFile
+        && m_smoothDrawing->size == devicePixels(m_picture->size(), devicePixelRatioF())
         && chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) == DrawMethod::Smooth;
 }
 
@@ -335,7 +337,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     if (zoom.mode != ZoomMode::Factor) {
         target = QSizeF(m_picture->width(), m_picture->height());
     } else {
-        target = factorSize(pageWidth(), pageHeight(), zoom);
+        target = factorSizeOnScreen(pageWidth(), pageHeight(), zoom, devicePixelRatioF());
         m_picture->resize(roundPixels(target.width()), roundPixels(target.height()));
     }
     const float targetWidth = float(target.width());
@@ -346,6 +348,8 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
 
     const int w = roundPixels(targetWidth);
     const int h = roundPixels(targetHeight);
+    // Laid out in logical pixels, drawn in the screen's own.
+    const QSize device = devicePixels(QSizeF(w, h), devicePixelRatioF());
     const bool smooth = isOn(m_inputs.smoothScaling);
     // Any drawing supersedes a smooth one still on its way.
     supersedeDrawings();
@@ -353,12 +357,12 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     try {
         if (!hasPage() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
-        } else if (fastresize && drawPrepared(w, h)) {
+        } else if (fastresize && drawPrepared(device.width(), device.height())) {
             m_finalDrawnEarly = true;
         } else if (fastresize && m_pageChanged && chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth) {
             // A new page: its smooth drawing starts at once and is the first one shown.
             m_lastMethod = DrawMethod::Smooth;
-            startSmoothDraw(w, h);
+            startSmoothDraw(device.width(), device.height());
             m_finalDrawnEarly = true;
         } else {
             m_lastMethod = chooseDrawMethod(zoom, fastresize, smooth);
@@ -367,13 +371,13 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
                 // The quick pass of a resize stretches what is on screen; the final pass follows.
                 m_picture->setStretched(m_picture->picture());
             } else if (m_lastMethod == DrawMethod::Smooth) {
-                startSmoothDraw(w, h);
+                startSmoothDraw(device.width(), device.height());
             } else {
                 ensurePageImage();
                 if (m_lastMethod == DrawMethod::Unscaled)
                     m_picture->setPicture(m_pageImage.toQImage());
-                else if (w <= m_pageImage.Width() && h <= m_pageImage.Height())
-                    m_picture->setPicture(m_pageImage.toQImageScaled(w, h, false));
+                else if (device.width() <= m_pageImage.Width() && device.height() <= m_pageImage.Height())
+                    m_picture->setPicture(m_pageImage.toQImageScaled(device.width(), device.height(), false));
                 else
                     m_picture->setStretched(m_pageImage.toQImage());
             }
@@ -431,12 +435,10 @@ void PageView::startSmoothDraw(int width, int height)
             try {
                 const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
                 screen = source.toQImageScaled(width, height, true);
-            } catch (const Error& e) {
+            } catch (const std::exception& caught) {
+                const Error e = toError(caught);
                 errorNumber = e.number;
                 error = e.description;
-            } catch (const std::exception& e) {
-                errorNumber = ENOMEM;
-                error = QString::fromLocal8Bit(e.what());
             }
             QMetaObject::invokeMethod(
                 self.data(),

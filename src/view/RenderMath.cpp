@@ -76,13 +76,28 @@ QSizeF factorSize(int pageWidth, int pageHeight, const Zoom& zoom)
     return QSizeF(width, height);
 }
 
+QSizeF factorSizeOnScreen(int pageWidth, int pageHeight, const Zoom& zoom, double ratio)
+{
+    const QSizeF pixels = factorSize(pageWidth, pageHeight, zoom);
+    if (ratio <= 0)
+        return pixels;
+    return QSizeF(pixels.width() / ratio, pixels.height() / ratio);
+}
+
+QSize devicePixels(const QSizeF& logical, double ratio)
+{
+    if (ratio <= 0)
+        ratio = 1.0;
+    return QSize(roundPixels(logical.width() * ratio), roundPixels(logical.height() * ratio));
+}
+
 std::optional<QSize> smoothDrawingSize(const ViewGeometry& view, int pageWidth, int pageHeight)
 {
     if (pageWidth <= 0 || pageHeight <= 0 || chooseDrawMethod(view.zoom, false, view.smoothScaling) != DrawMethod::Smooth)
         return std::nullopt;
     QSizeF size;
     if (view.zoom.mode == ZoomMode::Factor) {
-        size = factorSize(pageWidth, pageHeight, view.zoom);
+        size = factorSizeOnScreen(pageWidth, pageHeight, view.zoom, view.devicePixelRatio);
     } else {
         const QSizeF candidate = fitWidthCandidate(view.fullWidth, view.scrollBarWidth, pageWidth, pageHeight);
         const bool whole = view.zoom.mode == ZoomMode::WholePage
@@ -90,7 +105,9 @@ std::optional<QSize> smoothDrawingSize(const ViewGeometry& view, int pageWidth, 
         // A whole page hides both scroll bars first, so it has the full viewport.
         size = whole ? wholePageSize(view.fullWidth, view.fullHeight, pageWidth, pageHeight) : candidate;
     }
-    const QSize pixels(roundPixels(size.width()), roundPixels(size.height()));
+    // The widget gets whole logical pixels; its drawing covers what they cover on the screen.
+    const QSize pixels = devicePixels(QSizeF(roundPixels(size.width()), roundPixels(size.height())),
+                                      view.devicePixelRatio);
     if (pixels.width() <= 0 || pixels.height() <= 0)
         return std::nullopt;
     return pixels;

@@ -43,6 +43,14 @@ QSizeF wholePageSize(int innerWidth, int innerHeight, int pageWidth, int pageHei
 // A percentage: the page size times the fixed-point factor, as single-precision reals.
 QSizeF factorSize(int pageWidth, int pageHeight, const Zoom& zoom);
 
+// Sizes on screens of more than one device pixel per logical pixel (ratio 2 on a 2x screen).
+// Widgets are laid out in logical pixels; pages are drawn in device pixels, so one pixel of a
+// page at 100 % is one pixel of the screen and a 1-pixel line stays 1 pixel wide.
+// The logical size of a page at a percentage: the page's pixels times the factor, per ratio.
+QSizeF factorSizeOnScreen(int pageWidth, int pageHeight, const Zoom& zoom, double ratio);
+// The device pixels that a drawing laid out at a logical size fills.
+QSize devicePixels(const QSizeF& logical, double ratio);
+
 // What decides the size a page is drawn at, read off the viewport at one moment so that a
 // page decoded ahead can be drawn ahead at the size it will get.
 struct ViewGeometry {
@@ -53,9 +61,10 @@ struct ViewGeometry {
     int innerHeight = 0;
     int scrollBarWidth = 0;
     bool smoothScaling = false;
+    double devicePixelRatio = 1.0;
 };
-// The size of the final, smooth drawing of a page of pageWidth x pageHeight; none when its
-// final drawing is not a smooth resample (100 %, above 100 %, smooth scaling off).
+// The size in device pixels of the final, smooth drawing of a page of pageWidth x pageHeight;
+// none when its final drawing is not a smooth resample (100 %, above 100 %, smooth scaling off).
 std::optional<QSize> smoothDrawingSize(const ViewGeometry& view, int pageWidth, int pageHeight);
 
 // Offset that centres length in space, or 0 when it does not fit.

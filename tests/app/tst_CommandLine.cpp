@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,10 @@ class tst_CommandLine : public QObject {
 private Q_SLOTS:
     void forms_data();
     void forms();
+    void startActions_data();
+    void startActions();
+    void answersOnTheTerminalWithoutDisplay_data();
+    void answersOnTheTerminalWithoutDisplay();
 };
 
 void tst_CommandLine::forms_data()
@@ -28,6 +33,8 @@ void tst_CommandLine::forms_data()
     QTest::newRow("one text with switch") << QStringList{"\"/comics/My Set\" /D"} << "/comics/My Set" << true;
     QTest::newRow("existing folder without switch") << QStringList{"@TMP@"} << "@TMP@" << true;
     QTest::newRow("relative path made whole") << QStringList{"sub/../A.cbz"} << "@CWD@/A.cbz" << false;
+    QTest::newRow("end of options dropped") << QStringList{"--", "/comics/--odd.cbz"} << "/comics/--odd.cbz" << false;
+    QTest::newRow("end of options before a folder") << QStringList{"--", "/comics/Set", "/d"} << "/comics/Set" << true;
 }
 
 void tst_CommandLine::forms()
@@ -43,6 +50,80 @@ void tst_CommandLine::forms()
     const LaunchRequest request = parseCommandLine(arguments);
     QCOMPARE(request.path, path);
     QCOMPARE(request.folder, folder);
+}
+
+void tst_CommandLine::startActions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartAction>("action");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("nothing") << QStringList{} << StartAction::OpenWindow << "" << 0;
+    QTest::newRow("a path") << QStringList{"/comics/A.cbz"} << StartAction::OpenWindow << "" << 0;
+    QTest::newRow("a folder and its switches") << QStringList{"/comics/Set", "/d", "-d"} << StartAction::OpenWindow << ""
+                                               << 0;
+    QTest::newRow("qt's own option") << QStringList{"-platform", "offscreen", "/comics/A.cbz"} << StartAction::OpenWindow
+                                     << "" << 0;
+    QTest::newRow("help") << QStringList{"--help"} << StartAction::PrintHelp << "" << 0;
+    QTest::newRow("version after a path") << QStringList{"/comics/A.cbz", "--version"} << StartAction::PrintVersion << ""
+                                          << 0;
+    QTest::newRow("unknown option") << QStringList{"--fullscreen"} << StartAction::RejectOption << "--fullscreen" << 2;
+    QTest::newRow("first option decides") << QStringList{"--nope", "--help"} << StartAction::RejectOption << "--nope" << 2;
+    QTest::newRow("help spelled with a value") << QStringList{"--help=all"} << StartAction::RejectOption << "--help=all"
+                                               << 2;
+    QTest::newRow("path after end of options") << QStringList{"--", "--help"} << StartAction::OpenWindow << "" << 0;
+}
+
+void tst_CommandLine::startActions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(StartAction, action);
+    QFETCH(QString, option);
+    QFETCH(int, exitCode);
+    const StartRequest request = classifyArguments(arguments);
+    QCOMPARE(request.action, action);
+    QCOMPARE(request.option, option);
+    QCOMPARE(exitCodeFor(request.action), exitCode);
+}
+
+void tst_CommandLine::answersOnTheTerminalWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << "--help" << 0 << "Использование: strivela [ПУТЬ [/d]]" << "";
+    QTest::newRow("version") << "--version" << 0 << "Strivela " STRIVELA_VERSION "\n" << "";
+    QTest::newRow("unknown option") << "--zoom=200" << 2 << "" << "strivela: неизвестный параметр «--zoom=200»";
+}
+
+// The real program, with no display to reach and no platform chosen: a window opened by
+// mistake makes Qt abort, so the exit code alone shows that none was tried.
+void tst_CommandLine::answersOnTheTerminalWithoutDisplay()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(STRIVELA_VIEWER), {argument});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    const QString complained = QString::fromUtf8(program.readAllStandardError());
+    if (out.isEmpty())
+        QVERIFY2(printed.isEmpty(), qPrintable(printed));
+    else
+        QVERIFY2(printed.startsWith(out), qPrintable(printed));
+    if (err.isEmpty())
+        QVERIFY2(complained.isEmpty(), qPrintable(complained));
+    else
+        QVERIFY2(complained.startsWith(err), qPrintable(complained));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

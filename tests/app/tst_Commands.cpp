@@ -266,7 +266,7 @@ void tst_Commands::outOfMemoryEscapesCommand()
         QVERIFY(outOfMemory.failed());
     }
     QCOMPARE(m_messages, QStringList{"Ошибка " + QString::number(ENOMEM) + ":\n"
-                                     + QString::fromLocal8Bit(std::strerror(ENOMEM))});
+                                     + "Не хватает памяти: " + QString::fromLocal8Bit(std::strerror(ENOMEM))});
     // The window goes on working.
     QApplication::clipboard()->clear();
     QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));

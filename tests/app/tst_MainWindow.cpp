@@ -27,6 +27,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace strivela;
 
 namespace {
@@ -346,7 +349,7 @@ void tst_MainWindow::undecodablePageSaysWhy_data()
 
     QByteArray psd = QByteArray("8BPS\0\x01", 6) + QByteArray(6, 0) + QByteArray("\0\x03\0\0\0\x0A\0\0\0\x0A\0\x08\0\x03", 14)
         + QByteArray(12, 0) + QByteArray("\0\0", 2) + QByteArray(100, 7);
-    QTest::newRow("psd cut short") << "page07.psd" << psd << "The PSD file is damaged: the pixel data runs past the end of the file";
+    QTest::newRow("psd cut short") << "page07.psd" << psd << "Файл PSD повреждён: данные пикселей выходят за конец файла.";
 
     QImage noise(300, 300, QImage::Format_RGB32);
     quint32 seed = 7;
@@ -405,8 +408,10 @@ void tst_MainWindow::noPages_data()
     const QString fileMessage =
         "Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.";
     QTest::newRow("empty folder") << "empty" << QStringList{folderMessage};
-    QTest::newRow("missing folder") << "missing" << QStringList{"Ошибка 2 в LoadComix:\nNo such file or directory",
-                                                                 folderMessage};
+    QTest::newRow("missing folder") << "missing"
+                                    << QStringList{"Ошибка 2 в LoadComix:\nНе удалось открыть папку " + m_data.filePath("nowhere") + "/"
+                                                       + ": " + QString::fromLocal8Bit(std::strerror(ENOENT)),
+                                                   folderMessage};
     QTest::newRow("text file") << "txt" << QStringList{fileMessage};
     QTest::newRow("missing file") << "missingfile" << QStringList{fileMessage};
 }

@@ -297,7 +297,8 @@ void tst_ArchiveExtraction::rarNameListHas3001Slots()
     FakeUi ui;
     extractComic(box.archive, box.work, unrar, ui);
     // The names that fitted count; then the whole archive is unpacked.
-    QCOMPARE(ui.plain, QStringList{"Supplied array to small to fit all files"});
+    QCOMPARE(ui.plain, QStringList{"В архиве 'a.cbr' больше файлов, чем помещается в список; перечислены первые 3001:\n"
+                                   "Supplied array to small to fit all files"});
     QCOMPARE(fixtures::folderEntries(box.work).size(), kRarNameSlots + 1);
 }
 
@@ -390,8 +391,10 @@ void tst_ArchiveExtraction::rarPasswords_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("plain");
     QTest::newRow("right") << QStringList{"pw"} << QStringList{"a.jpg", "b.jpg", "c.jpg"} << QStringList();
-    QTest::newRow("wrong") << QStringList{"nope"} << QStringList{"a.jpg"} << QStringList{"CRC error - Wrong password?"};
-    QTest::newRow("cancelled") << QStringList{""} << QStringList{"a.jpg"} << QStringList{"CRC error - Wrong password?"};
+    // The library's text follows a sentence that names the member and the archive.
+    const QString refused = "Не удалось распаковать файл 'b.jpg' из архива 'locked.cbr':\nCRC error - Wrong password?";
+    QTest::newRow("wrong") << QStringList{"nope"} << QStringList{"a.jpg"} << QStringList{refused};
+    QTest::newRow("cancelled") << QStringList{""} << QStringList{"a.jpg"} << QStringList{refused};
 }
 
 void tst_ArchiveExtraction::rarPasswords()

@@ -11,6 +11,8 @@ class tst_IconSet : public QObject {
 private Q_SLOTS:
     void keysTagsAndArtwork();
     void menuIconsByCaptionPrefix();
+    void drawnAgainForTwiceTheScale_data();
+    void drawnAgainForTwiceTheScale();
 };
 
 void tst_IconSet::keysTagsAndArtwork()
@@ -46,6 +48,35 @@ void tst_IconSet::menuIconsByCaptionPrefix()
     QCOMPARE(icons.iconForCaption("Следующая страница\tPageDown").pixmap(16).toImage(),
              icons.pixmap("nx").toImage());
     QVERIFY(icons.iconForCaption("Страница").isNull());
+}
+
+void tst_IconSet::drawnAgainForTwiceTheScale_data()
+{
+    QTest::addColumn<int>("modeNumber");
+    QTest::newRow("normal") << int(QIcon::Normal);
+    QTest::newRow("disabled") << int(QIcon::Disabled);
+}
+
+// A 2x screen asks for 32 pixels at ratio 2: it gets artwork drawn at that size, not the
+// 16-pixel picture enlarged (which is what blurs toolbar icons on such screens).
+void tst_IconSet::drawnAgainForTwiceTheScale()
+{
+    QFETCH(int, modeNumber);
+    const auto mode = QIcon::Mode(modeNumber);
+    const IconSet icons;
+    for (const IconSet::Entry& e : icons.entries()) {
+        const QPixmap sharp = icons.icon(e.key).pixmap(QSize(16, 16), 2.0, mode);
+        QCOMPARE(sharp.size(), QSize(32, 32));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+        const QImage small = icons.icon(e.key).pixmap(QSize(16, 16), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(small.size(), QSize(16, 16));
+        const QImage fine = sharp.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (const Qt::TransformationMode enlarge : {Qt::FastTransformation, Qt::SmoothTransformation}) {
+            QImage enlarged = small.scaled(32, 32, Qt::IgnoreAspectRatio, enlarge);
+            enlarged.setDevicePixelRatio(2.0);
+            QVERIFY2(fine != enlarged, qPrintable(e.key));
+        }
+    }
 }
 
 QTEST_MAIN(tst_IconSet)

@@ -21,6 +21,9 @@ private Q_SLOTS:
     void extendedFormatGetsItsOwnType();
     void iconsInTheHicolorTheme_data();
     void iconsInTheHicolorTheme();
+    void listedTypesAreTheDesktopsOwn();
+    void softwareCentresFindTheProgram();
+    void packageNoticeHistoryAndManuals();
 
 private:
     QString installed(const QString& relative) const { return m_prefix.filePath(relative); }
@@ -103,6 +106,9 @@ void tst_DesktopInstall::desktopEntryOpensComicTypes_data()
     QTest::newRow("cbt") << "application/x-cbt" << true;
     QTest::newRow("extended format") << "application/x-strivela-mvok" << true;
     QTest::newRow("djvu") << "image/vnd.djvu" << true;
+    QTest::newRow("djvu, older name") << "image/x-djvu" << true;
+    // shared-mime-info gives a DjVu file of several pages a type of its own.
+    QTest::newRow("djvu book") << "image/vnd.djvu+multipage" << true;
     QTest::newRow("folder") << "inode/directory" << true;
     QTest::newRow("zip") << "application/zip" << false;
     QTest::newRow("rar") << "application/vnd.rar" << false;
@@ -167,6 +173,114 @@ void tst_DesktopInstall::iconsInTheHicolorTheme()
     const QImage icon(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/strivela.png").arg(size)));
     QCOMPARE(icon.size(), QSize(size, size));
     QVERIFY(icon.hasAlphaChannel());
+}
+
+namespace {
+
+// Every type shared-mime-info knows, by its name and by each of its aliases, with the name the
+// aliases stand for.
+QHash<QString, QString> knownTypes(const QStringList& files)
+{
+    QHash<QString, QString> known;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader reader(&file);
+        QString current;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (reader.name() == QLatin1String("mime-type")) {
+                current = reader.attributes().value(QLatin1String("type")).toString();
+                known.insert(current, current);
+            } else if (reader.name() == QLatin1String("alias")) {
+                known.insert(reader.attributes().value(QLatin1String("type")).toString(), current);
+            }
+        }
+    }
+    return known;
+}
+
+// In file order, the text of every element of that name in the language asked for ("" for
+// the untranslated ones); a release is named by its version.
+QStringList elementTexts(const QString& path, const QString& element, const QString& language = QString())
+{
+    QStringList texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != element)
+            continue;
+        const QString lang = reader.attributes().value(QLatin1String("xml:lang")).toString();
+        const QString version = reader.attributes().value(QLatin1String("version")).toString();
+        const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        if (lang == language)
+            texts << (version.isEmpty() ? text : version);
+    }
+    return texts;
+}
+
+} // namespace
+
+// The desktop finds an entry by the type's name or by any of its aliases, but only by a type
+// it knows: each listed type is shared-mime-info's (as installed here) or our own, and an
+// alias comes with the name it stands for.
+void tst_DesktopInstall::listedTypesAreTheDesktopsOwn()
+{
+    const QHash<QString, QString> known = knownTypes(
+        {QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml"), installed(QStringLiteral("share/mime/packages/strivela.xml"))});
+    QVERIFY2(known.contains(QStringLiteral("application/vnd.comicbook+zip")), "shared-mime-info is not installed");
+    for (const char* entry : {"share/applications/strivela.desktop", "share/thumbnailers/strivela.thumbnailer"}) {
+        const QStringList types = entryList(installed(QString::fromLatin1(entry)), QStringLiteral("MimeType"));
+        QVERIFY(!types.isEmpty());
+        for (const QString& type : types) {
+            QVERIFY2(known.contains(type), qPrintable(QStringLiteral("%1: %2 is unknown").arg(entry, type)));
+            QVERIFY2(types.contains(known.value(type)),
+                     qPrintable(QStringLiteral("%1: %2 without %3").arg(entry, type, known.value(type))));
+        }
+    }
+}
+
+void tst_DesktopInstall::softwareCentresFindTheProgram()
+{
+    const QString metainfo = installed(QStringLiteral("share/metainfo/example.halvik.strivela.metainfo.xml"));
+    QVERIFY(QFileInfo(metainfo).isFile());
+    const Run validate = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+    QVERIFY2(validate.exitCode == 0, qPrintable(validate.output));
+
+    QCOMPARE(elementTexts(metainfo, QStringLiteral("launchable")), QStringList{"strivela.desktop"});
+    const QString entry = installed(QStringLiteral("share/applications/strivela.desktop"));
+    QCOMPARE(elementTexts(metainfo, QStringLiteral("summary")), entryList(entry, QStringLiteral("Comment")));
+    QCOMPARE(elementTexts(metainfo, QStringLiteral("summary"), QStringLiteral("ru")), entryList(entry, QStringLiteral("Comment[ru]")));
+    QVERIFY(!elementTexts(metainfo, QStringLiteral("p")).isEmpty());
+    QVERIFY(!elementTexts(metainfo, QStringLiteral("p"), QStringLiteral("ru")).isEmpty());
+    QCOMPARE(elementTexts(metainfo, QStringLiteral("screenshot")).size(), 1);
+    QCOMPARE(elementTexts(metainfo, QStringLiteral("content_rating")).size(), 1);
+    // The newest release named is the one built.
+    QCOMPARE(elementTexts(metainfo, QStringLiteral("release")).value(0), QStringLiteral(STRIVELA_VERSION));
+
+    // The comic types the menu entry opens; any ZIP, RAR or folder is not the program's to claim.
+    QStringList comicTypes = entryList(entry, QStringLiteral("MimeType"));
+    for (const char* generic : {"application/zip", "application/vnd.rar", "application/x-rar", "inode/directory", "image/x-djvu"})
+        comicTypes.removeAll(QString::fromLatin1(generic));
+    QStringList provided = elementTexts(metainfo, QStringLiteral("mediatype"));
+    comicTypes.sort();
+    provided.sort();
+    QCOMPARE(provided, comicTypes);
+}
+
+void tst_DesktopInstall::packageNoticeHistoryAndManuals()
+{
+    QVERIFY(QFileInfo(installed(QStringLiteral("share/doc/strivela/copyright"))).size() > 0);
+    for (const char* compressed :
+         {"share/doc/strivela/changelog.gz", "share/man/man1/strivela.1.gz", "share/man/man1/strivela-thumbnailer.1.gz"}) {
+        QFile file(installed(QString::fromLatin1(compressed)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), compressed);
+        QCOMPARE(file.read(2), QByteArray("\x1f\x8b"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopInstall)

@@ -120,6 +120,22 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), QByteArray("old"));
     }
 
+    // A folder that cannot take the file: the reason says in Russian what failed and names the
+    // file, and the system's own text follows it.
+    void failedWriteNamesTheFile()
+    {
+        ImageEngine page = pageOf(30, 40);
+        const QString path = m_dir.filePath(QStringLiteral("missing folder/page.gif"));
+        try {
+            PageSaver::SavePic(page, path, {});
+            QFAIL("a page was written into a folder that does not exist");
+        } catch (const Error& e) {
+            const QString sentence = QStringLiteral("Не удалось записать изображение в файл ") + path + QStringLiteral(": ");
+            QVERIFY2(e.description.startsWith(sentence) && e.description.size() > sentence.size(),
+                     qPrintable(e.description));
+        }
+    }
+
     void proposedNames()
     {
         QCOMPARE(PageSaver::proposedName(QStringLiteral("/w/Page_07.JPG")), QStringLiteral("page_07"));

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(seen.messages.size(), 1);
         QCOMPARE(seen.messages.first().first, QMessageBox::Warning);
         QCOMPARE(seen.messages.first().second,
-                 QStringLiteral("Для сохранения формата *.CBR или *.RAR в Вашей системе должен быть установлен архиватор WinRar.\nФайл ")
+                 QStringLiteral("Для сохранения формата *.CBR или *.RAR в Вашей системе должна быть установлена программа rar.\nФайл ")
                      + target + QStringLiteral(" не создан."));
         QVERIFY(!QFile::exists(target));
         QVERIFY(QDir(m_tmp.path()).entryList({ QStringLiteral("~rlq*") }).isEmpty());

@@ -20,9 +20,10 @@ private Q_SLOTS:
     void failureWritesNothing();
     void wrongArgumentsWriteNothing_data();
     void wrongArgumentsWriteNothing();
+    void helpIsRussian();
 
 private:
-    // The exit code; -1 when the program did not end normally.
+    // The exit code; -1 when the program did not end normally. What it printed is kept.
     int runThumbnailer(const QStringList& arguments);
     QStringList outputFolderEntries() const;
 
@@ -30,6 +31,8 @@ private:
     QTemporaryDir m_outputs;
     QTemporaryDir m_temp;
     QString m_redComic;
+    QString m_printed;
+    QString m_complained;
 };
 
 void tst_ThumbnailerCommand::initTestCase()
@@ -50,7 +53,10 @@ int tst_ThumbnailerCommand::runThumbnailer(const QStringList& arguments)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(STRIVELA_THUMBNAILER), arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    const bool finished = process.waitForFinished(120000);
+    m_printed = QString::fromUtf8(process.readAllStandardOutput());
+    m_complained = QString::fromUtf8(process.readAllStandardError());
+    if (!finished || process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
 }
@@ -113,6 +119,10 @@ void tst_ThumbnailerCommand::failureWritesNothing()
     QFETCH(QString, input);
     const int exitCode = runThumbnailer({QStringLiteral("-s"), QStringLiteral("128"), input, m_outputs.filePath(QStringLiteral("cover.png"))});
     QVERIFY2(exitCode > 0, qPrintable(QString::number(exitCode)));
+    // A Russian sentence naming the file comes first; the detail after it may be the system's.
+    QVERIFY2(m_complained.startsWith(QStringLiteral("strivela-thumbnailer: не удалось сделать обложку файла ") + input
+                                     + QStringLiteral(" (ошибка ")),
+             qPrintable(m_complained));
     QCOMPARE(outputFolderEntries(), QStringList());
     QVERIFY(QDir(m_temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
@@ -120,18 +130,38 @@ void tst_ThumbnailerCommand::failureWritesNothing()
 void tst_ThumbnailerCommand::wrongArgumentsWriteNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("complaint");
     const QString output = m_outputs.filePath(QStringLiteral("cover.png"));
-    QTest::newRow("no size") << QStringList{m_redComic, output};
-    QTest::newRow("size not a number") << QStringList{"-s", "big", m_redComic, output};
-    QTest::newRow("size zero") << QStringList{"-s", "0", m_redComic, output};
-    QTest::newRow("no output") << QStringList{"-s", "256", m_redComic};
-    QTest::newRow("unknown option") << QStringList{"-s", "256", "-x", m_redComic, output};
+    QTest::newRow("no size") << QStringList{m_redComic, output} << "не задан размер обложки (-s РАЗМЕР)";
+    QTest::newRow("size not a number") << QStringList{"-s", "big", m_redComic, output}
+                                       << "размер должен быть целым числом больше нуля, а не «big»";
+    QTest::newRow("size zero") << QStringList{"-s0", m_redComic, output}
+                               << "размер должен быть целым числом больше нуля, а не «0»";
+    QTest::newRow("size missing") << QStringList{m_redComic, output, "-s"} << "после «-s» нужен размер";
+    QTest::newRow("no output") << QStringList{"-s", "256", m_redComic} << "нужны два файла, входной и выходной, а дано 1";
+    QTest::newRow("unknown option") << QStringList{"-s", "256", "-x", m_redComic, output} << "неизвестный параметр «-x»";
+    QTest::newRow("unknown long option") << QStringList{"--size=256", m_redComic, output}
+                                         << "неизвестный параметр «--size=256»";
 }
 
 void tst_ThumbnailerCommand::wrongArgumentsWriteNothing()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, complaint);
     QCOMPARE(runThumbnailer(arguments), 2);
+    QCOMPARE(m_complained, QStringLiteral("strivela-thumbnailer: ") + complaint
+                               + QStringLiteral("\nИспользование: strivela-thumbnailer -s РАЗМЕР ВХОД ВЫХОД\n"));
+    QCOMPARE(m_printed, QString());
+    QCOMPARE(outputFolderEntries(), QStringList());
+}
+
+void tst_ThumbnailerCommand::helpIsRussian()
+{
+    QCOMPARE(runThumbnailer({QStringLiteral("-s"), QStringLiteral("64"), QStringLiteral("--help")}), 0);
+    QVERIFY2(m_printed.startsWith(QStringLiteral("Использование: strivela-thumbnailer -s РАЗМЕР ВХОД ВЫХОД\n")),
+             qPrintable(m_printed));
+    QVERIFY(m_printed.contains(QStringLiteral("  --help      показать эту справку и выйти\n")));
+    QCOMPARE(m_complained, QString());
     QCOMPARE(outputFolderEntries(), QStringList());
 }
 

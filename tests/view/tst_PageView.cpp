@@ -493,7 +493,7 @@ void tst_PageView::outOfMemoryEscapesRefreshPic()
     }
     QCOMPARE(failures.size(), 1);
     QCOMPARE(failures.first().number, ENOMEM);
-    QCOMPARE(failures.first().description, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+    QCOMPARE(failures.first().description, "Не хватает памяти: " + QString::fromLocal8Bit(std::strerror(ENOMEM)));
     QCOMPARE(m_view->picture()->picture(), shown);
     // The next drawing works again.
     m_view->RefreshPic(false, true);

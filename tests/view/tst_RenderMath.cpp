@@ -9,6 +9,8 @@ class tst_RenderMath : public QObject {
 private Q_SLOTS:
     void smoothDrawingSize_data();
     void smoothDrawingSize();
+    void drawnAtDevicePixels_data();
+    void drawnAtDevicePixels();
     void zoomFactor_data();
     void zoomFactor();
     void drawMethod_data();
@@ -123,15 +125,23 @@ void tst_RenderMath::smoothDrawingSize_data()
     QTest::addColumn<bool>("smooth");
     QTest::addColumn<QSize>("page");
     QTest::addColumn<QSize>("expected");   // empty: no smooth drawing
+    QTest::addColumn<double>("ratio");
     // A 600 x 400 viewport, scroll bars 16 wide and hidden now.
-    QTest::newRow("fit width, tall page") << 0 << "По ширине" << true << QSize(800, 1200) << QSize(582, 873);
-    QTest::newRow("fit width, page that fits") << 0 << "По ширине" << true << QSize(1200, 400) << QSize(600, 200);
-    QTest::newRow("whole page") << 1 << "Целиком" << true << QSize(800, 1200) << QSize(267, 400);
-    QTest::newRow("50 %") << 6 << "50 %" << true << QSize(800, 1200) << QSize(400, 600);
-    QTest::newRow("typed 30 %") << -1 << "30 %" << true << QSize(801, 1200) << QSize(240, 360);
-    QTest::newRow("100 %") << 4 << "100 %" << true << QSize(800, 1200) << QSize();
-    QTest::newRow("200 %") << 2 << "200 %" << true << QSize(800, 1200) << QSize();
-    QTest::newRow("smooth scaling off") << 0 << "По ширине" << false << QSize(800, 1200) << QSize();
+    QTest::newRow("fit width, tall page") << 0 << "По ширине" << true << QSize(800, 1200) << QSize(582, 873) << 1.0;
+    QTest::newRow("fit width, page that fits") << 0 << "По ширине" << true << QSize(1200, 400) << QSize(600, 200) << 1.0;
+    QTest::newRow("whole page") << 1 << "Целиком" << true << QSize(800, 1200) << QSize(267, 400) << 1.0;
+    QTest::newRow("50 %") << 6 << "50 %" << true << QSize(800, 1200) << QSize(400, 600) << 1.0;
+    QTest::newRow("typed 30 %") << -1 << "30 %" << true << QSize(801, 1200) << QSize(240, 360) << 1.0;
+    QTest::newRow("100 %") << 4 << "100 %" << true << QSize(800, 1200) << QSize() << 1.0;
+    QTest::newRow("200 %") << 2 << "200 %" << true << QSize(800, 1200) << QSize() << 1.0;
+    QTest::newRow("smooth scaling off") << 0 << "По ширине" << false << QSize(800, 1200) << QSize() << 1.0;
+    // On a 2x screen the same logical viewport has twice the pixels, and the drawing is made
+    // for all of them; a percentage still takes that share of the page's own pixels.
+    QTest::newRow("2x, fit width") << 0 << "По ширине" << true << QSize(800, 1200) << QSize(1164, 1746) << 2.0;
+    QTest::newRow("2x, whole page") << 1 << "Целиком" << true << QSize(800, 1200) << QSize(534, 800) << 2.0;
+    QTest::newRow("2x, 50 %") << 6 << "50 %" << true << QSize(800, 1200) << QSize(400, 600) << 2.0;
+    QTest::newRow("2x, 100 %") << 4 << "100 %" << true << QSize(800, 1200) << QSize() << 2.0;
+    QTest::newRow("1.5x, fit width") << 0 << "По ширине" << true << QSize(800, 1200) << QSize(873, 1310) << 1.5;
 }
 
 void tst_RenderMath::smoothDrawingSize()
@@ -141,16 +151,49 @@ void tst_RenderMath::smoothDrawingSize()
     QFETCH(bool, smooth);
     QFETCH(QSize, page);
     QFETCH(QSize, expected);
+    QFETCH(double, ratio);
     ViewGeometry view;
     view.zoom = zoomFromBox(index, text);
     view.fullWidth = view.innerWidth = 600;
     view.fullHeight = view.innerHeight = 400;
     view.scrollBarWidth = 16;
     view.smoothScaling = smooth;
+    view.devicePixelRatio = ratio;
     const std::optional<QSize> size = strivela::smoothDrawingSize(view, page.width(), page.height());
     QCOMPARE(size.has_value(), !expected.isEmpty());
     if (size)
         QCOMPARE(*size, expected);
+}
+
+void tst_RenderMath::drawnAtDevicePixels_data()
+{
+    QTest::addColumn<QString>("zoom");
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("logical");   // the widget's size, whole logical pixels
+    QTest::addColumn<QSize>("device");    // the drawing's size
+    QTest::newRow("100 %, 1x") << "100 %" << QSize(800, 1200) << 1.0 << QSize(800, 1200) << QSize(800, 1200);
+    // One page pixel to one screen pixel: half the logical size, all of the page's pixels.
+    QTest::newRow("100 %, 2x") << "100 %" << QSize(800, 1200) << 2.0 << QSize(400, 600) << QSize(800, 1200);
+    QTest::newRow("200 %, 2x") << "200 %" << QSize(800, 1200) << 2.0 << QSize(800, 1200) << QSize(1600, 2400);
+    QTest::newRow("50 %, 2x") << "50 %" << QSize(800, 1200) << 2.0 << QSize(200, 300) << QSize(400, 600);
+    QTest::newRow("100 %, 1.5x") << "100 %" << QSize(900, 1200) << 1.5 << QSize(600, 800) << QSize(900, 1200);
+    // An odd width loses half a logical pixel to the layout, as any rounding to whole pixels does.
+    QTest::newRow("100 %, 2x, odd width") << "100 %" << QSize(801, 1200) << 2.0 << QSize(400, 600) << QSize(800, 1200);
+    QTest::newRow("no ratio reported") << "100 %" << QSize(800, 1200) << 0.0 << QSize(800, 1200) << QSize(800, 1200);
+}
+
+void tst_RenderMath::drawnAtDevicePixels()
+{
+    QFETCH(QString, zoom);
+    QFETCH(QSize, page);
+    QFETCH(double, ratio);
+    QFETCH(QSize, logical);
+    QFETCH(QSize, device);
+    const QSizeF onScreen = factorSizeOnScreen(page.width(), page.height(), zoomFromBox(-1, zoom), ratio);
+    const QSize laidOut(roundPixels(onScreen.width()), roundPixels(onScreen.height()));
+    QCOMPARE(laidOut, logical);
+    QCOMPARE(devicePixels(QSizeF(laidOut), ratio), device);
 }
 
 QTEST_GUILESS_MAIN(tst_RenderMath)

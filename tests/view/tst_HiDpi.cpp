@@ -1,0 +1,179 @@
+#include "engine/ImageEngine.h"
+#include "loading/PageList.h"
+#include "thumbs/ThumbnailHost.h"
+#include "thumbs/ThumbnailPanel.h"
+#include "view/PagePicture.h"
+#include "view/PageView.h"
+#include "view/RenderMath.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace strivela;
+
+namespace {
+
+// The strip's view of an open comic, no more.
+class PagesHost : public ThumbnailHost {
+public:
+    const PageList& pages() const override { return list; }
+    bool isExtendedFormat() const override { return false; }
+    bool isComicOpen() const override { return true; }
+    bool isPageReady(int) const override { return true; }
+    QString currentPageFile() const override { return shown; }
+    void selectPageBoxIndex(int) override {}
+    void ShowPic(const QString& path) override { shown = path; }
+    void pageCommand(const QString&) override {}
+    PageList list;
+    QString shown;
+};
+
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 64;
+}
+
+} // namespace
+
+// The page and the strip on a screen of two device pixels per logical pixel, as with
+// QT_SCALE_FACTOR=2 or a 2x monitor: what is drawn is made at the screen's own pixels.
+class tst_HiDpi : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pageAtHundredKeepsOnePixelLinesOnePixelWide();
+    void smoothDrawingFillsTheDevicePixels();
+    void thumbnailsAreMadeAtDeviceSize();
+
+private:
+    // White, with black lines one pixel wide: a column at x = 101 and a row at y = 51.
+    QString makeLinedPage(const QString& name, QSize size);
+    void show(const QString& path);
+
+    QTemporaryDir m_dir;
+    ImageEngine m_page;
+    PageView* m_view = nullptr;
+    int m_zoomIndex = 0;
+    QString m_zoomText;
+};
+
+void tst_HiDpi::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QCOMPARE(qApp->devicePixelRatio(), 2.0);
+    initImageEngine("tst_HiDpi");
+}
+
+void tst_HiDpi::init()
+{
+    m_view = new PageView(m_page);
+    m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [] { return true; },
+                       [] { return false; }, [] { return false; }});
+    m_view->resize(600, 400);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    QCOMPARE(m_view->devicePixelRatioF(), 2.0);
+}
+
+void tst_HiDpi::cleanup()
+{
+    delete m_view;
+    m_view = nullptr;
+}
+
+QString tst_HiDpi::makeLinedPage(const QString& name, QSize size)
+{
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (int y = 0; y < size.height(); ++y)
+        page.setPixel(101, y, qRgb(0, 0, 0));
+    for (int x = 0; x < size.width(); ++x)
+        page.setPixel(x, 51, qRgb(0, 0, 0));
+    const QString path = m_dir.filePath(name);
+    page.save(path, "PNG");
+    return path;
+}
+
+void tst_HiDpi::show(const QString& path)
+{
+    m_view->ShowPic(path);
+    m_view->forgetLastSize();
+    m_view->resizeHandler();
+    QTRY_VERIFY(!m_view->resizeTimer()->isActive() && !m_view->isSmoothDrawPending());
+}
+
+// At 100 % one page pixel is one screen pixel: the page takes half its size in logical
+// pixels, and a line one pixel wide on the page is one pixel wide on the screen, not two.
+void tst_HiDpi::pageAtHundredKeepsOnePixelLinesOnePixelWide()
+{
+    m_zoomIndex = 4;
+    m_zoomText = QStringLiteral("100 %");
+    show(makeLinedPage(QStringLiteral("lines.png"), QSize(400, 300)));
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
+    QCOMPARE(m_view->picture()->size(), QSize(200, 150));
+    QCOMPARE(m_view->picture()->picture().size(), QSize(400, 300));
+
+    const QPixmap grabbed = m_view->picture()->grab();
+    QCOMPARE(grabbed.devicePixelRatio(), 2.0);
+    const QImage screen = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.size(), QSize(400, 300));
+    for (const int y : {10, 200}) {
+        QVERIFY(isDark(screen.pixel(101, y)));
+        QVERIFY(!isDark(screen.pixel(100, y)));
+        QVERIFY(!isDark(screen.pixel(102, y)));
+    }
+    QVERIFY(isDark(screen.pixel(300, 51)));
+    QVERIFY(!isDark(screen.pixel(300, 50)));
+    QVERIFY(!isDark(screen.pixel(300, 52)));
+}
+
+// A fitted page is resampled once, to every device pixel the widget covers.
+void tst_HiDpi::smoothDrawingFillsTheDevicePixels()
+{
+    m_zoomIndex = 0;
+    m_zoomText = QStringLiteral("По ширине");
+    show(makeLinedPage(QStringLiteral("tall.png"), QSize(1000, 3000)));
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    const QSize logical = m_view->picture()->size();
+    QCOMPARE(logical.width(), 600 - 2 - m_view->scrollBarWidth());
+    QCOMPARE(m_view->picture()->picture().size(), logical * 2);
+    QCOMPARE(m_view->picture()->grab().toImage().size(), logical * 2);
+}
+
+void tst_HiDpi::thumbnailsAreMadeAtDeviceSize()
+{
+    makeLinedPage(QStringLiteral("00001.png"), QSize(600, 900));
+    PagesHost host;
+    host.list.folder = m_dir.path();
+    host.list.files << QStringLiteral("00001.png");
+    ImageEngine thumbImage;
+    ThumbnailPanel panel(thumbImage, host);
+    panel.ThumbInit(0);
+    panel.resize(131, 400);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.prepareForComic();
+    panel.selectFirstPage();
+    const QLabel* picture = panel.slot(0).picture;
+    QTRY_VERIFY(!picture->pixmap().isNull());
+    // 76 x 120 logical pixels of room: a 2 : 3 page fills 152 x 228 pixels of a 2x screen.
+    QCOMPARE(picture->pixmap().size(), QSize(152, 228));
+    QCOMPARE(picture->pixmap().devicePixelRatio(), 2.0);
+    QCOMPARE(picture->pixmap().deviceIndependentSize(), QSizeF(76, 114));
+}
+
+int main(int argc, char* argv[])
+{
+    // The whole run as on a 2x screen, whatever screen (or none) the machine has.
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    tst_HiDpi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_HiDpi.moc"
