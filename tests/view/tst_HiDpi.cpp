@@ -23,12 +23,8 @@ public:
     bool isExtendedFormat() const override { return false; }
     bool isComicOpen() const override { return true; }
     bool isPageReady(int) const override { return true; }
-    QString currentPageFile() const override { return shown; }
-    void selectPageBoxIndex(int) override {}
-    void ShowPic(const QString& path) override { shown = path; }
     void pageCommand(const QString&) override {}
     PageList list;
-    QString shown;
 };
 
 bool isDark(QRgb pixel)
