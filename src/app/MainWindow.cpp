@@ -10,6 +10,7 @@
 #include "chrome/WindowSkin.h"
 #include "app/ViewMenu.h"
 #include "app/ReadingModes.h"
+#include "app/RuntimeVersions.h"
 #include "app/WindowLayout.h"
 #include "chrome/DjvuImportWindow.h"
 #include "fullscreen/FullScreen.h"
@@ -70,7 +71,8 @@ MainWindow::MainWindow(QWidget* parent)
     buildToolbars();
     buildMenus();
     buildClientArea();
-    m_modes = std::make_unique<ReadingModes>(*this, m_handlers, m_icons, m_view);
+    m_modes = std::make_unique<ReadingModes>(*this, m_handlers, [this](Command command) { dispatch(command); },
+                                             m_icons, m_view);
     applySkin();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
 
@@ -103,9 +105,7 @@ MainWindow::~MainWindow()
 
 QString MainWindow::VersionText()
 {
-    // Major, minor and revision from the build, a blank, then the comment (empty in this
-    // release).
-    return QStringLiteral(STRIVELA_VERSION) + QLatin1Char(' ');
+    return programVersion();
 }
 
 void MainWindow::applySkin()
@@ -175,6 +175,7 @@ void MainWindow::buildClientArea()
     m_thumbPanel->ThumbInit();
     m_thumbPanel->setMakeInBackground(true);
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
+    connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatch);
     m_viewFrame = new QFrame(m_client);
     m_viewFrame->setObjectName(QStringLiteral("Text2"));
     m_viewFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -344,11 +345,8 @@ void MainWindow::dispatch(Command command)
 {
     if (!m_enablement.isAvailable(command))
         return;
-    const auto handler = CommandTable::of(command).handler;
-    if (!handler)
-        return;
     try {
-        (m_handlers.*handler)();
+        m_handlers.run(command);
     } catch (const std::exception& caught) {
         const Error e = toError(caught);
         showError(e.number, QStringLiteral(":"), e.description);
@@ -418,10 +416,30 @@ QString MainWindow::currentPageFile() const
     return m_view->currentPageFile();
 }
 
-void MainWindow::pageCommand(const QString& key)
+bool MainWindow::hasPage() const
 {
-    if (const std::optional<Command> command = CommandTable::byKey(key))
-        dispatch(*command);
+    return m_view->hasPage();
+}
+
+ImageEngine& MainWindow::shownPicture()
+{
+    m_view->ensurePageImage();
+    return m_pageImage;
+}
+
+ImageEngine& MainWindow::pictureForChange()
+{
+    return m_view->pageForChange();
+}
+
+void MainWindow::redrawScaled()
+{
+    m_view->RefreshPic(true, false);
+}
+
+int MainWindow::currentPage() const
+{
+    return m_pageBox->currentIndex();
 }
 
 void MainWindow::LoadArc(const QString& fname, bool folder)
@@ -615,7 +633,7 @@ void MainWindow::CloseComix()
     m_caption.clear();
     m_comic.sourcePath.clear();
     setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
-    m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
+    m_mainBar->setButtonEnabled(Command::Open, true);
 }
 
 void MainWindow::ShowPic(const QString& path)

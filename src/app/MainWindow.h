@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandHandlers.h"
+#include "app/CommandHost.h"
 #include "app/CommandTable.h"
 #include "app/Options.h"
 #include "app/PageCaption.h"
@@ -41,7 +42,7 @@ class ViewMenu;
 // The main window: owns everything that lives for the whole run and ties the subsystems
 // together. Its toolbars and menus are built from the command table, every command runs
 // through dispatch(), and keys reach it through a KeyRouter before any control sees them.
-class MainWindow : public QMainWindow, public ThumbnailHost, public ExtractionUi {
+class MainWindow : public QMainWindow, public ThumbnailHost, public ExtractionUi, public CommandHost {
     Q_OBJECT
 public:
     // Where message boxes go; tests record them instead of showing them.
@@ -68,15 +69,15 @@ public:
     // takeCommandLine once the window has been drawn.
     void takeCommandLineWhenShown();
 
-    void LoadArc(const QString& fname, bool folder);
+    void LoadArc(const QString& fname, bool folder) override;
     void LoadComix(const QString& folder);
     void LoadComix(const PageList& pages);
     // True while an archive's pages are still being unpacked.
-    bool isUnpacking() const;
+    bool isUnpacking() const override;
     void CloseComix();
-    void ApplyZoom();
+    void ApplyZoom() override;
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
-    void FSMenuEn(bool en) { m_enablement.FSMenuEn(en); }
+    void FSMenuEn(bool en) override { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
@@ -84,7 +85,7 @@ public:
     // Runs what a key asks for, as the key router does; false when the key is no command here.
     bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers);
     // Places the thumbnail strip and the viewport for the client area's size.
-    void layoutClientArea();
+    void layoutClientArea() override;
     // What the thumbnail strip asks of the window.
     const PageList& pages() const override { return m_comic.pages; }
     bool isExtendedFormat() const override { return m_comic.isExtendedFormat; }
@@ -93,37 +94,44 @@ public:
     QString currentPageFile() const override;
     void selectPageBoxIndex(int index) override;
     void ShowPic(const QString& path) override;
-    void pageCommand(const QString& key) override;
+    // What the commands' handlers ask of the window.
+    QWidget* dialogParent() override { return this; }
+    bool hasPage() const override;
+    ImageEngine& shownPicture() override;
+    ImageEngine& pictureForChange() override;
+    void redrawScaled() override;
+    int currentPage() const override;
+    void goToPage(int index) override { selectPageBoxIndex(index); }
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
 
-    const ComicState& comic() const { return m_comic; }
+    const ComicState& comic() const override { return m_comic; }
     PageView* pageView() const { return m_view; }
-    CommandBar* mainBar() const { return m_mainBar; }
+    CommandBar* mainBar() const override { return m_mainBar; }
     CommandBar* pageBar() const { return m_pageBar; }
     QComboBox* pageBox() const { return m_pageBox; }
     QComboBox* zoomBox() const { return m_zoomBox; }
-    QComboBox* intervalBox() const { return m_intervalBox; }
-    QFrame* thumbFrame() const { return m_thumbFrame; }
+    QComboBox* intervalBox() const override { return m_intervalBox; }
+    QFrame* thumbFrame() const override { return m_thumbFrame; }
     ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
     QFrame* viewportFrame() const { return m_viewFrame; }
     QToolButton* pageCaption() const { return m_caption.button(); }
     bool isPageCaptionShown() const { return m_caption.isShown(); }
-    ViewMenu* viewMenu() const { return m_viewMenu; }
+    ViewMenu* viewMenu() const override { return m_viewMenu; }
     QMenu* openMenu() const { return m_openMenu; }
     QMenu* recentMenu() const { return m_recentMenu; }
     RecentFiles& recentFiles() { return m_recent; }
-    Slideshow* slideshow() const;
+    Slideshow* slideshow() const override;
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
     bool isFullScreenMode() const { return m_isFullScreen; }
     FullScreen* fullScreen() const;
     // Enters or leaves full screen; the viewport itself moves, there is no second view.
-    void SetFullScreen(bool en);
+    void SetFullScreen(bool en) override;
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
-    UserMessages& messages() { return m_messages; }
+    UserMessages& messages() override { return m_messages; }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -27,8 +27,6 @@ public:
     // Loads and draws a page; may throw strivela::Error, which the strip ignores because the
     // previous page simply stays on screen.
     virtual void ShowPic(const QString& path) = 0;
-    // "prev" or "next", as the page toolbar's buttons of those keys.
-    virtual void pageCommand(const QString& key) = 0;
 };
 
 } // namespace strivela

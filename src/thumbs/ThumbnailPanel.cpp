@@ -577,10 +577,10 @@ void ThumbnailPanel::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Down:
-        m_host.pageCommand(QStringLiteral("next"));
+        Q_EMIT commandWanted(Command::Next);
         break;
     case Qt::Key_Up:
-        m_host.pageCommand(QStringLiteral("prev"));
+        Q_EMIT commandWanted(Command::Prev);
         break;
     default:
         QWidget::keyPressEvent(event);

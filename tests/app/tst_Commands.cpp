@@ -170,7 +170,8 @@ void tst_Commands::enablement()
             return w->viewMenu()->fsmBackward->isEnabled();
         if (key == "#menunext")
             return w->viewMenu()->fsmForward->isEnabled();
-        return w->mainBar()->button(key) ? w->mainBar()->isEnabled(key) : w->pageBar()->isEnabled(key);
+        const Command command = CommandTable::byKey(key).value();
+        return w->mainBar()->button(command) ? w->mainBar()->isEnabled(command) : w->pageBar()->isEnabled(command);
     };
     for (const QString& key : enabled)
         QVERIFY2(isEnabled(key), qPrintable(key));
@@ -209,15 +210,15 @@ void tst_Commands::copyIsFullResolutionWithTransform()
 {
     MainWindow* w = m_window;
     QApplication::clipboard()->clear();
-    w->mainBar()->button("copy")->trigger();
+    w->mainBar()->button(Command::Copy)->trigger();
     QVERIFY(QApplication::clipboard()->image().isNull());
     open(m_twelve);
-    w->pageBar()->button("next")->trigger();
-    w->pageBar()->button("rotl")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
+    w->pageBar()->button(Command::RotateLeft)->trigger();
     // A transform keeps the page and its caption, which names the file's own size.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
     QCOMPARE(w->pageCaption()->text(), QString("0002.png (300x450)"));
-    w->mainBar()->button("copy")->trigger();
+    w->mainBar()->button(Command::Copy)->trigger();
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(450, 300));
 }
 
@@ -418,34 +419,35 @@ void tst_Commands::noMenuWithoutPage()
 void tst_Commands::slidesToggleShowsGroup()
 {
     MainWindow* w = m_window;
-    QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
-    w->mainBar()->button("slides")->trigger();
-    for (const char* key : {"sliderun", "slidestop", "slidesep"})
-        QVERIFY2(w->mainBar()->button(key)->isVisible(), key);
+    QVERIFY(!w->mainBar()->button(Command::SlideRun)->isVisible());
+    w->mainBar()->button(Command::Slides)->trigger();
+    for (const Command command : {Command::SlideRun, Command::SlideStop})
+        QVERIFY2(w->mainBar()->button(command)->isVisible(), qPrintable(CommandTable::of(command).key));
+    QVERIFY(w->mainBar()->separator("slidesep")->isVisible());
     QTRY_VERIFY(w->intervalBox()->isVisibleTo(w));
-    w->mainBar()->button("slides")->trigger();
-    QVERIFY(!w->mainBar()->button("slidestop")->isVisible());
+    w->mainBar()->button(Command::Slides)->trigger();
+    QVERIFY(!w->mainBar()->button(Command::SlideStop)->isVisible());
     // Options toggles keep their menu checks in step.
     w->viewMenu()->fsmInterpolation->trigger();
-    QVERIFY(!w->mainBar()->isPressed("int"));
+    QVERIFY(!w->mainBar()->isPressed(Command::SmoothScaling));
 }
 
 void tst_Commands::slidesToggleGreysIntervalBox()
 {
     MainWindow* w = m_window;
     // Without a comic the box stays unavailable when the group appears...
-    w->mainBar()->button("slides")->trigger();
+    w->mainBar()->button(Command::Slides)->trigger();
     QVERIFY(!w->intervalBox()->isEnabled());
-    w->mainBar()->button("slides")->trigger();
+    w->mainBar()->button(Command::Slides)->trigger();
     // ...and with one it stays available, however often the group is shown.
     open(m_twelve);
     for (int round = 0; round < 2; ++round) {
-        w->mainBar()->button("slides")->trigger();
-        QVERIFY(w->mainBar()->isPressed("slides"));
+        w->mainBar()->button(Command::Slides)->trigger();
+        QVERIFY(w->mainBar()->isPressed(Command::Slides));
         QVERIFY(w->intervalBox()->isEnabled());
-        w->mainBar()->button("slides")->trigger();
+        w->mainBar()->button(Command::Slides)->trigger();
     }
-    w->mainBar()->button("slides")->trigger();
+    w->mainBar()->button(Command::Slides)->trigger();
     w->CloseComix();
     QVERIFY(!w->intervalBox()->isEnabled());
 }
@@ -453,9 +455,9 @@ void tst_Commands::slidesToggleGreysIntervalBox()
 void tst_Commands::singlePageAndManyPages()
 {
     MainWindow* w = open(makeFolder(m_root.path(), "one", 1, QSize(40, 60)));
-    QVERIFY(!w->pageBar()->isEnabled("prev"));
-    QVERIFY(!w->pageBar()->isEnabled("next"));
-    w->pageBar()->button("next")->trigger();
+    QVERIFY(!w->pageBar()->isEnabled(Command::Prev));
+    QVERIFY(!w->pageBar()->isEnabled(Command::Next));
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 0);
 
     const QString many = makeFolder(m_root.path(), "many", 5000, QSize(8, 12));
@@ -532,11 +534,11 @@ void tst_Commands::folderDialogLacksPrompt()
 
 void tst_Commands::openButtonDropDown()
 {
-    QToolButton* open = m_window->mainBar()->toolButton("open");
+    QToolButton* open = m_window->mainBar()->toolButton(Command::Open);
     QVERIFY(open);
     QCOMPARE(open->popupMode(), QToolButton::MenuButtonPopup);
     QVERIFY(open->menu());
-    QVERIFY(open->width() > m_window->mainBar()->toolButton("savepic")->width());
+    QVERIFY(open->width() > m_window->mainBar()->toolButton(Command::SavePic)->width());
     // The arrow shows the open menu with its three entries and the recent submenu.
     Q_EMIT m_window->mainBar()->dropDownRequested(Command::Open);
     QTRY_VERIFY(m_window->openMenu()->isVisible());

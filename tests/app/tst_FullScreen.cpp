@@ -186,14 +186,14 @@ void tst_FullScreen::panelFollowsPagesAndCheck()
     m_window->viewMenu()->fsmPanel->trigger();
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->pageText(), QString("Стр. 1"));
-    panel->button("next")->click();
+    panel->button(Command::Next)->click();
     QCOMPARE(m_window->pageBox()->currentIndex(), 1);
     QCOMPARE(panel->pageText(), QString("Стр. 2"));
     QTest::keyClick(m_window->pageView()->picture(), Qt::Key_PageDown);
     QCOMPARE(panel->pageText(), QString("Стр. 3"));
-    panel->button("prev")->click();
+    panel->button(Command::Prev)->click();
     QCOMPARE(panel->pageText(), QString("Стр. 2"));
-    panel->button("inwin")->click();
+    panel->button(Command::LeaveFullScreen)->click();
     QVERIFY(!m_window->isFullScreenMode());
 }
 
@@ -230,7 +230,7 @@ void tst_FullScreen::slideshowGoesOnAcrossModes()
     QCOMPARE(m_window->fullScreen()->panel()->pageText(), QString("Стр. 2"));
     QTest::keyClick(m_window->pageView()->picture(), Qt::Key_Escape);
     QVERIFY(m_window->slideshow()->isRunning());
-    QVERIFY(m_window->mainBar()->isEnabled("slidestop"));
+    QVERIFY(m_window->mainBar()->isEnabled(Command::SlideStop));
 }
 
 void tst_FullScreen::aboutBoxInBothModes_data()

@@ -124,17 +124,17 @@ void tst_MainWindow::firstRunDefaults()
     MainWindow* w = makeWindow();
     QCOMPARE(w->windowTitle(), base);
     QCOMPARE(w->baseCaption(), base);
-    QVERIFY(w->mainBar()->isPressed("thumbs"));
-    QVERIFY(w->mainBar()->isPressed("int"));
-    QVERIFY(!w->mainBar()->isPressed("corr"));
-    QVERIFY(!w->mainBar()->isPressed("focus"));
+    QVERIFY(w->mainBar()->isPressed(Command::Thumbs));
+    QVERIFY(w->mainBar()->isPressed(Command::SmoothScaling));
+    QVERIFY(!w->mainBar()->isPressed(Command::ColourCorrection));
+    QVERIFY(!w->mainBar()->isPressed(Command::Sharpening));
     QCOMPARE(w->zoomBox()->currentText(), QString("По ширине"));
     QCOMPARE(w->zoomBox()->count(), 9);
     QCOMPARE(w->intervalBox()->currentText(), QString("10 сек."));
     QCOMPARE(w->intervalBox()->count(), 12);
     QVERIFY(w->minimumSize() == QSize(512, 384));
     // Nothing open: the slideshow group is hidden.
-    QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
+    QVERIFY(!w->mainBar()->button(Command::SlideRun)->isVisible());
     QVERIFY(!w->isPageCaptionShown());
 }
 
@@ -152,17 +152,17 @@ void tst_MainWindow::openFolderShowsFirstPage()
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
     QCOMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
     QVERIFY(w->isPageCaptionShown());
-    QVERIFY(w->mainBar()->isEnabled("copy"));
-    QVERIFY(!w->pageBar()->isEnabled("prev"));
-    QVERIFY(w->pageBar()->isEnabled("next"));
+    QVERIFY(w->mainBar()->isEnabled(Command::Copy));
+    QVERIFY(!w->pageBar()->isEnabled(Command::Prev));
+    QVERIFY(w->pageBar()->isEnabled(Command::Next));
     QVERIFY(w->comic().workFolderPath().isEmpty());
 
     w->CloseComix();
     QCOMPARE(w->windowTitle(), base);
     QCOMPARE(w->pageBox()->count(), 0);
     QVERIFY(!w->pageView()->hasPage());
-    QVERIFY(!w->mainBar()->isEnabled("copy"));
-    QVERIFY(w->mainBar()->isEnabled("open"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::Copy));
+    QVERIFY(w->mainBar()->isEnabled(Command::Open));
     QVERIFY(QFileInfo::exists(folder + "/P001.JPG"));
 }
 
@@ -205,7 +205,7 @@ void tst_MainWindow::pagingAndUndecodablePage()
     bad.close();
     MainWindow* w = makeWindow();
     w->LoadArc(folder, true);
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     // The selection moved; the page that cannot be decoded leaves the first one on screen,
     // and the caption says so.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
@@ -218,11 +218,11 @@ void tst_MainWindow::pagingAndUndecodablePage()
     // Redrawing the page on screen at another zoom does not pass it off as the one chosen.
     w->zoomBox()->setCurrentIndex(2);
     QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
     QCOMPARE(w->pageCaption()->text(), QString("p003.jpg (803x1200)"));
-    QVERIFY(!w->pageBar()->isEnabled("next"));
-    w->pageBar()->button("next")->trigger();
+    QVERIFY(!w->pageBar()->isEnabled(Command::Next));
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 2);
 }
 
@@ -266,7 +266,7 @@ void tst_MainWindow::undecodablePageSaysWhy()
     w->LoadArc(folder, true);
     QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
     const QImage before = w->pageView()->picture()->picture();
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     const QString failed = name + QStringLiteral(" — не удалось открыть: ");
     // Cut short to the room on the toolbar, and whole in the tooltip.
     QTRY_VERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
@@ -284,7 +284,7 @@ void tst_MainWindow::undecodablePageSaysWhy()
     QTRY_VERIFY(w->pageCaption()->text().endsWith(QChar(0x2026)));
     QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
     // Back to a page that shows: its own caption again.
-    w->pageBar()->button("prev")->trigger();
+    w->pageBar()->button(Command::Prev)->trigger();
     QTRY_COMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
 }
 
@@ -330,7 +330,7 @@ void tst_MainWindow::noPages()
     QVERIFY(!w->comic().isOpen());
     QCOMPARE(w->windowTitle(), base);
     QCOMPARE(workFolders(), QString());
-    QVERIFY(!w->mainBar()->isEnabled("copy"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::Copy));
 }
 
 void tst_MainWindow::commandLineOpensFolder()
@@ -402,13 +402,13 @@ void tst_MainWindow::thumbsToggleMovesViewport()
 {
     MainWindow* w = makeWindow();
     QCOMPARE(w->pageView()->x(), 139);
-    w->mainBar()->button("thumbs")->trigger();
-    QVERIFY(!w->mainBar()->isPressed("thumbs"));
+    w->mainBar()->button(Command::Thumbs)->trigger();
+    QVERIFY(!w->mainBar()->isPressed(Command::Thumbs));
     QVERIFY(!w->thumbFrame()->isVisibleTo(w));
     QVERIFY(!w->thumbPanel()->isVisibleTo(w));
     QCOMPARE(w->pageView()->x(), 3);
     QCOMPARE(w->viewportFrame()->geometry(), w->pageView()->geometry().adjusted(-1, -1, 1, 1));
-    w->mainBar()->button("thumbs")->trigger();
+    w->mainBar()->button(Command::Thumbs)->trigger();
     QCOMPARE(w->pageView()->x(), 139);
     QVERIFY(w->thumbPanel()->isVisibleTo(w));
 }
@@ -418,7 +418,7 @@ void tst_MainWindow::shutdownWritesOptionsAndPurges()
     const QString stale = m_temp.filePath("~rlq010101000000");
     QDir().mkpath(stale + "/sub");
     MainWindow* w = makeWindow();
-    w->mainBar()->button("thumbs")->trigger();
+    w->mainBar()->button(Command::Thumbs)->trigger();
     w->zoomBox()->setCurrentIndex(6);
     w->close();
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
@@ -450,7 +450,7 @@ void tst_MainWindow::storedOptionsRestored()
     QCOMPARE(w->zoomBox()->currentIndex(), -1);
     QCOMPARE(w->zoomBox()->currentText(), QString("130 %"));
     QCOMPARE(w->intervalBox()->currentText(), QString("45 сек."));
-    QVERIFY(w->mainBar()->isPressed("corr"));
+    QVERIFY(w->mainBar()->isPressed(Command::ColourCorrection));
     QVERIFY(!w->thumbFrame()->isVisibleTo(w));
     QCOMPARE(w->pageView()->x(), 3);
 }

@@ -93,34 +93,34 @@ void tst_WindowSlideshow::startAndStopSwitchControls()
 {
     MainWindow* w = m_window;
     w->LoadArc(m_three, true);
-    QVERIFY(w->mainBar()->isEnabled("sliderun"));
-    QVERIFY(!w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SlideStop));
     w->viewMenu()->fsmSlideRun->trigger();
     QVERIFY(w->slideshow()->isRunning());
     QVERIFY(w->slideshow()->isTimerActive());
     QCOMPARE(w->slideshow()->seconds(), 10);
-    QVERIFY(!w->mainBar()->isEnabled("sliderun"));
-    QVERIFY(w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideStop));
     QVERIFY(!w->intervalBox()->isEnabled());
     QVERIFY(!w->viewMenu()->fsmSlidesInterval->isEnabled());
     QVERIFY(!w->viewMenu()->fsmSlideRun->isEnabled());
     QVERIFY(w->viewMenu()->fsmSlideStop->isEnabled());
     QVERIFY(!w->zoomBox()->isEnabled());
-    QVERIFY(!w->mainBar()->isEnabled("savepic"));
-    QVERIFY(!w->pageBar()->isEnabled("rotl"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SavePic));
+    QVERIFY(!w->pageBar()->isEnabled(Command::RotateLeft));
     // No page changes at the start.
     QCOMPARE(w->pageBox()->currentIndex(), 0);
 
     w->viewMenu()->fsmSlideStop->trigger();
     QVERIFY(!w->slideshow()->isRunning());
     QVERIFY(!w->slideshow()->isTimerActive());
-    QVERIFY(w->mainBar()->isEnabled("sliderun"));
-    QVERIFY(!w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SlideStop));
     QVERIFY(w->intervalBox()->isEnabled());
     QVERIFY(w->viewMenu()->fsmSlidesInterval->isEnabled());
     QVERIFY(!w->viewMenu()->fsmSlideStop->isEnabled());
     QVERIFY(w->zoomBox()->isEnabled());
-    QVERIFY(w->pageBar()->isEnabled("rotl"));
+    QVERIFY(w->pageBar()->isEnabled(Command::RotateLeft));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -130,8 +130,8 @@ void tst_WindowSlideshow::fewerThanTwoPages()
     m_window->dispatch(Command::SlideRun);
     QCOMPARE(m_messages, QStringList({"Для показа слайдшоу необходимо не менее 2-х страниц."}));
     QVERIFY(!m_window->slideshow()->isRunning());
-    QVERIFY(m_window->mainBar()->isEnabled("sliderun"));
-    QVERIFY(!m_window->mainBar()->isEnabled("slidestop"));
+    QVERIFY(m_window->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(!m_window->mainBar()->isEnabled(Command::SlideStop));
     QVERIFY(m_window->zoomBox()->isEnabled());
 }
 
@@ -158,9 +158,9 @@ void tst_WindowSlideshow::closingStopsTheShow()
     w->CloseComix();
     QVERIFY(!w->slideshow()->isTimerActive());
     w->slideshow()->tick();
-    QVERIFY(!w->mainBar()->isEnabled("savepic"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SavePic));
     w->LoadArc(m_three, true);
-    QVERIFY(w->mainBar()->isEnabled("sliderun"));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideRun));
     QVERIFY(w->intervalBox()->isEnabled());
     QVERIFY(w->zoomBox()->isEnabled());
 }
