@@ -451,15 +451,15 @@ void MainWindow::LoadArc(const QString& fname, bool folder)
         name = AddBackslash(fname);
         LoadComix(name);
     } else {
-        const QString ext = GetExt(fname);
+        const ComicKind kind = comicKindOf(fname);
         try {
             m_comic.workFolder = WorkFolder::create(NewWorkFolderName());
         } catch (const Error& e) {
             showError(e.number, QStringLiteral(" в LoadArc:"), e.description);
         }
-        m_comic.isExtendedFormat = ext == QLatin1String("mvok");
+        m_comic.isExtendedFormat = kind == ComicKind::Extended;
         if (m_comic.workFolder) {
-            const PageList pages = openArchive(fname, ext);
+            const PageList pages = openArchive(fname, kind);
             if (m_comic.session)
                 LoadComix(pages);
             else
@@ -497,15 +497,15 @@ void MainWindow::showNoPagesMessage(bool folder)
                                                          "неверный пароль для зашифрованного файла."));
 }
 
-PageList MainWindow::openArchive(const QString& fname, const QString& ext)
+PageList MainWindow::openArchive(const QString& fname, ComicKind kind)
 {
-    if (ext == QLatin1String("djvu") || ext == QLatin1String("djv")) {
+    if (kind == ComicKind::Djvu) {
         // The book becomes page files in the work folder, which then list as a folder's do.
         LoadDjvu(fname, m_comic.workFolderPath());
         return {};
     }
     // A missing file leaves the readers nothing to unpack; the no-pages message follows.
-    if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(fname).isFile())
+    if (archiveFamilyOf(kind) == ArchiveFamily::None || !QFileInfo(fname).isFile())
         return {};
     m_comic.session = std::make_unique<ComicSession>(m_unrar, *this);
     m_comic.session->setPauseAfterFirstPage(true);

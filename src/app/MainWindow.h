@@ -157,7 +157,7 @@ private:
     {
         m_messages.showError(number, where, description);
     }
-    PageList openArchive(const QString& fname, const QString& ext);
+    PageList openArchive(const QString& fname, ComicKind kind);
     // Renders a DjVu book into the work folder Papka behind the modal import window.
     void LoadDjvu(const QString& fname, const QString& Papka);
     void onPageUnpacked(int index);

@@ -10,7 +10,7 @@
 namespace strivela {
 
 // A failure with a number and a description. Subsystems throw or return it; the edge that
-// shows messages turns it into "Ошибка " + number + ... + description.
+// shows messages turns it into the program's text with errorMessage.
 struct Error : std::runtime_error {
     Error(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number(number), description(description)
@@ -29,6 +29,14 @@ inline Error toError(const std::exception& caught)
     if (dynamic_cast<const std::bad_alloc*>(&caught))
         return Error(ENOMEM, QString::fromLocal8Bit(std::strerror(ENOMEM)));
     return Error(0, QString::fromLocal8Bit(caught.what()));
+}
+
+// The program's text for an unexpected failure: "Ошибка " + number + where, then the
+// description on a line of its own. where names the procedure (" в LoadArc:") or is ":" alone
+// (the command dispatcher, saving).
+inline QString errorMessage(const Error& error, const QString& where)
+{
+    return QStringLiteral("Ошибка ") + QString::number(error.number) + where + QLatin1Char('\n') + error.description;
 }
 
 } // namespace strivela

@@ -4,6 +4,7 @@
 #include "export/RarRunner.h"
 #include "export/TemporaryTarget.h"
 #include "export/cZip.h"
+#include "common/ComicKind.h"
 #include "common/PathHelpers.h"
 #include "loading/WorkFolder.h"
 
@@ -99,14 +100,16 @@ ComicSaver::Result withStatus(ComicSaver::Status status)
 
 ComicSaver::Kind ComicSaver::kindOf(const QString& path)
 {
-    const QString ext = GetExt(path);
-    if (ext == QLatin1String("cbz") || ext == QLatin1String("zip"))
+    switch (comicKindOf(path)) {
+    case ComicKind::Zip:
         return Kind::Zip;
-    if (ext == QLatin1String("mvok"))
+    case ComicKind::Extended:
         return Kind::Extended;
-    if (ext == QLatin1String("cbr") || ext == QLatin1String("rar"))
+    case ComicKind::Rar:
         return Kind::Rar;
-    return Kind::None;
+    default:
+        return Kind::None;
+    }
 }
 
 CompressionSetup ComicSaver::setupFor(Kind kind)

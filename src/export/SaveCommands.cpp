@@ -128,8 +128,7 @@ void SaveCommands::SaveComix(QWidget* parent, const Comic& comic, const Ui& ui)
                                               + result.error.description);
         break;
     case ComicSaver::Status::Failed:
-        ui.message(QMessageBox::Critical, QStringLiteral("Ошибка ") + QString::number(result.error.number)
-                                              + QStringLiteral(":\n") + result.error.description);
+        ui.message(QMessageBox::Critical, errorMessage(result.error, QStringLiteral(":")));
         break;
     }
 }

@@ -3,9 +3,9 @@
 #include "archives/ComicUnpacker.h"
 #include "archives/WipeSecret.h"
 #include "common/Error.h"
+#include "loading/ArchivePages.h"
 
 #include <QMetaObject>
-#include <QSet>
 #include <QThread>
 
 #include <chrono>
@@ -129,20 +129,13 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
 {
     stop();
     m_unpacker = std::make_unique<ComicUnpacker>(path, workFolder, m_unrar, *m_workerUi, m_guard);
-    const QStringList names = m_unpacker->list();
-    m_pages = pagesFromNames(workFolder, names, patterns);
+    ArchivePages listed = archivePages(workFolder, m_unpacker->list(), patterns);
+    m_pages = listed.pages;
+    m_pageMembers = std::move(listed.members);
     m_members.clear();
-    m_pageMembers.clear();
-    const QSet<QString> listed(names.begin(), names.end());
     for (int page = 0; page < m_pages.count(); ++page) {
-        // An extended-format page is listed by its thumbnail but shown from its full picture.
-        QStringList members{m_pages.files.at(page)};
-        const QString full = Thumb2Full(members.first());
-        if (!full.isEmpty() && listed.contains(full))
-            members << full;
-        for (const QString& member : members)
+        for (const QString& member : m_pageMembers[size_t(page)])
             m_members.insert(member, page);
-        m_pageMembers.push_back(members);
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -165,7 +158,7 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
         } catch (const std::exception& caught) {
             // Out of memory or the like: unpacking ends here, and the window is told why.
             const Error e = toError(caught);
-            m_workerUi->showWarning(QStringLiteral("Ошибка %1 в LoadArc:\n%2").arg(e.number).arg(e.description));
+            m_workerUi->showWarning(errorMessage(e, QStringLiteral(" в LoadArc:")));
             announceFinished();
         }
     });

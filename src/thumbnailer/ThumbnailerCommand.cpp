@@ -46,8 +46,7 @@ int ThumbnailerCommand::run(const QStringList& arguments, QTextStream& errors)
         CoverPicture::savePng(cover, parsed->output);
         return Written;
     } catch (const std::exception& caught) {
-        const Error e = toError(caught);
-        errors << QStringLiteral("Ошибка %1: %2").arg(e.number).arg(e.description) << Qt::endl;
+        errors << errorMessage(toError(caught), QStringLiteral(":")) << Qt::endl;
         return Failed;
     }
 }

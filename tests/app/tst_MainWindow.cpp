@@ -7,6 +7,8 @@
 #include "view/PagePicture.h"
 #include "thumbs/ThumbnailPanel.h"
 
+#include "support/WindowFixture.h"
+
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
@@ -29,11 +31,6 @@
 using namespace strivela;
 
 namespace {
-
-struct Message {
-    QMessageBox::Icon icon;
-    QString text;
-};
 
 const QString base = QStringLiteral("Halvik Strivela 1.1.74 ");
 
@@ -70,35 +67,29 @@ private:
     QTemporaryDir m_config;
     QTemporaryDir m_temp;
     QTemporaryDir m_data;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QVector<Message> m_messages;
 };
 
 void tst_MainWindow::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-    qputenv("TMPDIR", m_temp.path().toUtf8());
-    initImageEngine("tst_MainWindow");
+    fixtures::WindowFixture::setUpProcess("tst_MainWindow", m_config.path(), m_temp.path());
 }
 
 void tst_MainWindow::init()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
-    m_messages.clear();
+    fixtures::WindowFixture::clearSettings();
 }
 
 void tst_MainWindow::cleanup()
 {
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
 }
 
 MainWindow* tst_MainWindow::makeWindow()
 {
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) { m_messages.push_back({icon, text}); });
-    m_window->resize(1000, 700);
-    m_window->show();
+    m_window = m_fixture.openWindow(QSize(1000, 700));
     return m_window;
 }
 
@@ -143,7 +134,7 @@ void tst_MainWindow::openFolderShowsFirstPage()
     const QString folder = makeComicFolder("My Comic", 3);
     MainWindow* w = makeWindow();
     w->LoadArc(folder, true);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     QCOMPARE(w->windowTitle(), "my comic - " + base);
     QCOMPARE(w->comic().sourcePath, folder + "/");
     QCOMPARE(w->pageBox()->count(), 3);
@@ -210,7 +201,7 @@ void tst_MainWindow::pagingAndUndecodablePage()
     // and the caption says so.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     const QString failed = QStringLiteral("p002.jpg — не удалось открыть: ");
     QVERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
     QVERIFY(w->pageCaption()->toolTip().size() > failed.size());
@@ -276,7 +267,7 @@ void tst_MainWindow::undecodablePageSaysWhy()
     QVERIFY(w->pageCaption()->text().startsWith(name));
     QVERIFY(w->pageCaption()->text() == w->pageCaption()->toolTip() || w->pageCaption()->text().endsWith(QChar(0x2026)));
     QVERIFY(w->isPageCaptionShown());
-    QTRY_COMPARE(m_messages.size(), messages);
+    QTRY_COMPARE(m_fixture.messages.size(), messages);
     QVERIFY(w->pageView()->picture()->picture().cacheKey() == before.cacheKey());
     // Still on the toolbar, not pushed into its overflow menu, in a narrower window too.
     w->resize(700, 500);
@@ -322,11 +313,8 @@ void tst_MainWindow::noPages()
     } else {
         w->LoadArc(m_data.filePath("nothing.cbz"), false);
     }
-    QStringList texts;
-    for (const Message& m : m_messages)
-        texts << m.text;
-    QCOMPARE(texts, expected);
-    QCOMPARE(m_messages.last().icon, QMessageBox::Warning);
+    QCOMPARE(m_fixture.messages, expected);
+    QCOMPARE(m_fixture.icons.last(), QMessageBox::Warning);
     QVERIFY(!w->comic().isOpen());
     QCOMPARE(w->windowTitle(), base);
     QCOMPARE(workFolders(), QString());
@@ -352,8 +340,7 @@ void tst_MainWindow::commandLineOpensFolder()
 void tst_MainWindow::commandLineWaitsForTheWindowOnScreen()
 {
     const QString folder = makeComicFolder("AfterFirstPaint", 2);
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) { m_messages.push_back({icon, text}); });
+    m_window = m_fixture.makeWindow();
     m_window->setCommandLine({folder});
     m_window->takeCommandLineWhenShown();
     QCoreApplication::processEvents();
@@ -389,9 +376,9 @@ void tst_MainWindow::unusableTempFolder()
     qputenv("TMPDIR", m_temp.filePath("gone").toUtf8());
     w->LoadArc(cbz, false);
     qputenv("TMPDIR", m_temp.path().toUtf8());
-    QCOMPARE(m_messages.size(), 2);
-    QVERIFY2(m_messages.first().text.startsWith("Ошибка 2 в LoadArc:\n"), qPrintable(m_messages.first().text));
-    QVERIFY(m_messages.last().text.startsWith("Файл не содержит страниц"));
+    QCOMPARE(m_fixture.messages.size(), 2);
+    QVERIFY2(m_fixture.messages.first().startsWith("Ошибка 2 в LoadArc:\n"), qPrintable(m_fixture.messages.first()));
+    QVERIFY(m_fixture.messages.last().startsWith("Файл не содержит страниц"));
     QVERIFY(!w->comic().isOpen());
     // The program stays usable.
     w->LoadArc(makeComicFolder("AfterTemp", 1), true);

@@ -1,5 +1,6 @@
 #include "support/ArchiveFixtures.h"
 #include "support/DjvuFixtures.h"
+#include "support/WindowFixture.h"
 #include "engine/ImageEngine.h"
 #include "app/MainWindow.h"
 #include "app/Options.h"
@@ -17,8 +18,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <clocale>
-#include <langinfo.h>
 
 using namespace strivela;
 
@@ -47,8 +46,7 @@ QByteArray webp(int w, int h)
     return bytes;
 }
 
-const QString noPages =
-    QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.");
+const QString noPages = fixtures::noPagesMessage;
 
 } // namespace
 
@@ -84,27 +82,21 @@ private:
     QString workFolders() const;
     QTemporaryDir m_temp;
     QTemporaryDir m_data;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QStringList m_messages;
     QStringList m_asked;
     QString m_answer;
 };
 
 void tst_OpenArchives::initTestCase()
 {
-    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_data.filePath("config"));
-    qputenv("TMPDIR", m_temp.path().toUtf8());
-    initImageEngine("tst_OpenArchives");
+    fixtures::WindowFixture::setUpProcess("tst_OpenArchives", m_data.filePath("config"), m_temp.path());
 }
 
 void tst_OpenArchives::init()
 {
-    m_messages.clear();
     m_asked.clear();
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
+    m_window = m_fixture.makeWindow();
     m_window->setPasswordAsker([this](const QString& path) {
         m_asked << path;
         return m_answer;
@@ -115,7 +107,7 @@ void tst_OpenArchives::init()
 
 void tst_OpenArchives::cleanup()
 {
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
 }
 
@@ -147,7 +139,7 @@ void tst_OpenArchives::realComics()
     const QString path = fixtures::realFixture(fixture);
     m_window->LoadArc(path, false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 20000);
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QVERIFY(m_window->comic().isOpen());
     if (pages > 0)
         QCOMPARE(m_window->pageBox()->count(), pages);
@@ -188,7 +180,7 @@ void tst_OpenArchives::otherKindsOfComics()
     QTRY_VERIFY(!m_window->isUnpacking());
     m_window->pageBox()->setCurrentIndex(11);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("p12.jpg (52x60)"));
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(m_window->windowTitle(), name + " - " + m_window->baseCaption());
 }
 
@@ -207,7 +199,7 @@ void tst_OpenArchives::encryptedCb7SaysWhy()
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(!m_window->comic().isOpen());
     QCOMPARE(m_asked, QStringList());
-    QCOMPARE(m_messages,
+    QCOMPARE(m_fixture.messages,
              (QStringList{"Архив 'locked.cb7' зашифрован, а эта система не умеет расшифровывать архивы 7z.", noPages}));
     QCOMPARE(workFolders(), QString());
 }
@@ -235,11 +227,11 @@ void tst_OpenArchives::encryptedCbz()
     QCOMPARE(m_asked, QStringList{cbz});
     QCOMPARE(m_window->pageBox()->count(), pages);
     if (pages == 0) {
-        QCOMPARE(m_messages, QStringList{noPages});
+        QCOMPARE(m_fixture.messages, QStringList{noPages});
         QCOMPARE(workFolders(), QString());
         return;
     }
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     // The password is forgotten after each open: opening again asks again.
     m_window->LoadArc(cbz, false);
     QTRY_COMPARE(m_asked.size(), 2);
@@ -258,7 +250,7 @@ void tst_OpenArchives::extendedFormatShowsFullPictures()
     QCOMPARE(m_window->pageBox()->count(), 2);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
     QTRY_VERIFY(!m_window->isUnpacking());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     m_window->pageBox()->setCurrentIndex(1);
     QCOMPARE(m_window->pageCaption()->text(), QString("00002.fullpic.jpg (402x600)"));
 }
@@ -301,7 +293,7 @@ void tst_OpenArchives::savedComicsOpenAgain()
     const bool extended = name.endsWith(".mvok");
     QCOMPARE(m_window->comic().isExtendedFormat, extended);
     QTRY_COMPARE(m_window->pageCaption()->text(), extended ? QString("00001.fullpic.jpg (301x450)") : QString("p1.jpg (301x450)"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     if (!extended)
         return;
 
@@ -327,8 +319,8 @@ void tst_OpenArchives::encryptedRarCannotBeRead()
     m_answer = "12345678";
     m_window->LoadArc(path, false);
     QTRY_VERIFY(!m_window->comic().isOpen());
-    QVERIFY2(m_messages.size() >= 2, qPrintable(m_messages.join(" | ")));
-    QCOMPARE(m_messages.last(), noPages);
+    QVERIFY2(m_fixture.messages.size() >= 2, qPrintable(m_fixture.messages.join(" | ")));
+    QCOMPARE(m_fixture.messages.last(), noPages);
     QCOMPARE(workFolders(), QString());
 }
 
@@ -364,7 +356,7 @@ void tst_OpenArchives::webpPagesOpen()
         QTRY_COMPARE(m_window->pageCaption()->text(),
                      m_window->comic().pages.files.at(page).toLower() + QStringLiteral(" (%1x60)").arg(40 + page));
     }
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
 }
 
 void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()
@@ -384,7 +376,7 @@ void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("p30.jpg (70x60)"));
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->currentIndex(), 20);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
@@ -401,7 +393,7 @@ void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
     QCOMPARE(workFolders(), QString());
     QTest::qWait(20);
     QCOMPARE(workFolders(), QString());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_OpenArchives::tenThousandTinyPages()
@@ -426,7 +418,7 @@ void tst_OpenArchives::tenThousandTinyPages()
     qInfo("10000 pages: listed in %lld ms, first page in %lld ms, all unpacked in %lld ms", listed, shown,
           clock.elapsed());
     QCOMPARE(QDir(m_window->comic().workFolderPath()).entryList(QDir::Files).size(), 10000);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_OpenArchives::djvuBookOpensAsItsPages()
@@ -435,7 +427,7 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     const QString book = fixtures::makeBilevelBook(QDir(tools.path()), "book.djvu", 12);
     QVERIFY(!book.isEmpty());
     m_window->LoadArc(book, false);
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     // The full list replaces the one made when the first page was written.
     QCOMPARE(m_window->pageBox()->count(), 12);
     QTRY_VERIFY(m_window->pageView()->hasPage());
@@ -462,11 +454,11 @@ void tst_OpenArchives::damagedDjvuEndsWithMessages()
     QFETCH(int, messages);
     REQUIRE_REAL_FIXTURES();
     m_window->LoadArc(fixtures::realFixture(fixture), false);
-    QCOMPARE(m_messages.size(), messages);
+    QCOMPARE(m_fixture.messages.size(), messages);
     if (messages > 1)
-        QVERIFY2(m_messages.first().startsWith("Ошибка ") && m_messages.first().contains(" в LoadDjvu:\n"),
-                 qPrintable(m_messages.first()));
-    QCOMPARE(m_messages.last(), noPages);
+        QVERIFY2(m_fixture.messages.first().startsWith("Ошибка ") && m_fixture.messages.first().contains(" в LoadDjvu:\n"),
+                 qPrintable(m_fixture.messages.first()));
+    QCOMPARE(m_fixture.messages.last(), noPages);
     QVERIFY(!m_window->comic().isOpen());
     QCOMPARE(workFolders(), QString());
 }
