@@ -345,12 +345,8 @@ void MainWindow::dispatch(Command command)
 {
     if (!m_enablement.isAvailable(command))
         return;
-    try {
-        m_handlers.run(command);
-    } catch (const std::exception& caught) {
-        const Error e = toError(caught);
-        showError(e.number, QStringLiteral(":"), e.description);
-    }
+    runCaught([&] { m_handlers.run(command); },
+              [this](const Error& e) { showError(e.number, QStringLiteral(":"), e.description); });
 }
 
 // A check item flips its button first, so that the button stays the only copy of the state.
@@ -537,29 +533,33 @@ void MainWindow::LoadDjvu(const QString& fname, const QString& Papka)
 
 void MainWindow::onPageUnpacked(int index)
 {
-    m_thumbPanel->pageReady(index);
-    if (index == m_waitingPage && index == m_pageBox->currentIndex()) {
-        m_waitingPage = -1;
-        try {
-            ShowPic(m_comic.pageFile(index));
-        } catch (const Error&) {
-            // As when the page is chosen: the previous picture stays.
+    runCaught([&] {
+        m_thumbPanel->pageReady(index);
+        if (index == m_waitingPage && index == m_pageBox->currentIndex()) {
+            m_waitingPage = -1;
+            try {
+                ShowPic(m_comic.pageFile(index));
+            } catch (const Error&) {
+                // As when the page is chosen: the previous picture stays.
+            }
+        } else if (index == m_pageBox->currentIndex() + 1 && m_view->hasPage()) {
+            prefetchAfter(m_pageBox->currentIndex());
         }
-    } else if (index == m_pageBox->currentIndex() + 1 && m_view->hasPage()) {
-        prefetchAfter(m_pageBox->currentIndex());
-    }
+    }, [this](const Error& e) { showError(e.number, QStringLiteral(" в LoadArc:"), e.description); });
 }
 
 void MainWindow::onComicUnpacked()
 {
     // Pages were listed from the archive's names; when not one of them could be unpacked
     // (wrong password, every member damaged) there is nothing to show after all.
-    for (int i = 0; i < m_comic.pages.count(); ++i) {
-        if (m_comic.isPageReady(i))
-            return;
-    }
-    showNoPagesMessage(false);
-    CloseComix();
+    runCaught([this] {
+        for (int i = 0; i < m_comic.pages.count(); ++i) {
+            if (m_comic.isPageReady(i))
+                return;
+        }
+        showNoPagesMessage(false);
+        CloseComix();
+    }, [this](const Error& e) { showError(e.number, QStringLiteral(" в LoadArc:"), e.description); });
 }
 
 bool MainWindow::isUnpacking() const

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -29,6 +30,39 @@ inline Error toError(const std::exception& caught)
     if (dynamic_cast<const std::bad_alloc*>(&caught))
         return Error(ENOMEM, QString::fromLocal8Bit(std::strerror(ENOMEM)));
     return Error(0, QString::fromLocal8Bit(caught.what()));
+}
+
+// An exception caught with catch (...), as an Error to report: a std::exception as above,
+// anything else under 0 with a text of our own.
+inline Error toError(const std::exception_ptr& caught)
+{
+    try {
+        std::rethrow_exception(caught);
+    } catch (const std::exception& e) {
+        return toError(e);
+    } catch (...) {
+    }
+    return Error(0, QStringLiteral("Неизвестная ошибка."));
+}
+
+// Runs body where no exception may pass on: the end of a worker thread, a slot the event loop
+// calls, a step whose failure must not stop the next. Whatever body throws goes to failed as an
+// Error; should failed throw in turn (no memory left even for the message), that is dropped
+// and the false returned is all that is left.
+template <typename Body, typename Failed>
+bool runCaught(Body&& body, Failed&& failed) noexcept
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        try {
+            failed(toError(std::current_exception()));
+        } catch (...) {
+            // Nothing more can be said.
+        }
+        return false;
+    }
 }
 
 // The program's text for an unexpected failure: "Ошибка " + number + where, then the

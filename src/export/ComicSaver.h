@@ -53,7 +53,12 @@ public:
     static QString fullPictureName(int k);
     static QString thumbnailName(int k);
 
+    // Runs on a worker: whatever fails, progress's own exceptions included, comes back as a
+    // Failed result, never as an exception.
     static Result SaveArc(const Job& job, const Progress& progress);
+
+private:
+    static Result write(const Job& job, const Progress& progress);
 };
 
 } // namespace strivela

@@ -42,7 +42,11 @@ public:
         QMetaObject::invokeMethod(
             &m_home,
             [ui, request, openingPath] {
-                QString answer = ui->askPassword(openingPath);
+                // The worker waits for an answer whatever happens here: a failure answers no
+                // password, and the window is told why.
+                QString answer;
+                runCaught([&] { answer = ui->askPassword(openingPath); },
+                          [ui](const Error& e) { ui->showWarning(errorMessage(e, QStringLiteral(" в LoadArc:"))); });
                 std::lock_guard<std::mutex> lock(request->mutex);
                 request->answer = answer;
                 request->answered = true;
@@ -94,13 +98,16 @@ private:
 
     bool onHomeThread() const { return QThread::currentThread() == m_home.thread(); }
 
+    // A message that cannot be shown (no memory left for it) is dropped: it must not end the
+    // worker or reach the event loop.
     template <typename Call>
     void post(Call call)
     {
+        const auto show = [call] { runCaught(call, [](const Error&) {}); };
         if (onHomeThread())
-            call();
+            show();
         else
-            QMetaObject::invokeMethod(&m_home, std::move(call), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&m_home, show, Qt::QueuedConnection);
     }
 
     QObject& m_home;
@@ -153,14 +160,12 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
     }
     const int first = qBound(0, firstPage, m_pages.count() - 1);
     m_worker = std::thread([this, first] {
-        try {
-            run(first);
-        } catch (const std::exception& caught) {
-            // Out of memory or the like: unpacking ends here, and the window is told why.
-            const Error e = toError(caught);
+        // Out of memory or the like: unpacking ends here, and the window is told why.
+        const bool ran = runCaught([this, first] { run(first); }, [this](const Error& e) {
             m_workerUi->showWarning(errorMessage(e, QStringLiteral(" в LoadArc:")));
-            announceFinished();
-        }
+        });
+        if (!ran)
+            runCaught([this] { announceFinished(); }, [](const Error&) {});
     });
     return m_pages;
 }

@@ -304,7 +304,7 @@ QImage makeThumbnail(const QString& path, int width, int height)
         engine.LoadThumbnail(path, width, height);
         engine.NormalizeColorDepth(0, 0, 0);
         return engine.toQImage();
-    } catch (const std::exception&) {
+    } catch (...) {
         return QImage();   // an empty slot; the page says what is wrong when it is shown
     }
 }
@@ -332,7 +332,8 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
     const quint64 generation = m_comicGeneration;
     const std::shared_ptr<Wanted> wanted = m_wanted;
     QPointer<ThumbnailPanel> self(this);
-    m_workers.start([self, wanted, path, key, generation] {
+    // Nothing may leave a pool thread: a job that fails to hand its result over leaves the slot empty.
+    m_workers.start([self, wanted, path, key, generation] { runCaught([&] {
         bool stale = false;
         {
             std::lock_guard<std::mutex> lock(wanted->mutex);
@@ -341,7 +342,7 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         if (stale) {
             QMetaObject::invokeMethod(self.data(), [self, key, generation] {
                 if (self)
-                    self->thumbnailDropped(key, generation);
+                    runCaught([&] { self->thumbnailDropped(key, generation); }, [](const Error&) {});
             }, Qt::QueuedConnection);
             return;
         }
@@ -351,9 +352,9 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         const QImage thumbnail = makeThumbnail(path, int(PictureWidth), int(PictureHeight));
         QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
             if (self)
-                self->thumbnailMade(key, thumbnail, generation);
+                runCaught([&] { self->thumbnailMade(key, thumbnail, generation); }, [](const Error&) {});
         }, Qt::QueuedConnection);
-    });
+    }, [](const Error&) {}); });
 }
 
 void ThumbnailPanel::holdThumbnails()

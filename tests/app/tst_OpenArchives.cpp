@@ -18,6 +18,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+#include <new>
+
 
 using namespace strivela;
 
@@ -65,6 +69,7 @@ private Q_SLOTS:
     void encryptedCb7SaysWhy();
     void encryptedCbz_data();
     void encryptedCbz();
+    void passwordWindowOutOfMemory();
     void extendedFormatShowsFullPictures();
     void savedComicsOpenAgain_data();
     void savedComicsOpenAgain();
@@ -86,6 +91,7 @@ private:
     MainWindow* m_window = nullptr;
     QStringList m_asked;
     QString m_answer;
+    bool m_askingFails = false;   // the password window runs out of memory
 };
 
 void tst_OpenArchives::initTestCase()
@@ -96,9 +102,12 @@ void tst_OpenArchives::initTestCase()
 void tst_OpenArchives::init()
 {
     m_asked.clear();
+    m_askingFails = false;
     m_window = m_fixture.makeWindow();
     m_window->setPasswordAsker([this](const QString& path) {
         m_asked << path;
+        if (m_askingFails)
+            throw std::bad_alloc();
         return m_answer;
     });
     m_window->resize(900, 700);
@@ -235,6 +244,32 @@ void tst_OpenArchives::encryptedCbz()
     // The password is forgotten after each open: opening again asks again.
     m_window->LoadArc(cbz, false);
     QTRY_COMPARE(m_asked.size(), 2);
+}
+
+// The password window is asked for the unpacking worker from the event loop: running out of
+// memory there is told, the comic ends as one without a password, and its work folder goes.
+void tst_OpenArchives::passwordWindowOutOfMemory()
+{
+    const QString cbz = m_data.filePath("locked-oom.cbz");
+    QCOMPARE(fixtures::writeZip(cbz, {fixtures::file("p1.jpg", jpeg(40, 60)), fixtures::file("p2.jpg", jpeg(40, 60))},
+                                "s3cret pw"),
+             QString());
+    m_askingFails = true;
+    m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_asked, QStringList{cbz});
+    QCOMPARE(m_fixture.messages, (QStringList{"Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n"
+                                                  + QString::fromLocal8Bit(std::strerror(ENOMEM)),
+                                              noPages}));
+    QVERIFY(!m_window->comic().isOpen());
+    QCOMPARE(workFolders(), QString());
+    // The window goes on: the next open asks again.
+    m_askingFails = false;
+    m_answer = QStringLiteral("s3cret pw");
+    m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->count(), 2);
+    QVERIFY(m_window->comic().isOpen());
 }
 
 void tst_OpenArchives::extendedFormatShowsFullPictures()
