@@ -3,6 +3,7 @@
 #include "app/TerminationSignals.h"
 #include "app/Translations.h"
 
+#include "common/Error.h"
 #include "engine/ImageEngine.h"
 #include "loading/WorkFolder.h"
 
@@ -66,11 +67,8 @@ int main(int argc, char* argv[])
     // need it, so it starts meanwhile. A failure shows again at the first picture read.
     const std::string self = argv[0] ? argv[0] : "strivela";
     std::thread imageLibraryStart([self] {
-        try {
-            strivela::initImageEngine(self.c_str());
-        } catch (const strivela::Error& e) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.description));
-        }
+        strivela::runCaught([&self] { strivela::initImageEngine(self.c_str()); },
+                            [](const strivela::Error& e) { std::fprintf(stderr, "%s\n", qPrintable(e.description)); });
     });
     strivela::MainWindow window;
     // Ended from outside (logging out, kill, Ctrl+C), the program shuts down as on a close.
@@ -79,7 +77,9 @@ int main(int argc, char* argv[])
     // A copy that was killed or crashed never reached its shutdown purge: its work folder is
     // removed now, beside the window's start, since a big comic's pages take a while to delete.
     // Folders of copies still running, this one's included, are held by their locks and stay.
-    std::thread leftoverPurge([] { strivela::PurgeWorkFolders(); });
+    // A purge that fails leaves the folders to the next start.
+    std::thread leftoverPurge(
+        [] { strivela::runCaught([] { strivela::PurgeWorkFolders(); }, [](const strivela::Error&) {}); });
     window.setCommandLine(app.arguments().mid(1));
     window.showMaximized();
     // With no window manager to honour the request, take the screen's work area directly.

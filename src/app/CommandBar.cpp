@@ -46,7 +46,7 @@ QAction* CommandBar::addCommand(Command command)
     }
     // A click on a check button has already flipped its state when the dispatcher sees it.
     connect(action, &QAction::triggered, this, [this, command] { Q_EMIT buttonClicked(command); });
-    m_buttons.push_back({row.key, command, row.style, row.tag, action, true});
+    m_buttons.push_back({command, row.key, row.style, row.availableWithoutComic, action, true});
     return action;
 }
 
@@ -54,59 +54,70 @@ QAction* CommandBar::addKeyedSeparator(const QString& key)
 {
     QAction* action = addSeparator();
     action->setObjectName(key);
-    m_buttons.push_back({key, std::nullopt, Style::Separator, {}, action, false});
+    m_buttons.push_back({std::nullopt, key, Style::Separator, false, action, false});
     return action;
 }
 
 QAction* CommandBar::addSpacerWidget(QWidget* widget)
 {
     QAction* action = addWidget(widget);
-    m_buttons.push_back({{}, std::nullopt, Style::Spacer, {}, action, false});
+    m_buttons.push_back({std::nullopt, {}, Style::Spacer, false, action, false});
     return action;
 }
 
-QAction* CommandBar::button(const QString& key) const
+int CommandBar::positionOf(Command command) const
+{
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        if (m_buttons.at(i).command == command)
+            return i;
+    }
+    return -1;
+}
+
+QAction* CommandBar::button(Command command) const
+{
+    const int at = positionOf(command);
+    return at < 0 ? nullptr : m_buttons.at(at).action;
+}
+
+QToolButton* CommandBar::toolButton(Command command) const
+{
+    QAction* action = button(command);
+    return action ? qobject_cast<QToolButton*>(widgetForAction(action)) : nullptr;
+}
+
+QAction* CommandBar::separator(const QString& key) const
 {
     for (const Button& b : m_buttons) {
-        if (b.key == key)
+        if (b.style == Style::Separator && b.key == key)
             return b.action;
     }
     return nullptr;
 }
 
-QToolButton* CommandBar::toolButton(const QString& key) const
+bool CommandBar::isEnabled(Command command) const
 {
-    QAction* action = button(key);
-    return action ? qobject_cast<QToolButton*>(widgetForAction(action)) : nullptr;
+    const int at = positionOf(command);
+    return at >= 0 && m_buttons.at(at).enabled;
 }
 
-bool CommandBar::isEnabled(const QString& key) const
+bool CommandBar::isPressed(Command command) const
 {
-    for (const Button& b : m_buttons) {
-        if (b.key == key)
-            return b.enabled;
-    }
-    return false;
-}
-
-bool CommandBar::isPressed(const QString& key) const
-{
-    QAction* action = button(key);
+    QAction* action = button(command);
     return action && action->isChecked();
 }
 
-void CommandBar::setPressed(const QString& key, bool pressed)
+void CommandBar::setPressed(Command command, bool pressed)
 {
-    if (QAction* action = button(key))
+    if (QAction* action = button(command))
         action->setChecked(pressed);
 }
 
-void CommandBar::setButtonEnabled(const QString& key, bool enabled)
+void CommandBar::setButtonEnabled(Command command, bool enabled)
 {
-    for (int i = 0; i < m_buttons.size(); ++i) {
-        if (m_buttons.at(i).key == key)
-            setButtonEnabledAt(i, enabled);
-    }
+    const int at = positionOf(command);
+    if (at >= 0)
+        setButtonEnabledAt(at, enabled);
 }
 
 void CommandBar::setButtonEnabledAt(int position, bool enabled)
@@ -128,21 +139,21 @@ void CommandBar::setSpacerVisible(const Button& spacer, bool visible)
         widget->setEnabled(enabled);
 }
 
-void CommandBar::setRangeVisible(const QString& firstKey, const QString& lastKey, bool visible)
+void CommandBar::setRangeVisible(Command first, Command end, bool visible)
 {
-    bool inside = false;
-    for (const Button& b : m_buttons) {
-        if (b.key == firstKey)
-            inside = true;
-        if (inside && b.style == Style::Spacer) {
+    const int from = positionOf(first);
+    const int to = positionOf(end);
+    if (from < 0)
+        return;
+    for (int i = from; i < (to < 0 ? m_buttons.size() : to); ++i) {
+        const Button& b = m_buttons.at(i);
+        if (b.style == Style::Spacer) {
             setSpacerVisible(b, visible);
-        } else if (inside) {
+        } else {
             b.action->setVisible(visible);
             if (visible)
                 b.action->setEnabled(b.enabled);
         }
-        if (inside && b.key == lastKey)
-            break;
     }
 }
 

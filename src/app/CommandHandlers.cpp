@@ -1,12 +1,12 @@
 #include "app/CommandHandlers.h"
 
-#include "app/ComicController.h"
 #include "app/CommandBar.h"
+#include "app/CommandHost.h"
 #include "app/Enablement.h"
-#include "app/MainWindow.h"
 #include "app/OpenDialogs.h"
 #include "app/Options.h"
 #include "app/RuntimeVersions.h"
+#include "app/UserMessages.h"
 #include "app/ViewMenu.h"
 #include "chrome/AboutBox.h"
 #include "export/SaveCommands.h"
@@ -16,7 +16,9 @@
 #include "print/PagePrinter.h"
 #include "print/PrintDialog.h"
 #include "print/PrintProcess.h"
-#include "view/PageView.h"
+#include "engine/ImageEngine.h"
+#include "loading/ComicState.h"
+#include "reading/Reader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,112 +44,142 @@ public:
 
 } // namespace
 
-CommandHandlers::CommandHandlers(MainWindow& window)
-    : m_window(window)
+CommandHandlers::CommandHandlers(CommandHost& host)
+    : m_host(host)
 {
 }
 
 CommandHandlers::~CommandHandlers() = default;
 
+void CommandHandlers::run(Command command)
+{
+    switch (command) {
+    case Command::Open: OpenFile(); break;
+    case Command::OpenFolder: OpenFolder(); break;
+    case Command::SavePic: savePic(); break;
+    case Command::SaveAs: saveAs(); break;
+    case Command::Print: print(); break;
+    case Command::Thumbs: showThumbs(); break;
+    case Command::SmoothScaling: smoothScalingChanged(); break;
+    case Command::ColourCorrection:
+    case Command::Sharpening: correctionsChanged(); break;
+    case Command::FullScreen: enterFullScreen(); break;
+    case Command::LeaveFullScreen: leaveFullScreen(); break;
+    case Command::Slides: showSlideshowGroup(); break;
+    case Command::SlideRun: startSlideshow(); break;
+    case Command::SlideStop: stopSlideshow(); break;
+    case Command::Copy: copy(); break;
+    case Command::About: about(); break;
+    case Command::Prev: previousPage(); break;
+    case Command::Next: nextPage(); break;
+    case Command::RotateLeft: rotateLeft(); break;
+    case Command::RotateRight: rotateRight(); break;
+    case Command::Rotate180: rotate180(); break;
+    case Command::FlipHorizontal: flipHorizontal(); break;
+    case Command::FlipVertical: flipVertical(); break;
+    }
+}
+
 void CommandHandlers::OpenFile()
 {
-    QFileDialog dialog(&m_window);
+    QFileDialog dialog(m_host.dialogParent());
     configureOpenDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    m_window.LoadArc(dialog.selectedFiles().first(), false);
+    m_host.LoadArc(dialog.selectedFiles().first(), false);
 }
 
 void CommandHandlers::OpenFolder()
 {
-    const ComicState& comic = m_window.comic();
+    const ComicState& comic = m_host.comic();
     QString start = QStringLiteral("/");
     if (comic.sourcePath.endsWith(QLatin1Char('/')))
         start = comic.sourcePath;
     else if (comic.isOpen())
         start = AddBackslash(parentOf(comic.sourcePath));
-    QFileDialog dialog(&m_window);
+    QFileDialog dialog(m_host.dialogParent());
     configureFolderDialog(dialog, start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    m_window.LoadArc(dialog.selectedFiles().first(), true);
+    m_host.LoadArc(dialog.selectedFiles().first(), true);
 }
 
 void CommandHandlers::showThumbs()
 {
-    m_window.thumbFrame()->setVisible(m_window.mainBar()->isPressed(Command::Thumbs));
-    m_window.layoutClientArea();
+    m_host.thumbFrame()->setVisible(m_host.mainBar()->isPressed(Command::Thumbs));
+    m_host.layoutClientArea();
 }
 
 void CommandHandlers::smoothScalingChanged()
 {
-    m_window.viewMenu()->fsmInterpolation->setChecked(m_window.mainBar()->isPressed(Command::SmoothScaling));
-    if (m_window.pageView()->hasPage())
-        m_window.pageView()->RefreshPic(true, false);
+    m_host.viewMenu()->fsmInterpolation->setChecked(m_host.mainBar()->isPressed(Command::SmoothScaling));
+    if (m_host.hasPage())
+        m_host.redrawScaled();
 }
 
 void CommandHandlers::correctionsChanged()
 {
-    const CommandBar* bar = m_window.mainBar();
-    m_window.viewMenu()->mnuColorCorr->setChecked(bar->isPressed(Command::ColourCorrection));
-    m_window.viewMenu()->fsmSharpen->setChecked(bar->isPressed(Command::Sharpening));
+    const CommandBar* bar = m_host.mainBar();
+    m_host.viewMenu()->mnuColorCorr->setChecked(bar->isPressed(Command::ColourCorrection));
+    m_host.viewMenu()->fsmSharpen->setChecked(bar->isPressed(Command::Sharpening));
     // Corrections are applied as a page is loaded, so the page is shown again from its file.
-    if (m_window.pageView()->hasPage())
-        m_window.comicLife().showAgain();
+    if (m_host.hasPage())
+        m_host.showAgain();
 }
 
 // A running slideshow goes on whatever the group's visibility.
 void CommandHandlers::showSlideshowGroup()
 {
-    const bool shown = m_window.mainBar()->isPressed(Command::Slides);
-    m_window.mainBar()->setRangeVisible(QStringLiteral("sliderun"), QStringLiteral("slidesep"), shown);
+    const bool shown = m_host.mainBar()->isPressed(Command::Slides);
+    // From "sliderun" through the separator in front of "copy".
+    m_host.mainBar()->setRangeVisible(Command::SlideRun, Command::Copy, shown);
 }
 
 void CommandHandlers::enterFullScreen()
 {
-    m_window.SetFullScreen(true);
+    m_host.SetFullScreen(true);
 }
 
 void CommandHandlers::leaveFullScreen()
 {
-    m_window.SetFullScreen(false);
+    m_host.SetFullScreen(false);
 }
 
 void CommandHandlers::startSlideshow()
 {
-    if (m_window.comic().pages.count() < 2) {
-        m_window.showWarning(QStringLiteral("Для показа слайдшоу необходимо не менее 2-х страниц."));
+    if (m_host.comic().pages.count() < 2) {
+        m_host.showWarning(QStringLiteral("Для показа слайдшоу необходимо не менее 2-х страниц."));
         return;
     }
     // A typed value never confirmed with Enter is taken as it stands.
-    m_window.slideshow()->start(Combo3toSeconds(m_window.intervalBox()->currentText()));
+    m_host.slideshow()->start(Combo3toSeconds(m_host.intervalBox()->currentText()));
     setSlideshowControls(true);
 }
 
 void CommandHandlers::stopSlideshow()
 {
-    m_window.slideshow()->stop();
+    m_host.slideshow()->stop();
     setSlideshowControls(false);
 }
 
 void CommandHandlers::setSlideshowControls(bool running)
 {
-    m_window.mainBar()->setButtonEnabled(Command::SlideRun, !running);
-    m_window.mainBar()->setButtonEnabled(Command::SlideStop, running);
-    m_window.intervalBox()->setEnabled(!running);
-    ViewMenu* menu = m_window.viewMenu();
+    m_host.mainBar()->setButtonEnabled(Command::SlideRun, !running);
+    m_host.mainBar()->setButtonEnabled(Command::SlideStop, running);
+    m_host.intervalBox()->setEnabled(!running);
+    ViewMenu* menu = m_host.viewMenu();
     menu->fsmSlidesInterval->setEnabled(!running);
     menu->fsmSlideRun->setEnabled(!running);
     menu->fsmSlideStop->setEnabled(running);
-    m_window.FSMenuEn(!running);
+    m_host.FSMenuEn(!running);
 }
 
 void CommandHandlers::confirmTypedInterval()
 {
-    QComboBox* box = m_window.intervalBox();
+    QComboBox* box = m_host.intervalBox();
     const int seconds = Combo3toSeconds(box->currentText());
     if (!intervalAcceptable(seconds)) {
-        m_window.showWarning(intervalWarning());
+        m_host.showWarning(intervalWarning());
         return;
     }
     const QSignalBlocker block(box);
@@ -157,45 +189,41 @@ void CommandHandlers::confirmTypedInterval()
 
 void CommandHandlers::copy()
 {
-    if (m_window.pageView()->hasPage()) {
-        m_window.pageView()->ensurePageImage();
-        m_window.pageImage().CopyToClipboard();
-    }
+    if (m_host.hasPage())
+        m_host.shownPicture().CopyToClipboard();
 }
 
 void CommandHandlers::savePic()
 {
-    if (!m_window.pageView()->hasPage())
+    if (!m_host.hasPage())
         return;
     QSettings settings = openSettings();
-    const auto ui = m_window.saveUi(settings);
+    const auto ui = m_host.saveUi(settings);
     // The page's own copy: the view lets go of its full picture once the page is drawn, which
     // may well happen while the dialogs are open.
-    m_window.pageView()->ensurePageImage();
-    ImageEngine page = m_window.pageImage();
-    SaveCommands::SavePicPage(page, m_window.pageView()->currentPageFile(), ui);
+    ImageEngine page = m_host.shownPicture();
+    SaveCommands::SavePicPage(page, m_host.currentPageFile(), ui);
 }
 
 void CommandHandlers::saveAs()
 {
-    const ComicState& comic = m_window.comic();
+    const ComicState& comic = m_host.comic();
     if (!comic.isOpen())
         return;
-    auto show = [this](QMessageBox::Icon icon, const QString& text) { m_window.messages().show(icon, text); };
+    auto show = [this](QMessageBox::Icon icon, const QString& text) { m_host.messages().show(icon, text); };
     // The pages are read from their files, which exist only once unpacked.
-    if (m_window.isUnpacking()) {
+    if (m_host.isUnpacking()) {
         show(QMessageBox::Information, QStringLiteral("Комикс ещё распаковывается. Повторите сохранение позже."));
         return;
     }
     SaveCommands::Comic source;
     source.sourcePath = comic.sourcePath;
     source.isExtendedFormat = comic.isExtendedFormat;
-    source.correctColours = m_window.mainBar()->isPressed(Command::ColourCorrection);
+    source.correctColours = m_host.mainBar()->isPressed(Command::ColourCorrection);
     for (int i = 0; i < comic.pages.count(); ++i)
         source.pageFiles << comic.pageFile(i);
     QSettings settings = openSettings();
-    SaveCommands::SaveComix(&m_window, source,
-                            m_window.saveUi(settings));
+    SaveCommands::SaveComix(m_host.dialogParent(), source, m_host.saveUi(settings));
 }
 
 void CommandHandlers::previousPage()
@@ -210,11 +238,11 @@ void CommandHandlers::nextPage()
 
 void CommandHandlers::turnPage(int step)
 {
-    Reader& reader = m_window.reader();
+    Reader& reader = m_host.reader();
     const int count = reader.layout().count();
     if (count == 0)
         return;
-    if (step > 0 && reader.currentIndex() >= 0 && !reader.hasNext() && m_window.comicLife().turnPastTheEnd())
+    if (step > 0 && reader.currentIndex() >= 0 && !reader.hasNext() && m_host.turnPastTheEnd())
         return;
     reader.goToPage(reader.layout().at(turnedPage(reader.currentIndex(), count, step)).page);
 }
@@ -247,11 +275,11 @@ void CommandHandlers::flipVertical()
 // A failing transform leaves the page as it was; the dispatcher reports the error.
 void CommandHandlers::transform(const std::function<void(ImageEngine& page)>& change)
 {
-    if (!m_window.pageView()->hasPage())
+    if (!m_host.hasPage())
         return;
     const WaitCursor wait;
-    change(m_window.pageView()->pageForChange());
-    m_window.ApplyZoom();
+    change(m_host.pictureForChange());
+    m_host.ApplyZoom();
 }
 
 void CommandHandlers::openLinks()
@@ -266,26 +294,25 @@ void CommandHandlers::openLinks()
 void CommandHandlers::about()
 {
     AboutInfo info = AboutInfo::fromSettings(openSettings(), settingsGroup());
-    info.version = MainWindow::VersionText();
+    info.version = programVersion();
     info.libraries = runtimeLibraries();
     QWidget* front = QApplication::activeWindow();
     AboutBox box(info, [](const QUrl& target) { return QDesktopServices::openUrl(target); },
-                 front ? front : &m_window);
+                 front ? front : m_host.dialogParent());
     box.exec();
 }
 
 void CommandHandlers::print()
 {
-    if (!m_window.pageView()->hasPage())
+    if (!m_host.hasPage())
         return;
-    m_window.pageView()->ensurePageImage();
-    const QImage page = m_window.pageImage().toQImage();
+    const QImage page = m_host.shownPicture().toQImage();
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    PrintDialog dialog(*m_printer, page, &m_window);
+    PrintDialog dialog(*m_printer, page, m_host.dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PrintProcess process(&m_window);
+    PrintProcess process(m_host.dialogParent());
     process.showNow();
     if (const std::optional<Error> failure = PagePrinter::print(*m_printer, page, dialog.copies()))
         throw *failure;

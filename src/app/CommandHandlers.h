@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Command.h"
+
 #include <functional>
 #include <memory>
 
@@ -7,15 +9,19 @@ class QPrinter;
 
 namespace strivela {
 
+class CommandHost;
 class ImageEngine;
-class MainWindow;
 
-// What the window's commands do once the dispatcher has found their button enabled; the
-// command table names one of these for each command that does something.
+// What the window's commands do once the dispatcher has found their button enabled. They
+// reach the window only through the host.
 class CommandHandlers {
 public:
-    explicit CommandHandlers(MainWindow& window);
+    explicit CommandHandlers(CommandHost& host);
     ~CommandHandlers();
+
+    // The handler of a command, run; a command without one does nothing. Failures are thrown
+    // to the dispatcher, which reports them.
+    void run(Command command);
 
     void OpenFile();
     void OpenFolder();
@@ -52,7 +58,7 @@ private:
     void setSlideshowControls(bool running);
     void transform(const std::function<void(ImageEngine& page)>& change);
 
-    MainWindow& m_window;
+    CommandHost& m_host;
     // The current printer: what the print window chose stays for the rest of the run.
     std::unique_ptr<QPrinter> m_printer;
 };

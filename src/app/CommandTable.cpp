@@ -1,13 +1,10 @@
 #include "app/CommandTable.h"
 
-#include "app/CommandHandlers.h"
-
 namespace strivela {
 
 namespace {
 
 using C = Command;
-using H = CommandHandlers;
 using S = ButtonStyle;
 using Held = KeyChord::Held;
 using Where = KeyChord::Where;
@@ -18,65 +15,63 @@ constexpr auto none = std::nullopt;
 
 QVector<CommandRow> makeRows()
 {
-    // command, key, icon, tooltip, tag, menu text, shortcut label,
-    //     toolbar, style, pressed, separator before, off during a slideshow, keys, handler
+    // command, key, icon, tooltip, available without a comic, menu text, shortcut label,
+    //     toolbar, style, pressed, separator before, off during a slideshow, keys
     return {
-        {C::Open, "open", "op", "Открыть комикс / диафильм (Ctrl+O)", "en", "Открыть комикс или диафильм", "Ctrl+O",
-         Main, S::DropDown, false, none, false, {{Qt::Key_O, Held::CtrlAlone, Where::Window}}, &H::OpenFile},
-        {C::SavePic, "savepic", "sp", "Сохранить текущую страницу (Ctrl+I)", "", "Сохранить страницу", "Ctrl+I",
-         Main, S::Plain, false, none, true, {{Qt::Key_I, Held::CtrlAlone}}, &H::savePic},
-        {C::SaveAs, "saveas", "sa", "Сохранить как комикс (Ctrl+S)", "", "", "Ctrl+S",
-         Main, S::Plain, false, none, true, {{Qt::Key_S, Held::CtrlAlone}}, &H::saveAs},
-        {C::Print, "print", "pr", "Печать (Ctrl+P)", "", "Печать", "Ctrl+P",
-         Main, S::Plain, false, "", true, {{Qt::Key_P, Held::CtrlAlone}}, &H::print},
-        {C::Thumbs, "thumbs", "th", "Панель эскизов", "en", "", "",
-         Main, S::Check, true, "", false, {}, &H::showThumbs},
-        {C::SmoothScaling, "int", "in", "Сглаженное масштабтрование", "", "Сглаженное масштабирование", "",
-         Main, S::Check, true, "", false, {}, &H::smoothScalingChanged},
-        {C::ColourCorrection, "corr", "au", "Автоматическая цветовая коррекция", "",
-         "Автоматическая цветовая коррекция", "", Main, S::Check, false, none, false, {}, &H::correctionsChanged},
-        {C::Sharpening, "focus", "sh", "Автоматическое повышение четкости", "", "Автоматическое повышение четкости",
-         "", Main, S::Check, false, none, false, {}, &H::correctionsChanged},
-        {C::FullScreen, "full", "fs", "На полный экран (Alt+Enter; Ctrl+F)", "", "Полноэкранный режим", "Ctrl+F",
+        {C::Open, "open", "op", "Открыть комикс / диафильм (Ctrl+O)", true, "Открыть комикс или диафильм", "Ctrl+O",
+         Main, S::DropDown, false, none, false, {{Qt::Key_O, Held::CtrlAlone, Where::Window}}},
+        {C::SavePic, "savepic", "sp", "Сохранить текущую страницу (Ctrl+I)", false, "Сохранить страницу", "Ctrl+I",
+         Main, S::Plain, false, none, true, {{Qt::Key_I, Held::CtrlAlone}}},
+        {C::SaveAs, "saveas", "sa", "Сохранить как комикс (Ctrl+S)", false, "", "Ctrl+S",
+         Main, S::Plain, false, none, true, {{Qt::Key_S, Held::CtrlAlone}}},
+        {C::Print, "print", "pr", "Печать (Ctrl+P)", false, "Печать", "Ctrl+P",
+         Main, S::Plain, false, "", true, {{Qt::Key_P, Held::CtrlAlone}}},
+        {C::Thumbs, "thumbs", "th", "Панель эскизов", true, "", "",
+         Main, S::Check, true, "", false, {}},
+        {C::SmoothScaling, "int", "in", "Сглаженное масштабтрование", false, "Сглаженное масштабирование", "",
+         Main, S::Check, true, "", false, {}},
+        {C::ColourCorrection, "corr", "au", "Автоматическая цветовая коррекция", false,
+         "Автоматическая цветовая коррекция", "", Main, S::Check, false, none, false, {}},
+        {C::Sharpening, "focus", "sh", "Автоматическое повышение четкости", false, "Автоматическое повышение четкости",
+         "", Main, S::Check, false, none, false, {}},
+        {C::FullScreen, "full", "fs", "На полный экран (Alt+Enter; Ctrl+F)", false, "Полноэкранный режим", "Ctrl+F",
          Main, S::Plain, false, "", false,
-         {{Qt::Key_F, Held::CtrlAlone, Where::Window}, {Qt::Key_Return, Held::AltAlone, Where::Window}},
-         &H::enterFullScreen},
-        {C::Slides, "slides", "sld", "Слайдшоу", "en", "Слайдшоу", "",
-         Main, S::Check, false, none, false, {}, &H::showSlideshowGroup},
-        {C::SlideRun, "sliderun", "run", "Запустить слайдшоу", "", "Запустить слайдшоу", "",
-         Main, S::Plain, false, "", false, {}, &H::startSlideshow},
-        {C::SlideStop, "slidestop", "st", "Остановить слайдшоу", "", "Остановить слайдшоу", "",
-         Main, S::Plain, false, none, false, {}, &H::stopSlideshow},
-        {C::Copy, "copy", "co", "Копировать в буфер обмена (Ctrl+C; Ctrl+Insert)", "", "Копировать в буфер", "Ctrl+C",
+         {{Qt::Key_F, Held::CtrlAlone, Where::Window}, {Qt::Key_Return, Held::AltAlone, Where::Window}}},
+        {C::Slides, "slides", "sld", "Слайдшоу", true, "Слайдшоу", "",
+         Main, S::Check, false, none, false, {}},
+        {C::SlideRun, "sliderun", "run", "Запустить слайдшоу", false, "Запустить слайдшоу", "",
+         Main, S::Plain, false, "", false, {}},
+        {C::SlideStop, "slidestop", "st", "Остановить слайдшоу", false, "Остановить слайдшоу", "",
+         Main, S::Plain, false, none, false, {}},
+        {C::Copy, "copy", "co", "Копировать в буфер обмена (Ctrl+C; Ctrl+Insert)", false, "Копировать в буфер", "Ctrl+C",
          Main, S::Plain, false, "slidesep", true,
-         {{Qt::Key_C, Held::CtrlAlone}, {Qt::Key_Insert, Held::CtrlAlone}}, &H::copy},
-        {C::About, "about", "ab", "О программе (F1)", "en", "О программе", "F1",
-         Main, S::Plain, false, "", false, {{Qt::Key_F1}}, &H::about},
+         {{Qt::Key_C, Held::CtrlAlone}, {Qt::Key_Insert, Held::CtrlAlone}}},
+        {C::About, "about", "ab", "О программе (F1)", true, "О программе", "F1",
+         Main, S::Plain, false, "", false, {{Qt::Key_F1}}},
 
-        {C::Prev, "prev", "bk", "Предыдущая страница", "", "Предыдущая страница", "PageUp",
+        {C::Prev, "prev", "bk", "Предыдущая страница", false, "Предыдущая страница", "PageUp",
          Page, S::Plain, false, none, false,
-         {{Qt::Key_PageUp}, {Qt::Key_Backspace, Held::Any, Where::FullScreen}}, &H::previousPage},
-        {C::Next, "next", "nx", "Следующая страница", "", "Следующая страница", "PageDown",
+         {{Qt::Key_PageUp}, {Qt::Key_Backspace, Held::Any, Where::FullScreen}}},
+        {C::Next, "next", "nx", "Следующая страница", false, "Следующая страница", "PageDown",
          Page, S::Plain, false, none, false,
-         {{Qt::Key_PageDown}, {Qt::Key_Space, Held::Any, Where::FullScreen}}, &H::nextPage},
-        {C::RotateLeft, "rotl", "rl", "Повернуть на 90° влево", "", "Повернуть на 90° влево", "",
-         Page, S::Plain, false, "sep2", true, {}, &H::rotateLeft},
-        {C::RotateRight, "rotr", "rr", "Повернуть на 90° вправо", "", "Повернуть на 90° вправо", "",
-         Page, S::Plain, false, none, true, {}, &H::rotateRight},
-        {C::Rotate180, "rot180", "r180", "Повернуть на 180°", "", "Повернуть на 180°", "",
-         Page, S::Plain, false, none, true, {}, &H::rotate180},
-        {C::FlipHorizontal, "fliph", "fh", "Отразить горизонтально", "", "Отразить горизонтально", "",
-         Page, S::Plain, false, none, true, {}, &H::flipHorizontal},
-        {C::FlipVertical, "flipv", "fv", "Отразить вертикально", "", "Отразить вертикально", "",
-         Page, S::Plain, false, none, true, {}, &H::flipVertical},
+         {{Qt::Key_PageDown}, {Qt::Key_Space, Held::Any, Where::FullScreen}}},
+        {C::RotateLeft, "rotl", "rl", "Повернуть на 90° влево", false, "Повернуть на 90° влево", "",
+         Page, S::Plain, false, "sep2", true, {}},
+        {C::RotateRight, "rotr", "rr", "Повернуть на 90° вправо", false, "Повернуть на 90° вправо", "",
+         Page, S::Plain, false, none, true, {}},
+        {C::Rotate180, "rot180", "r180", "Повернуть на 180°", false, "Повернуть на 180°", "",
+         Page, S::Plain, false, none, true, {}},
+        {C::FlipHorizontal, "fliph", "fh", "Отразить горизонтально", false, "Отразить горизонтально", "",
+         Page, S::Plain, false, none, true, {}},
+        {C::FlipVertical, "flipv", "fv", "Отразить вертикально", false, "Отразить вертикально", "",
+         Page, S::Plain, false, none, true, {}},
 
-        {C::OpenFolder, "openfolder", "opf", "", "", "Открыть папку с изображениями", "Ctrl+B",
-         NoBar, S::Plain, false, none, false, {{Qt::Key_B, Held::CtrlAlone, Where::Window}}, &H::OpenFolder},
+        {C::OpenFolder, "openfolder", "opf", "", false, "Открыть папку с изображениями", "Ctrl+B",
+         NoBar, S::Plain, false, none, false, {{Qt::Key_B, Held::CtrlAlone, Where::Window}}},
         // The key of the navigation panel's button in full screen.
-        {C::LeaveFullScreen, "inwin", "iw", "Выйти из полноэкранного режима", "", "Выйти из полноэкранного режима",
+        {C::LeaveFullScreen, "inwin", "iw", "Выйти из полноэкранного режима", false, "Выйти из полноэкранного режима",
          "Esc", NoBar, S::Plain, false, none, false,
-         {{Qt::Key_Escape, Held::Any, Where::FullScreen}, {Qt::Key_Return, Held::AltAlone, Where::FullScreen}},
-         &H::leaveFullScreen},
+         {{Qt::Key_Escape, Held::Any, Where::FullScreen}, {Qt::Key_Return, Held::AltAlone, Where::FullScreen}}},
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Command.h"
+
 #include <Qt>
 #include <QString>
 #include <QVector>
@@ -7,16 +9,6 @@
 #include <optional>
 
 namespace strivela {
-
-class CommandHandlers;
-
-// Every user action of the main window.
-enum class Command {
-    Open, SavePic, SaveAs, Print, Thumbs, SmoothScaling, ColourCorrection, Sharpening, FullScreen, Slides,
-    SlideRun, SlideStop, Copy, About,
-    Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
-    OpenFolder, LeaveFullScreen,
-};
 
 enum class ButtonStyle { Plain, DropDown, Check, Separator, Spacer };
 // The toolbar that carries a command's button.
@@ -37,7 +29,7 @@ struct CommandRow {
     QString key;            // the command's identifier, the key of its button ("open")
     QString icon;           // key in the icon set
     QString tooltip;
-    QString tag;            // "en": stays available while no comic is open
+    bool availableWithoutComic = false;   // stays available while no comic is open
     QString menuText;       // caption in the menus
     QString shortcut;       // label shown after a tab in the menus ("Ctrl+O")
     Toolbar bar = Toolbar::None;
@@ -46,13 +38,11 @@ struct CommandRow {
     std::optional<QString> separatorBefore;   // a separator, keyed when the text is not empty
     bool slideshowOff = false;                // disabled while a slideshow runs
     QVector<KeyChord> keys;
-    // What the command does once its button let it through; none: nothing yet.
-    void (CommandHandlers::*handler)() = nullptr;
 };
 
 // The commands in toolbar order: the main toolbar's buttons, then the page toolbar's, then
-// the commands that have no button. Toolbars, menus, keys and enablement all read it; a new
-// command is a row here and its handler in CommandHandlers.
+// the commands that have no button. Toolbars, menus, keys and enablement all read it; it is
+// data only. A new command is a row here and its case in CommandHandlers::run.
 class CommandTable {
 public:
     static const QVector<CommandRow>& rows();

@@ -8,11 +8,11 @@ QVector<bool> mainToolbarEnabled(const QVector<ButtonRule>& buttons, bool en)
     enabled.reserve(buttons.size());
     for (const ButtonRule& b : buttons) {
         bool state = en;
-        if (b.key.isEmpty())
+        if (!b.command)
             state = false;
-        if (b.tag == QLatin1String("en"))
+        if (b.availableWithoutComic)
             state = true;
-        if (b.key == QLatin1String("slidestop"))
+        if (b.command == Command::SlideStop)
             state = false;
         enabled.push_back(state);
     }
@@ -24,7 +24,7 @@ QVector<bool> pageToolbarEnabled(const QVector<ButtonRule>& buttons, bool en)
     QVector<bool> enabled;
     enabled.reserve(buttons.size());
     for (const ButtonRule& b : buttons)
-        enabled.push_back(b.key.isEmpty() ? false : en);
+        enabled.push_back(b.command ? en : false);
     return enabled;
 }
 

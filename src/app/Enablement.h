@@ -5,16 +5,18 @@
 #include <QString>
 #include <QVector>
 
-// Which commands are available, as plain functions of the buttons' keys and tags.
+#include <optional>
+
+// Which commands are available, as plain functions of the buttons' commands and flags.
 namespace strivela {
 
 struct ButtonRule {
-    QString key;
-    QString tag;    // "en": stays enabled while no comic is open
+    std::optional<Command> command;    // none: a blank button (a separator or a spacer)
+    bool availableWithoutComic = false;
 };
 
-// AllEnabled for the main toolbar: every button follows en, blank ones are disabled, "en"
-// ones enabled, and "slidestop" is disabled.
+// AllEnabled for the main toolbar: every button follows en, blank ones are disabled, the ones
+// available without a comic enabled, and "slidestop" is disabled.
 QVector<bool> mainToolbarEnabled(const QVector<ButtonRule>& buttons, bool en);
 // AllEnabled for the page toolbar: every button follows en, blank ones are disabled.
 QVector<bool> pageToolbarEnabled(const QVector<ButtonRule>& buttons, bool en);

@@ -11,6 +11,7 @@
 #include "app/ViewMenu.h"
 #include "app/ComicController.h"
 #include "app/ReadingModes.h"
+#include "app/RuntimeVersions.h"
 #include "app/WindowLayout.h"
 #include "chrome/DjvuImportWindow.h"
 #include "fullscreen/FullScreen.h"
@@ -73,7 +74,8 @@ MainWindow::MainWindow(QWidget* parent)
     buildToolbars();
     buildMenus();
     buildClientArea();
-    m_modes = std::make_unique<ReadingModes>(*this, m_handlers, m_icons, m_view);
+    m_modes = std::make_unique<ReadingModes>(*this, m_handlers, [this](Command command) { dispatch(command); },
+                                             m_icons, m_view);
     buildComicLife();
     applySkin();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
@@ -108,9 +110,7 @@ MainWindow::~MainWindow()
 
 QString MainWindow::VersionText()
 {
-    // Major, minor and revision from the build, a blank, then the comment (empty in this
-    // release).
-    return QStringLiteral(STRIVELA_VERSION) + QLatin1Char(' ');
+    return programVersion();
 }
 
 void MainWindow::buildComicLife()
@@ -216,6 +216,7 @@ void MainWindow::buildClientArea()
     m_thumbPanel->ThumbInit();
     m_thumbPanel->setMakeInBackground(true);
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
+    connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatch);
     m_viewFrame = new QFrame(m_client);
     m_viewFrame->setObjectName(QStringLiteral("Text2"));
     m_viewFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -403,15 +404,8 @@ void MainWindow::dispatch(Command command)
 {
     if (!m_enablement.isAvailable(command))
         return;
-    const auto handler = CommandTable::of(command).handler;
-    if (!handler)
-        return;
-    try {
-        (m_handlers.*handler)();
-    } catch (const std::exception& caught) {
-        const Error e = toError(caught);
-        showError(e.number, QStringLiteral(":"), e.description);
-    }
+    runCaught([&] { m_handlers.run(command); },
+              [this](const Error& e) { showError(e.number, QStringLiteral(":"), e.description); });
 }
 
 // A check item flips its button first, so that the button stays the only copy of the state.
@@ -519,7 +513,7 @@ void MainWindow::comicClosed()
         m_handlers.stopSlideshow();
     AllEnabled(false);
     setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
-    m_mainBar->setButtonEnabled(QStringLiteral("open"), true);
+    m_mainBar->setButtonEnabled(Command::Open, true);
 }
 
 bool MainWindow::zoomAcceptable()
@@ -531,10 +525,35 @@ bool MainWindow::zoomAcceptable()
     return true;
 }
 
-void MainWindow::pageCommand(const QString& key)
+bool MainWindow::turnPastTheEnd()
 {
-    if (const std::optional<Command> command = CommandTable::byKey(key))
-        dispatch(*command);
+    return m_comicLife->turnPastTheEnd();
+}
+
+void MainWindow::showAgain()
+{
+    m_comicLife->showAgain();
+}
+
+bool MainWindow::hasPage() const
+{
+    return m_view->hasPage();
+}
+
+ImageEngine& MainWindow::shownPicture()
+{
+    m_view->ensurePageImage();
+    return m_pageImage;
+}
+
+ImageEngine& MainWindow::pictureForChange()
+{
+    return m_view->pageForChange();
+}
+
+void MainWindow::redrawScaled()
+{
+    m_view->RefreshPic(true, false);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

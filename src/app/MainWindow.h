@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandHandlers.h"
+#include "app/CommandHost.h"
 #include "app/CommandTable.h"
 #include "app/Options.h"
 #include "app/PageCaption.h"
@@ -43,7 +44,7 @@ class ViewMenu;
 // The main window: owns everything that lives for the whole run and ties the subsystems
 // together. Its toolbars and menus are built from the command table, every command runs
 // through dispatch(), and keys reach it through a KeyRouter before any control sees them.
-class MainWindow : public QMainWindow, public ThumbnailHost, public ExtractionUi {
+class MainWindow : public QMainWindow, public ThumbnailHost, public ExtractionUi, public CommandHost {
     Q_OBJECT
 public:
     // Where message boxes go; tests record them instead of showing them.
@@ -70,17 +71,19 @@ public:
     // takeCommandLine once the window has been drawn.
     void takeCommandLineWhenShown();
 
-    void LoadArc(const QString& fname, bool folder);
+    void LoadArc(const QString& fname, bool folder) override;
     void LoadComix(const QString& folder);
     void LoadComix(const PageList& pages);
     // True while an archive's pages are still being unpacked.
-    bool isUnpacking() const { return m_reader.isUnpacking(); }
+    bool isUnpacking() const override { return m_reader.isUnpacking(); }
     void CloseComix();
-    void ApplyZoom();
-    Reader& reader() { return m_reader; }
+    void ApplyZoom() override;
+    Reader& reader() override { return m_reader; }
     ComicController& comicLife() { return *m_comicLife; }
+    bool turnPastTheEnd() override;
+    void showAgain() override;
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
-    void FSMenuEn(bool en) { m_enablement.FSMenuEn(en); }
+    void FSMenuEn(bool en) override { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
@@ -88,49 +91,56 @@ public:
     // Runs what a key asks for, as the key router does; false when the key is no command here.
     bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers);
     // Places the thumbnail strip and the viewport for the client area's size.
-    void layoutClientArea();
+    void layoutClientArea() override;
     // What the thumbnail strip asks of the window.
     const PageList& pages() const override { return m_reader.pages(); }
     bool isExtendedFormat() const override { return m_reader.isExtendedFormat(); }
     bool isPageReady(int page) const override { return m_reader.isPageReady(page); }
     bool isComicOpen() const override { return m_reader.pageCount() > 0; }
-    void pageCommand(const QString& key) override;
     // The page file on screen; empty when none.
-    QString currentPageFile() const;
-    void ShowPic(const QString& path);
+    QString currentPageFile() const override;
+    void ShowPic(const QString& path) override;
+    // What the commands' handlers ask of the window.
+    QWidget* dialogParent() override { return this; }
+    bool hasPage() const override;
+    ImageEngine& shownPicture() override;
+    ImageEngine& pictureForChange() override;
+    void redrawScaled() override;
+    int currentPage() const override { return m_reader.currentPage(); }
+    void goToPage(int index) override { m_reader.goToPage(index); }
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
 
-    const ComicState& comic() const { return m_reader.comic(); }
+    const ComicState& comic() const override { return m_reader.comic(); }
     PageView* pageView() const { return m_view; }
-    CommandBar* mainBar() const { return m_mainBar; }
+    CommandBar* mainBar() const override { return m_mainBar; }
     CommandBar* pageBar() const { return m_pageBar; }
     QComboBox* pageBox() const { return m_pageBox; }
     QComboBox* zoomBox() const { return m_zoomBox; }
-    QComboBox* intervalBox() const { return m_intervalBox; }
-    QFrame* thumbFrame() const { return m_thumbFrame; }
+    QComboBox* intervalBox() const override { return m_intervalBox; }
+    QFrame* thumbFrame() const override { return m_thumbFrame; }
     ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
     QFrame* viewportFrame() const { return m_viewFrame; }
     QToolButton* pageCaption() const { return m_caption.button(); }
     bool isPageCaptionShown() const { return m_caption.isShown(); }
-    ViewMenu* viewMenu() const { return m_viewMenu; }
+    ViewMenu* viewMenu() const override { return m_viewMenu; }
     QMenu* openMenu() const { return m_openMenu; }
     QMenu* recentMenu() const { return m_recentMenu; }
     RecentFiles& recentFiles() { return m_recent; }
-    Slideshow* slideshow() const;
+    Slideshow* slideshow() const override;
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
     bool isFullScreenMode() const { return m_isFullScreen; }
     FullScreen* fullScreen() const;
     // Enters or leaves full screen; the viewport itself moves, there is no second view.
-    void SetFullScreen(bool en);
+    void SetFullScreen(bool en) override;
     ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
     // What the save commands ask of the user: the platform's dialogs unless a test answers.
-    SaveCommands::Ui saveUi(QSettings& settings);
+    SaveCommands::Ui saveUi(QSettings& settings) override;
     void setSaveUi(std::optional<SaveCommands::Ui> ui) { m_testSaveUi = std::move(ui); }
-    UserMessages& messages() { return m_messages; }
+    UserMessages& messages() override { return m_messages; }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,22 +1,25 @@
 #include "app/ReadingModes.h"
 
 #include "app/CommandHandlers.h"
+#include "app/CommandHost.h"
 #include "app/CommandTable.h"
 #include "app/DigitEntry.h"
-#include "app/MainWindow.h"
 #include "app/ViewMenu.h"
 #include "chrome/IconSet.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
+#include "loading/ComicState.h"
 
 #include <QAction>
 #include <QComboBox>
 
 namespace strivela {
 
-ReadingModes::ReadingModes(MainWindow& window, CommandHandlers& handlers, const IconSet& icons, QWidget* viewport)
-    : m_window(window)
+ReadingModes::ReadingModes(CommandHost& host, CommandHandlers& handlers, Dispatch dispatch, const IconSet& icons,
+                           QWidget* viewport)
+    : m_host(host)
     , m_handlers(handlers)
+    , m_dispatch(std::move(dispatch))
 {
     buildSlideshow();
     buildFullScreen(icons, viewport);
@@ -24,15 +27,17 @@ ReadingModes::ReadingModes(MainWindow& window, CommandHandlers& handlers, const 
 
 void ReadingModes::buildSlideshow()
 {
-    MainWindow* w = &m_window;
+    QWidget* w = m_host.dialogParent();
+    CommandHost* host = &m_host;
     m_slideshow = new Slideshow(
-        [w](int& current, int& count) {
-            current = w->reader().currentIndex();
-            count = int(w->reader().layout().count());
+        [host](int& current, int& count) {
+            // The show goes by place: a spread is one.
+            current = host->reader().currentIndex();
+            count = int(host->reader().layout().count());
         },
         w);
     QObject::connect(m_slideshow, &Slideshow::turnWanted, w, [this](SlideTurn t) { turn(t); });
-    auto* intervalTyping = new DigitEntry(w->intervalBox(), DigitEntry::Typed::OwnValue);
+    auto* intervalTyping = new DigitEntry(m_host.intervalBox(), DigitEntry::Typed::OwnValue);
     QObject::connect(intervalTyping, &DigitEntry::enterPressed, w, [this] { m_handlers.confirmTypedInterval(); });
 }
 
@@ -42,28 +47,24 @@ void ReadingModes::turn(SlideTurn t)
     if (t == SlideTurn::Next)
         m_handlers.nextPage();
     else if (t == SlideTurn::First)
-        m_window.reader().goToFirst();
+        m_host.reader().goToFirst();
 }
 
 void ReadingModes::buildFullScreen(const IconSet& icons, QWidget* viewport)
 {
-    MainWindow* w = &m_window;
+    QWidget* w = m_host.dialogParent();
     m_fullScreen = new FullScreen(viewport, w,
                                   {icons.icon(CommandTable::of(Command::Prev).icon),
                                    icons.icon(CommandTable::of(Command::Next).icon),
                                    icons.icon(CommandTable::of(Command::LeaveFullScreen).icon)});
     NavigationPanel* panel = m_fullScreen->panel();
-    QObject::connect(panel, &NavigationPanel::commandWanted, w, [this](const QString& key) {
-        if (key == QLatin1String("prev"))
-            m_handlers.previousPage();
-        else if (key == QLatin1String("next"))
-            m_handlers.nextPage();
-        else
-            m_window.SetFullScreen(false);
-    });
+    // The panel's "prev" and "next" are the page toolbar's buttons of those keys, and its
+    // "inwin" leaves full screen.
+    QObject::connect(panel, &NavigationPanel::commandWanted, w, [this](Command command) { m_dispatch(command); });
+    ViewMenu* menu = m_host.viewMenu();
     QObject::connect(panel, &NavigationPanel::pageMenuWanted, w,
-                     [w](QPoint position) { w->viewMenu()->fsmGoPage->popup(position); });
-    QObject::connect(w->viewMenu()->fsmPanel, &QAction::toggled, m_fullScreen, &FullScreen::setPanelShown);
+                     [menu](QPoint position) { menu->fsmGoPage->popup(position); });
+    QObject::connect(menu->fsmPanel, &QAction::toggled, m_fullScreen, &FullScreen::setPanelShown);
 }
 
 } // namespace strivela

@@ -8,6 +8,11 @@
 
 namespace strivela {
 
+QString programVersion()
+{
+    return QStringLiteral(STRIVELA_VERSION) + QLatin1Char(' ');
+}
+
 QVector<AboutInfo::Library> runtimeLibraries()
 {
     QVector<AboutInfo::Library> libraries;

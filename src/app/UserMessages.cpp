@@ -1,6 +1,7 @@
 #include "app/UserMessages.h"
 
 #include "chrome/PasswordDialog.h"
+#include "common/Error.h"
 
 #include <QApplication>
 
@@ -23,8 +24,7 @@ void UserMessages::show(QMessageBox::Icon icon, const QString& text)
 
 void UserMessages::showError(int number, const QString& where, const QString& description)
 {
-    show(QMessageBox::Critical, QStringLiteral("Ошибка ") + QString::number(number) + where + QLatin1Char('\n') +
-                                    description);
+    show(QMessageBox::Critical, errorMessage(Error(number, description), where));
 }
 
 QString UserMessages::askPassword(const QString& openingPath)

@@ -23,7 +23,7 @@ public:
     void setPasswordAsker(PasswordAsker asker) { m_passwordAsker = std::move(asker); }
 
     void show(QMessageBox::Icon icon, const QString& text);
-    // "Ошибка " + number + where, then the description on a line of its own.
+    // The program's error text (errorMessage) in a box with the error icon.
     void showError(int number, const QString& where, const QString& description);
     QString askPassword(const QString& openingPath);
 

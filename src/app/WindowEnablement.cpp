@@ -15,7 +15,7 @@ QVector<ButtonRule> rulesOf(const CommandBar* bar)
 {
     QVector<ButtonRule> rules;
     for (const CommandBar::Button& b : bar->buttons())
-        rules.push_back({b.key, b.tag});
+        rules.push_back({b.command, b.availableWithoutComic});
     return rules;
 }
 

@@ -8,25 +8,29 @@
 
 namespace strivela {
 
-ArchiveFamily archiveFamilyOf(const QString& ext)
+ArchiveFamily archiveFamilyOf(ComicKind kind)
 {
-    static const QStringList rar{QStringLiteral("cbr"), QStringLiteral("rar")};
-    static const QStringList zip{QStringLiteral("cbz"),  QStringLiteral("zip"),  QStringLiteral("docx"),
-                                 QStringLiteral("xlsx"), QStringLiteral("pptx"), QStringLiteral("mvok")};
-    if (rar.contains(ext))
+    switch (kind) {
+    case ComicKind::Rar:
         return ArchiveFamily::Rar;
-    if (zip.contains(ext))
+    case ComicKind::Zip:
+    case ComicKind::OfficePackage:
+    case ComicKind::Extended:
         return ArchiveFamily::Zip;
-    if (ext == QLatin1String("cb7") || ext == QLatin1String("7z"))
+    case ComicKind::SevenZip:
         return ArchiveFamily::SevenZip;
-    if (ext == QLatin1String("cbt") || ext == QLatin1String("tar"))
+    case ComicKind::Tar:
         return ArchiveFamily::Tar;
+    case ComicKind::Djvu:
+    case ComicKind::None:
+        break;
+    }
     return ArchiveFamily::None;
 }
 
 ArchiveFamily archiveFamilyOfFile(const QString& path)
 {
-    const ArchiveFamily byName = archiveFamilyOf(GetExt(path));
+    const ArchiveFamily byName = archiveFamilyOf(comicKindOf(path));
     if (byName == ArchiveFamily::None)
         return byName;
     QFile file(path);

@@ -2,6 +2,7 @@
 
 #include "archives/ArchiveProbe.h"
 #include "archives/DiskSpaceGuard.h"
+#include "common/ComicKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,9 +23,9 @@ public:
     virtual void showWarning(const QString& text) = 0;
 };
 
-// "cbr", "rar" → Rar; "cbz", "zip", "docx", "xlsx", "pptx", "mvok" → Zip; "cb7", "7z" →
-// SevenZip; "cbt", "tar" → Tar; compared with the lower-case extension GetExt gives.
-ArchiveFamily archiveFamilyOf(const QString& ext);
+// The reader of a kind of comic: the ZIP kinds (the office packages and the extended format
+// included) are read as ZIP; a DjVu book is no archive.
+ArchiveFamily archiveFamilyOf(ComicKind kind);
 // The reader for the file at path: a file whose extension names an archive is read as what
 // its first bytes say it is, and by its extension when they say nothing (or it cannot be
 // read); any other file is no archive.

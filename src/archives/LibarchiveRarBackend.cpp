@@ -3,6 +3,7 @@
 #include "archives/ArchiveHandle.h"
 #include "archives/UnarrRarReader.h"
 #include "archives/UnpackTarget.h"
+#include "common/CallbackBarrier.h"
 #include "common/OwnedFd.h"
 
 #include <QFile>
@@ -166,6 +167,9 @@ public:
     int openNode(VolumeNode& node);
     void closeNode(VolumeNode& node);
     int switchNode(VolumeNode* from, VolumeNode* to);
+    // The volume callbacks run inside libarchive, and the announcement of a volume reaches the
+    // reader's handlers from there.
+    CallbackBarrier& barrier() { return m_barrier; }
 
 private:
     bool openVolumes();
@@ -177,6 +181,7 @@ private:
     int readIntoTarget(UnpackTarget* target);
     int dataError() const;
     la_ssize_t readData(char* buffer, size_t capacity);
+    bool skipData();
     bool canHandOver() const;
     // unarr reads on from member (from the start when empty); false when it cannot.
     bool handOver(const QString& member);
@@ -184,6 +189,7 @@ private:
 
     RarCallback m_callback;
     QStringList m_volumes;
+    CallbackBarrier m_barrier;
     std::vector<std::unique_ptr<VolumeNode>> m_nodes;
     ArchivePtr m_archive;
     archive_entry* m_entry = nullptr;
@@ -200,36 +206,40 @@ private:
     QString m_lastFile;
 };
 
-int openCallback(archive*, void* data)
+// No callback throws into libarchive: one that can fail that way (it allocates, or reaches the
+// reader's handlers) answers with a failure instead; the others only make system calls.
+int openCallback(archive*, void* data) noexcept
 {
     auto* node = static_cast<VolumeNode*>(data);
-    return node->owner->openNode(*node);
+    return node->owner->barrier().run(int(ARCHIVE_FATAL), [node] { return node->owner->openNode(*node); });
 }
 
-la_ssize_t readCallback(archive* a, void* data, const void** buffer)
+la_ssize_t readCallback(archive* a, void* data, const void** buffer) noexcept
 {
     auto* node = static_cast<VolumeNode*>(data);
-    for (;;) {
-        const ssize_t n = ::read(node->fd, node->buffer.data(), static_cast<size_t>(node->buffer.size()));
-        if (n >= 0) {
-            *buffer = node->buffer.constData();
-            return n;
+    return node->owner->barrier().run(la_ssize_t(-1), [a, node, buffer]() -> la_ssize_t {
+        for (;;) {
+            const ssize_t n = ::read(node->fd, node->buffer.data(), static_cast<size_t>(node->buffer.size()));
+            if (n >= 0) {
+                *buffer = node->buffer.constData();
+                return n;
+            }
+            if (errno != EINTR) {
+                archive_set_error(a, errno, "Read error on %s", QFile::encodeName(node->path).constData());
+                return -1;
+            }
         }
-        if (errno != EINTR) {
-            archive_set_error(a, errno, "Read error on %s", QFile::encodeName(node->path).constData());
-            return -1;
-        }
-    }
+    });
 }
 
-la_int64_t seekCallback(archive*, void* data, la_int64_t offset, int whence)
+la_int64_t seekCallback(archive*, void* data, la_int64_t offset, int whence) noexcept
 {
     auto* node = static_cast<VolumeNode*>(data);
     const off_t result = ::lseek(node->fd, static_cast<off_t>(offset), whence);
     return result < 0 ? ARCHIVE_FATAL : static_cast<la_int64_t>(result);
 }
 
-la_int64_t skipCallback(archive*, void* data, la_int64_t request)
+la_int64_t skipCallback(archive*, void* data, la_int64_t request) noexcept
 {
     auto* node = static_cast<VolumeNode*>(data);
     const off_t here = ::lseek(node->fd, 0, SEEK_CUR);
@@ -239,17 +249,19 @@ la_int64_t skipCallback(archive*, void* data, la_int64_t request)
     return step > 0 && ::lseek(node->fd, static_cast<off_t>(step), SEEK_CUR) >= 0 ? step : 0;
 }
 
-int closeCallback(archive*, void* data)
+int closeCallback(archive*, void* data) noexcept
 {
     auto* node = static_cast<VolumeNode*>(data);
     node->owner->closeNode(*node);
     return ARCHIVE_OK;
 }
 
-int switchCallback(archive*, void* from, void* to)
+int switchCallback(archive*, void* from, void* to) noexcept
 {
     auto* target = static_cast<VolumeNode*>(to);
-    return target->owner->switchNode(static_cast<VolumeNode*>(from), target);
+    return target->owner->barrier().run(int(ARCHIVE_FATAL), [from, target] {
+        return target->owner->switchNode(static_cast<VolumeNode*>(from), target);
+    });
 }
 
 LibarchiveRarArchive::LibarchiveRarArchive(const QString& arcName, RarCallback callback)
@@ -300,7 +312,9 @@ bool LibarchiveRarArchive::openVolumes()
             return false;
         m_nodes.push_back(std::move(node));
     }
-    return archive_read_open1(a) == ARCHIVE_OK;
+    const bool opened = archive_read_open1(a) == ARCHIVE_OK;
+    m_barrier.rethrowCaught();
+    return opened;
 }
 
 int LibarchiveRarArchive::openNode(VolumeNode& node)
@@ -348,6 +362,7 @@ bool LibarchiveRarArchive::reopenAt(int headers)
         return false;
     for (int i = 0; i < headers; ++i) {
         const int r = archive_read_next_header(m_archive.get(), &m_entry);
+        m_barrier.rethrowCaught();
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
             return false;
     }
@@ -389,6 +404,7 @@ int LibarchiveRarArchive::readHeader(RarHeader& header)
     if (!m_archive)
         return RarCode::BadArchive;
     const int r = archive_read_next_header(m_archive.get(), &m_entry);
+    m_barrier.rethrowCaught();
     if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
         ++m_headersRead;
         fillHeader(header);
@@ -496,7 +512,7 @@ int LibarchiveRarArchive::processFile(RarOperation operation, const QString&, co
     if (!m_entry)
         return RarCode::Unknown;
     if (operation == RarOperation::Skip) {
-        if (archive_read_data_skip(m_archive.get()) == ARCHIVE_OK)
+        if (skipData())
             return RarCode::Success;
         return entryEncrypted() ? RarCode::CannotDecrypt : dataError();
     }
@@ -504,7 +520,7 @@ int LibarchiveRarArchive::processFile(RarOperation operation, const QString&, co
     if (entryEncrypted())
         return RarCode::CannotDecrypt;
     if (operation == RarOperation::Extract && archive_entry_filetype(m_entry) != AE_IFREG)
-        return archive_read_data_skip(m_archive.get()) == ARCHIVE_OK ? RarCode::Success : dataError();
+        return skipData() ? RarCode::Success : dataError();
     int result = copyMember(operation, destName);
     // libarchive cannot go on after such a member, so unarr takes over from it.
     if (result == RarCode::Unsupported && handOver(memberPath(m_entry)))
@@ -536,7 +552,16 @@ la_ssize_t LibarchiveRarArchive::readData(char* buffer, size_t capacity)
 {
     if (m_unarr)
         return static_cast<la_ssize_t>(m_unarr->read(buffer, static_cast<qint64>(capacity)));
-    return archive_read_data(m_archive.get(), buffer, capacity);
+    const la_ssize_t n = archive_read_data(m_archive.get(), buffer, capacity);
+    m_barrier.rethrowCaught();
+    return n;
+}
+
+bool LibarchiveRarArchive::skipData()
+{
+    const bool skipped = archive_read_data_skip(m_archive.get()) == ARCHIVE_OK;
+    m_barrier.rethrowCaught();
+    return skipped;
 }
 
 int LibarchiveRarArchive::readIntoTarget(UnpackTarget* target)

@@ -2,6 +2,7 @@
 
 #include "archives/UnpackTarget.h"
 #include "archives/WipeSecret.h"
+#include "common/CallbackBarrier.h"
 
 #include <QFile>
 
@@ -140,6 +141,7 @@ public:
         record.Callback = &UnrarSoArchive::trampoline;
         record.UserData = reinterpret_cast<long>(this);
         m_handle = m_functions.openArchiveEx(&record);
+        m_barrier.rethrowCaught();
         data.openResult = static_cast<int>(record.OpenResult);
         if (m_handle && data.openResult != RarCode::Success) {
             m_functions.closeArchive(m_handle);
@@ -174,6 +176,7 @@ public:
         auto record = std::make_unique<RARHeaderDataEx>();
         std::memset(record.get(), 0, sizeof *record);
         const int result = m_functions.readHeaderEx(m_handle, record.get());
+        m_barrier.rethrowCaught();
         header = RarHeader();
         header.arcName = wideText(record->ArcNameW, 1024);
         if (header.arcName.isEmpty())
@@ -196,7 +199,7 @@ public:
     int processFile(RarOperation operation, const QString& destPath, const QString& destName) override
     {
         if (operation != RarOperation::Extract)
-            return m_functions.processFile(m_handle, static_cast<int>(operation), nullptr, nullptr);
+            return processed(m_functions.processFile(m_handle, static_cast<int>(operation), nullptr, nullptr));
         // unrar creates the file itself and would write through a link already standing at
         // that name; whatever is there goes first (a folder stays and fails the create).
         QByteArray path = QFile::encodeName(destPath);
@@ -204,22 +207,33 @@ public:
         struct stat info {};
         if (::lstat(name.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
             ::unlink(name.constData());
-        return m_functions.processFile(m_handle, static_cast<int>(operation), path.data(), name.data());
+        return processed(m_functions.processFile(m_handle, static_cast<int>(operation), path.data(), name.data()));
     }
 
 private:
-    static int trampoline(unsigned int msg, long userData, long p1, long p2)
+    // What a handler threw inside the library, once the library has returned.
+    int processed(int result)
+    {
+        m_barrier.rethrowCaught();
+        return result;
+    }
+
+    static int trampoline(unsigned int msg, long userData, long p1, long p2) noexcept
     {
         auto* self = reinterpret_cast<UnrarSoArchive*>(userData);
         // The wide-text variants of the messages (3 and 4) are answered "not handled", upon
         // which unrar repeats them as messages 0 and 2.
         if (!self || !self->m_callback || msg > RarMessage::NeedPassword)
             return 0;
-        return self->m_callback(msg, static_cast<std::intptr_t>(p1), static_cast<std::intptr_t>(p2));
+        // -1 stops the operation, as a refused volume or password does.
+        return self->m_barrier.run(-1, [self, msg, p1, p2] {
+            return self->m_callback(msg, static_cast<std::intptr_t>(p1), static_cast<std::intptr_t>(p2));
+        });
     }
 
     const UnrarSoBackend::Functions& m_functions;
     RarCallback m_callback;
+    CallbackBarrier m_barrier;
     QByteArray m_comment;
     void* m_handle = nullptr;
 };

@@ -277,7 +277,10 @@ ArchivePtr cUnzip::openArchive(bool withPasswords, size_t blockSize)
     }
     if (withPasswords)
         archive_read_set_passphrase_callback(a.get(), this, &cUnzip::passphraseCallback);
-    if (archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), blockSize) != ARCHIVE_OK) {
+    const bool opened =
+        archive_read_open_filename(a.get(), QFile::encodeName(m_zipFile).constData(), blockSize) == ARCHIVE_OK;
+    m_barrier.rethrowCaught();
+    if (!opened) {
         const bool wrongFormat = archive_errno(a.get()) == kFileFormatErrno;
         noteProblem(wrongFormat ? Problem::NotAnArchive : Problem::CannotOpen,
                     QString::fromLocal8Bit(archive_error_string(a.get())));
@@ -356,7 +359,7 @@ bool cUnzip::Unzip()
     // Past the last selected member nothing more is written, so the rest is not read.
     const int lastWanted = wanted.lastIndexOf(true);
     for (int index = 0; (wanted.isEmpty() || index <= lastWanted)
-         && ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN);
+         && ((r = readNextHeader(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN);
          ++index) {
         const QString path = memberPath(e);
         // The list was made by the same reader, so the n-th header is the n-th entry; a name
@@ -428,6 +431,8 @@ cUnzip::Outcome cUnzip::copyData(archive* a, bool encrypted, const QString& path
     bool gotData = false;
     for (;;) {
         const la_ssize_t n = archive_read_data(a, buffer.data(), kArchiveBlockSize);
+        // The member stays unfinished and is removed with the target.
+        m_barrier.rethrowCaught();
         if (n == 0)
             break;
         if (n < 0) {
@@ -478,9 +483,17 @@ bool cUnzip::shouldReplace(const UnpackTarget& target, const QString& name)
     return answer == ReplaceYes || answer == ReplaceAll;
 }
 
-const char* cUnzip::passphraseCallback(archive*, void* self)
+int cUnzip::readNextHeader(archive* a, archive_entry** e)
 {
-    return static_cast<cUnzip*>(self)->nextPassphrase();
+    const int r = archive_read_next_header(a, e);
+    m_barrier.rethrowCaught();
+    return r;
+}
+
+const char* cUnzip::passphraseCallback(archive*, void* self) noexcept
+{
+    auto* unzip = static_cast<cUnzip*>(self);
+    return unzip->m_barrier.run<const char*>(nullptr, [unzip] { return unzip->nextPassphrase(); });
 }
 
 const char* cUnzip::nextPassphrase()

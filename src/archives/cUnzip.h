@@ -3,6 +3,7 @@
 #include "archives/ArchiveHandle.h"
 #include "archives/ArchiveProbe.h"
 #include "archives/DiskSpaceGuard.h"
+#include "common/CallbackBarrier.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -98,7 +99,8 @@ public:
 
     // Unpacks the selected members, or every member when all or none are selected. True when
     // anything went wrong (a member skipped for its password included); false on success and
-    // when ZipFile is empty.
+    // when ZipFile is empty. What an event handler throws comes out of here once libarchive
+    // has returned, with the member it was writing removed.
     bool Unzip();
 
     Problem problem() const { return m_problem; }
@@ -121,8 +123,10 @@ private:
     Outcome unpackMember(archive* a, archive_entry* e, const QString& path, UnpackTarget& target);
     Outcome copyData(archive* a, bool encrypted, const QString& path, UnpackTarget& target);
     bool shouldReplace(const UnpackTarget& target, const QString& name);
+    int readNextHeader(archive* a, archive_entry** e);
     const char* nextPassphrase();
-    static const char* passphraseCallback(archive* a, void* self);
+    // libarchive calls it: nothing may be thrown from here (see m_barrier).
+    static const char* passphraseCallback(archive* a, void* self) noexcept;
     void noteProblem(Problem problem, const QString& detail);
     void report(const QString& message);
 
@@ -141,6 +145,8 @@ private:
     bool m_replaceAll = false;
     bool m_replaceNone = false;
     QByteArray m_passphrase;
+    // The password request runs inside libarchive.
+    CallbackBarrier m_barrier;
 };
 
 } // namespace strivela

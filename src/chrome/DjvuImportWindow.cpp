@@ -18,12 +18,16 @@ DjvuImportWindow::DjvuImportWindow(DjvuImport& import, QWidget* parent)
     setWindowTitle(QStringLiteral("Импорт DjVu-формата (DjVuLibre)"));
     setModal(true);
     buildLayout();
-    connect(&m_import, &DjvuImport::pageWritten, this, &DjvuImportWindow::showPage);
+    // What goes wrong in these slots is what the import ends with; nothing reaches the
+    // window's event loop.
+    connect(&m_import, &DjvuImport::pageWritten, this, [this](int page, int count) {
+        runCaught([&] { showPage(page, count); }, [this](const Error& e) { noteFailure(e); });
+    });
     connect(&m_import, &DjvuImport::failed, this,
-            [this](int number, const QString& description) { m_failure = Error(number, description); });
+            [this](int number, const QString& description) { noteFailure(Error(number, description)); });
     connect(&m_import, &DjvuImport::finished, this, [this] {
         m_finished = true;
-        accept();
+        runCaught([this] { accept(); }, [this](const Error& e) { noteFailure(e); });
     });
 }
 
@@ -75,6 +79,12 @@ void DjvuImportWindow::showPage(int page, int count)
     m_pageLabel->setText(QStringLiteral("%1 из %2").arg(page).arg(count));
 }
 
+void DjvuImportWindow::noteFailure(const Error& failure)
+{
+    if (!m_failure)
+        m_failure = failure;
+}
+
 void DjvuImportWindow::reject()
 {
     // The window stays until the import has really stopped, so nothing is written into the
@@ -94,10 +104,10 @@ std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QSt
     DjvuImportWindow window(import, owner);
     if (firstPage) {
         // The first written page is not always page 1: a damaged first page leaves a gap.
-        connect(&import, &DjvuImport::pageWritten, &window, [firstPage, shown = false](int, int) mutable {
+        connect(&import, &DjvuImport::pageWritten, &window, [&window, firstPage, shown = false](int, int) mutable {
             if (!shown) {
                 shown = true;
-                firstPage();
+                runCaught(firstPage, [&window](const Error& e) { window.noteFailure(e); });
             }
         });
     }

@@ -36,6 +36,8 @@ public:
     const std::optional<Error>& failure() const { return m_failure; }
 
     void reject() override;
+    // The first failure is the one reported; the import goes on.
+    void noteFailure(const Error& failure);
 
 private:
     void buildLayout();

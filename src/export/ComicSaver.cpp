@@ -4,6 +4,7 @@
 #include "export/RarRunner.h"
 #include "export/TemporaryTarget.h"
 #include "export/cZip.h"
+#include "common/ComicKind.h"
 #include "common/PathHelpers.h"
 #include "loading/WorkFolder.h"
 
@@ -99,14 +100,16 @@ ComicSaver::Result withStatus(ComicSaver::Status status)
 
 ComicSaver::Kind ComicSaver::kindOf(const QString& path)
 {
-    const QString ext = GetExt(path);
-    if (ext == QLatin1String("cbz") || ext == QLatin1String("zip"))
+    switch (comicKindOf(path)) {
+    case ComicKind::Zip:
         return Kind::Zip;
-    if (ext == QLatin1String("mvok"))
+    case ComicKind::Extended:
         return Kind::Extended;
-    if (ext == QLatin1String("cbr") || ext == QLatin1String("rar"))
+    case ComicKind::Rar:
         return Kind::Rar;
-    return Kind::None;
+    default:
+        return Kind::None;
+    }
 }
 
 CompressionSetup ComicSaver::setupFor(Kind kind)
@@ -165,78 +168,79 @@ QString ComicSaver::thumbnailName(int k)
 
 ComicSaver::Result ComicSaver::SaveArc(const Job& job, const Progress& progress)
 {
+    Result result = withStatus(Status::Failed);
+    runCaught([&] { result = write(job, progress); }, [&result](const Error& e) { result.error = e; });
+    return result;
+}
+
+ComicSaver::Result ComicSaver::write(const Job& job, const Progress& progress)
+{
     const Kind kind = kindOf(job.target);
     if (kind == Kind::None)
         return withStatus(Status::Cancelled);
     if (kind == Kind::Rar && job.rarProgram.isEmpty())
         return withStatus(Status::RarMissing);
     const int total = job.sources.size();
-    try {
-        TemporaryTarget temporary(job.target);
-        temporary.reserve();
-        StagingFolder staging;
-        const QStringList members = memberNames(job.sources, job.numberedNames);
-        QStringList files;
-        for (int i = 0; i < total; ++i) {
-            if (progress && progress(i, total))
-                return withStatus(Status::Cancelled);
-            try {
-                if (kind == Kind::Extended)
-                    files << encodeExtendedPage(job.sources.at(i), i + 1, job, staging);
-                else
-                    files << encodePage(job.sources.at(i), members.at(i), job, staging);
-            } catch (const std::exception& caught) {
-                // The message names the page, which the engine's own text does not.
-                const Error e = toError(caught);
-                throw Error(e.number, e.description + QStringLiteral("\n(") + job.sources.at(i) + QLatin1Char(')'));
-            }
+    TemporaryTarget temporary(job.target);
+    temporary.reserve();
+    StagingFolder staging;
+    const QStringList members = memberNames(job.sources, job.numberedNames);
+    QStringList files;
+    for (int i = 0; i < total; ++i) {
+        if (progress && progress(i, total))
+            return withStatus(Status::Cancelled);
+        try {
+            if (kind == Kind::Extended)
+                files << encodeExtendedPage(job.sources.at(i), i + 1, job, staging);
+            else
+                files << encodePage(job.sources.at(i), members.at(i), job, staging);
+        } catch (const std::exception& caught) {
+            // The message names the page, which the engine's own text does not.
+            const Error e = toError(caught);
+            throw Error(e.number, e.description + QStringLiteral("\n(") + job.sources.at(i) + QLatin1Char(')'));
         }
+    }
+    if (progress && progress(total, total))
+        return withStatus(Status::Cancelled);
+
+    if (kind == Kind::Rar) {
+        // rar would take an existing empty file for a damaged archive.
+        temporary.release();
+        const RarRunner::Outcome ran = RarRunner::run(job.rarProgram, temporary.path(), files,
+                                                      job.choice.currentPassword,
+                                                      [&] { return progress && progress(total, total); });
         if (progress && progress(total, total))
             return withStatus(Status::Cancelled);
-
-        if (kind == Kind::Rar) {
-            // rar would take an existing empty file for a damaged archive.
-            temporary.release();
-            const RarRunner::Outcome ran = RarRunner::run(job.rarProgram, temporary.path(), files,
-                                                          job.choice.currentPassword,
-                                                          [&] { return progress && progress(total, total); });
-            if (progress && progress(total, total))
-                return withStatus(Status::Cancelled);
-            if (!ran.started || ran.exitCode != 0 || !QFileInfo::exists(temporary.path())) {
-                Result failed = withStatus(Status::Failed);
-                failed.error = Error(ran.exitCode, QStringLiteral("Программа rar не создала архив %1.").arg(job.target));
-                return failed;
-            }
-        } else {
-            cZip zip;
-            zip.setZipFile(temporary.path());
-            zip.ClearFileSpecs();
-            zip.setEncrypt(!job.choice.currentPassword.isEmpty());
-            for (const QString& file : files)
-                zip.AddFileSpec(file);
-            const QString password = job.choice.currentPassword;
-            zip.onPasswordRequest([&password](QString& answer, int, bool) {
-                answer = password;
-                return true;
-            });
-            zip.onCancel([&](const QString&) { return progress && progress(total, total); });
-            zip.Zip();
-            if (zip.result() == cZip::ResultCancelled)
-                return withStatus(Status::Cancelled);
-            if (!zip.Success()) {
-                Result failed = withStatus(Status::ArchiveFailed);
-                failed.error = Error(zip.result(), zip.errorText());
-                failed.lastAdded = files.isEmpty() ? QString() : files.last();
-                return failed;
-            }
+        if (!ran.started || ran.exitCode != 0 || !QFileInfo::exists(temporary.path())) {
+            Result failed = withStatus(Status::Failed);
+            failed.error = Error(ran.exitCode, QStringLiteral("Программа rar не создала архив %1.").arg(job.target));
+            return failed;
         }
-        temporary.commit();
-        return withStatus(Status::Saved);
-    } catch (const std::exception& caught) {
-        Result failed = withStatus(Status::Failed);
-        failed.error = toError(caught);
-        return failed;
+    } else {
+        cZip zip;
+        zip.setZipFile(temporary.path());
+        zip.ClearFileSpecs();
+        zip.setEncrypt(!job.choice.currentPassword.isEmpty());
+        for (const QString& file : files)
+            zip.AddFileSpec(file);
+        const QString password = job.choice.currentPassword;
+        zip.onPasswordRequest([&password](QString& answer, int, bool) {
+            answer = password;
+            return true;
+        });
+        zip.onCancel([&](const QString&) { return progress && progress(total, total); });
+        zip.Zip();
+        if (zip.result() == cZip::ResultCancelled)
+            return withStatus(Status::Cancelled);
+        if (!zip.Success()) {
+            Result failed = withStatus(Status::ArchiveFailed);
+            failed.error = Error(zip.result(), zip.errorText());
+            failed.lastAdded = files.isEmpty() ? QString() : files.last();
+            return failed;
+        }
     }
+    temporary.commit();
+    return withStatus(Status::Saved);
 }
 
 } // namespace strivela

@@ -38,6 +38,7 @@ public:
     // Told the pages done and their count; returns true to stop.
     using Progress = std::function<bool(int done, int total)>;
 
+    // What can be written at path: the kinds of comic there is a writer for.
     static Kind kindOf(const QString& path);
     // The save-options window's set-up for a kind: JPEG first, PNG only for plain archives.
     static CompressionSetup setupFor(Kind kind);
@@ -52,7 +53,12 @@ public:
     static QString fullPictureName(int k);
     static QString thumbnailName(int k);
 
+    // Runs on a worker: whatever fails, progress's own exceptions included, comes back as a
+    // Failed result, never as an exception.
     static Result SaveArc(const Job& job, const Progress& progress);
+
+private:
+    static Result write(const Job& job, const Progress& progress);
 };
 
 } // namespace strivela

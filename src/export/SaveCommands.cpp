@@ -128,8 +128,7 @@ void SaveCommands::SaveComix(QWidget* parent, const Comic& comic, const Ui& ui)
                                               + result.error.description);
         break;
     case ComicSaver::Status::Failed:
-        ui.message(QMessageBox::Critical, QStringLiteral("Ошибка ") + QString::number(result.error.number)
-                                              + QStringLiteral(":\n") + result.error.description);
+        ui.message(QMessageBox::Critical, errorMessage(result.error, QStringLiteral(":")));
         break;
     }
 }
@@ -152,10 +151,13 @@ ComicSaver::Result SaveCommands::saveWithProgress(QWidget* parent, const ComicSa
     QPointer<QProgressDialog> shown(&progress);
     auto report = [cancelled, shown](int done, int count) {
         QMetaObject::invokeMethod(qApp, [shown, done, count] {
-            if (shown) {
-                shown->setValue(done);
-                shown->setLabelText(QStringLiteral("Сохранение: страница %1 из %2").arg(done).arg(count));
-            }
+            // A line of progress that cannot be drawn is left as it was.
+            runCaught([&] {
+                if (shown) {
+                    shown->setValue(done);
+                    shown->setLabelText(QStringLiteral("Сохранение: страница %1 из %2").arg(done).arg(count));
+                }
+            }, [](const Error&) {});
         }, Qt::QueuedConnection);
         return cancelled->load();
     };

@@ -24,7 +24,7 @@ NavigationPanel::NavigationPanel(const Icons& icons, QWidget* viewport)
     m_grip->setCursor(Qt::SizeAllCursor);
     m_grip->installEventFilter(this);
     row->addWidget(m_grip);
-    row->addWidget(addButton(QStringLiteral("prev"), icons.prev, QStringLiteral("Предыдущая страница")));
+    row->addWidget(addButton(Command::Prev, QStringLiteral("prev"), icons.prev, QStringLiteral("Предыдущая страница")));
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Label2"));
     m_label->setFixedSize(62, 22);
@@ -32,15 +32,17 @@ NavigationPanel::NavigationPanel(const Icons& icons, QWidget* viewport)
     m_label->setCursor(Qt::PointingHandCursor);
     m_label->installEventFilter(this);
     row->addWidget(m_label);
-    row->addWidget(addButton(QStringLiteral("next"), icons.next, QStringLiteral("Следующая страница")));
+    row->addWidget(addButton(Command::Next, QStringLiteral("next"), icons.next, QStringLiteral("Следующая страница")));
     row->addSpacing(4);
-    row->addWidget(addButton(QStringLiteral("inwin"), icons.inwin, QStringLiteral("Выйти из полноэкранного режима")));
+    row->addWidget(addButton(Command::LeaveFullScreen, QStringLiteral("inwin"), icons.inwin,
+                             QStringLiteral("Выйти из полноэкранного режима")));
     adjustSize();
     move(0, 0);
     hide();
 }
 
-QToolButton* NavigationPanel::addButton(const QString& key, const QIcon& icon, const QString& tooltip)
+QToolButton* NavigationPanel::addButton(Command command, const QString& key, const QIcon& icon,
+                                        const QString& tooltip)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(key);
@@ -49,13 +51,14 @@ QToolButton* NavigationPanel::addButton(const QString& key, const QIcon& icon, c
     button->setAutoRaise(true);
     // Keys stay with the page: the panel is clicked, never focused.
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, key] { Q_EMIT commandWanted(key); });
+    connect(button, &QToolButton::clicked, this, [this, command] { Q_EMIT commandWanted(command); });
+    m_buttons.insert(command, button);
     return button;
 }
 
-QToolButton* NavigationPanel::button(const QString& key) const
+QToolButton* NavigationPanel::button(Command command) const
 {
-    return findChild<QToolButton*>(key);
+    return m_buttons.value(command);
 }
 
 void NavigationPanel::setPageText(const QString& text)

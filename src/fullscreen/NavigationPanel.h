@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/Command.h"
+
 #include <QFrame>
+#include <QMap>
 #include <QIcon>
 #include <QPoint>
 
@@ -27,11 +30,12 @@ public:
     QString pageText() const;
     QWidget* grip() const { return m_grip; }
     QLabel* pageLabel() const { return m_label; }
-    QToolButton* button(const QString& key) const;
+    // The buttons of Command::Prev, Command::Next and Command::LeaveFullScreen ("inwin").
+    QToolButton* button(Command command) const;
 
 Q_SIGNALS:
-    // "prev", "next" or "inwin".
-    void commandWanted(const QString& key);
+    // A button was clicked: its command is for the window's dispatcher.
+    void commandWanted(strivela::Command command);
     // The page label was clicked; the page menu belongs at this global position.
     void pageMenuWanted(QPoint globalPosition);
 
@@ -39,11 +43,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* addButton(const QString& key, const QIcon& icon, const QString& tooltip);
+    QToolButton* addButton(Command command, const QString& key, const QIcon& icon, const QString& tooltip);
     bool dragGrip(QEvent* event);
 
     QWidget* m_grip = nullptr;
     QLabel* m_label = nullptr;
+    QMap<Command, QToolButton*> m_buttons;
     bool m_dragging = false;
     QPoint m_dragStart;
 };

@@ -3,9 +3,9 @@
 #include "archives/ComicUnpacker.h"
 #include "archives/WipeSecret.h"
 #include "common/Error.h"
+#include "loading/ArchivePages.h"
 
 #include <QMetaObject>
-#include <QSet>
 #include <QThread>
 
 #include <chrono>
@@ -42,7 +42,11 @@ public:
         QMetaObject::invokeMethod(
             &m_home,
             [ui, request, openingPath] {
-                QString answer = ui->askPassword(openingPath);
+                // The worker waits for an answer whatever happens here: a failure answers no
+                // password, and the window is told why.
+                QString answer;
+                runCaught([&] { answer = ui->askPassword(openingPath); },
+                          [ui](const Error& e) { ui->showWarning(errorMessage(e, QStringLiteral(" в LoadArc:"))); });
                 std::lock_guard<std::mutex> lock(request->mutex);
                 request->answer = answer;
                 request->answered = true;
@@ -94,13 +98,16 @@ private:
 
     bool onHomeThread() const { return QThread::currentThread() == m_home.thread(); }
 
+    // A message that cannot be shown (no memory left for it) is dropped: it must not end the
+    // worker or reach the event loop.
     template <typename Call>
     void post(Call call)
     {
+        const auto show = [call] { runCaught(call, [](const Error&) {}); };
         if (onHomeThread())
-            call();
+            show();
         else
-            QMetaObject::invokeMethod(&m_home, std::move(call), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&m_home, show, Qt::QueuedConnection);
     }
 
     QObject& m_home;
@@ -129,20 +136,13 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
 {
     stop();
     m_unpacker = std::make_unique<ComicUnpacker>(path, workFolder, m_unrar, *m_workerUi, m_guard);
-    const QStringList names = m_unpacker->list();
-    m_pages = pagesFromNames(workFolder, names, patterns);
+    ArchivePages listed = archivePages(workFolder, m_unpacker->list(), patterns);
+    m_pages = listed.pages;
+    m_pageMembers = std::move(listed.members);
     m_members.clear();
-    m_pageMembers.clear();
-    const QSet<QString> listed(names.begin(), names.end());
     for (int page = 0; page < m_pages.count(); ++page) {
-        // An extended-format page is listed by its thumbnail but shown from its full picture.
-        QStringList members{m_pages.files.at(page)};
-        const QString full = Thumb2Full(members.first());
-        if (!full.isEmpty() && listed.contains(full))
-            members << full;
-        for (const QString& member : members)
+        for (const QString& member : m_pageMembers[size_t(page)])
             m_members.insert(member, page);
-        m_pageMembers.push_back(members);
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -160,14 +160,12 @@ PageList ComicSession::open(const QString& path, const QString& workFolder, cons
     }
     const int first = qBound(0, firstPage, m_pages.count() - 1);
     m_worker = std::thread([this, first] {
-        try {
-            run(first);
-        } catch (const std::exception& caught) {
-            // Out of memory or the like: unpacking ends here, and the window is told why.
-            const Error e = toError(caught);
-            m_workerUi->showWarning(QStringLiteral("Ошибка %1 в LoadArc:\n%2").arg(e.number).arg(e.description));
-            announceFinished();
-        }
+        // Out of memory or the like: unpacking ends here, and the window is told why.
+        const bool ran = runCaught([this, first] { run(first); }, [this](const Error& e) {
+            m_workerUi->showWarning(errorMessage(e, QStringLiteral(" в LoadArc:")));
+        });
+        if (!ran)
+            runCaught([this] { announceFinished(); }, [](const Error&) {});
     });
     return m_pages;
 }

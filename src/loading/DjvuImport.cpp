@@ -99,14 +99,12 @@ void DjvuImport::start(const QString& path, const QString& workFolder)
         m_worker.join();
     m_cancel = false;
     m_worker = std::thread([this, path, workFolder] {
-        try {
-            run(path, workFolder);
-        } catch (const std::exception& caught) {
-            const Error e = toError(caught);
+        runCaught([&] { run(path, workFolder); }, [this](const Error& e) {
             QMetaObject::invokeMethod(
                 this, [this, e] { Q_EMIT failed(e.number, e.description); }, Qt::QueuedConnection);
-        }
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+        });
+        runCaught([this] { QMetaObject::invokeMethod(this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection); },
+                  [](const Error&) {});
     });
 }
 

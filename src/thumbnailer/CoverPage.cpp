@@ -2,7 +2,7 @@
 
 #include "archives/ArchiveExtraction.h"
 #include "archives/ComicUnpacker.h"
-#include "loading/PageList.h"
+#include "loading/ArchivePages.h"
 #include "common/PathHelpers.h"
 #include "loading/WorkFolder.h"
 #include "common/Error.h"
@@ -41,7 +41,7 @@ CoverPage::CoverPage(const QString& path, CTKUnrar& unrar, const DiskSpaceGuard&
     const QFileInfo info(path);
     if (info.isDir())
         openFolder(path);
-    else if (info.isFile() && archiveFamilyOf(GetExt(path)) != ArchiveFamily::None)
+    else if (info.isFile() && archiveFamilyOf(comicKindOf(path)) != ArchiveFamily::None)
         unpackFirstPage(path, unrar, guard);
     else
         throw Error(EINVAL, QStringLiteral("Файл %1 не является комиксом.").arg(path));
@@ -73,23 +73,19 @@ void CoverPage::unpackFirstPage(const QString& path, CTKUnrar& unrar, const Disk
     m_workFolder.reset(WorkFolder::create(NewWorkFolderName()).release());
     UnattendedUi ui;
     ComicUnpacker unpacker(path, m_workFolder->path(), unrar, ui, guard);
-    const bool extended = GetExt(path) == QLatin1String("mvok");
-    const QStringList names = unpacker.list();
-    const PageList pages =
-        pagesFromNames(m_workFolder->path(), names, extended ? extendedFormatPatterns() : pagePatterns());
-    if (pages.isEmpty())
+    const bool extended = comicKindOf(path) == ComicKind::Extended;
+    const ArchivePages listed =
+        archivePages(m_workFolder->path(), unpacker.list(), extended ? extendedFormatPatterns() : pagePatterns());
+    if (listed.pages.isEmpty())
         throw Error(ENOENT, ui.reason(QStringLiteral("Файл %1 не содержит страниц.").arg(path)));
     // The extended format lists a page by its thumbnail; the cover is its full picture, as the
     // viewer shows it, unless the archive lacks one.
-    QString member = pages.files.first();
-    const QString full = Thumb2Full(member);
-    if (extended && names.contains(full))
-        member = full;
+    const QString member = extended ? listed.members.front().last() : listed.pages.files.first();
     if (!unpacker.unpackAlone(member)) {
         unpacker.reportProblems();
         throw Error(EIO, ui.reason(QStringLiteral("Страница %1 не распакована.").arg(member)));
     }
-    m_file = pages.folder + QLatin1Char('/') + member;
+    m_file = listed.pages.folder + QLatin1Char('/') + member;
 }
 
 } // namespace strivela

@@ -2,7 +2,7 @@
 
 #include "engine/ImageEngine.h"
 #include "loading/DjvuDocument.h"
-#include "common/PathHelpers.h"
+#include "common/ComicKind.h"
 #include "thumbnailer/CoverPage.h"
 #include "common/Error.h"
 
@@ -11,17 +11,11 @@
 
 namespace strivela {
 
-bool CoverPicture::isDjvu(const QString& path)
-{
-    const QString ext = GetExt(path);
-    return ext == QLatin1String("djvu") || ext == QLatin1String("djv");
-}
-
 QImage CoverPicture::make(const QString& path, int size, CTKUnrar& unrar, const DiskSpaceGuard& guard)
 {
     if (size < 1 || size > ImageEngine::MaxSide)
         throw Error(ImageEngine::ErrorArgument, QStringLiteral("Недопустимый размер: %1.").arg(size));
-    if (isDjvu(path))
+    if (comicKindOf(path) == ComicKind::Djvu)
         return DjvuDocument(path).renderPageWithin(0, size);
     const CoverPage page(path, unrar, guard);
     ImageEngine engine;

@@ -19,8 +19,6 @@ public:
                        const DiskSpaceGuard& guard = DiskSpaceGuard::system());
     // Written under a temporary name beside target, which appears only once it is complete.
     static void savePng(const QImage& picture, const QString& target);
-
-    static bool isDjvu(const QString& path);
 };
 
 } // namespace strivela

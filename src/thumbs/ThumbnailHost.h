@@ -19,8 +19,6 @@ public:
     virtual bool isPageReady(int page) const = 0;
     // True while a comic with pages is open.
     virtual bool isComicOpen() const = 0;
-    // "prev" or "next", as the page toolbar's buttons of those keys.
-    virtual void pageCommand(const QString& key) = 0;
 };
 
 } // namespace strivela

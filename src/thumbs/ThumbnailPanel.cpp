@@ -345,7 +345,7 @@ QImage makeThumbnail(const QString& path, int width, int height)
         engine.LoadThumbnail(path, width, height);
         engine.NormalizeColorDepth(0, 0, 0);
         return engine.toQImage();
-    } catch (const std::exception&) {
+    } catch (...) {
         return QImage();   // an empty slot; the page says what is wrong when it is shown
     }
 }
@@ -374,7 +374,8 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
     const std::shared_ptr<Wanted> wanted = m_wanted;
     QPointer<ThumbnailPanel> self(this);
     const QSize pixels = thumbnailPixels();
-    m_workers.start([self, wanted, path, key, generation, pixels] {
+    // Nothing may leave a pool thread: a job that fails to hand its result over leaves the slot empty.
+    m_workers.start([self, wanted, path, key, generation, pixels] { runCaught([&] {
         bool stale = false;
         {
             std::lock_guard<std::mutex> lock(wanted->mutex);
@@ -383,7 +384,7 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         if (stale) {
             QMetaObject::invokeMethod(self.data(), [self, key, generation] {
                 if (self)
-                    self->thumbnailDropped(key, generation);
+                    runCaught([&] { self->thumbnailDropped(key, generation); }, [](const Error&) {});
             }, Qt::QueuedConnection);
             return;
         }
@@ -393,9 +394,9 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         const QImage thumbnail = makeThumbnail(path, pixels.width(), pixels.height());
         QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
             if (self)
-                self->thumbnailMade(key, thumbnail, generation);
+                runCaught([&] { self->thumbnailMade(key, thumbnail, generation); }, [](const Error&) {});
         }, Qt::QueuedConnection);
-    });
+    }, [](const Error&) {}); });
 }
 
 void ThumbnailPanel::holdThumbnails()
@@ -617,10 +618,10 @@ void ThumbnailPanel::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Down:
-        m_host.pageCommand(QStringLiteral("next"));
+        Q_EMIT commandWanted(Command::Next);
         break;
     case Qt::Key_Up:
-        m_host.pageCommand(QStringLiteral("prev"));
+        Q_EMIT commandWanted(Command::Prev);
         break;
     default:
         QWidget::keyPressEvent(event);

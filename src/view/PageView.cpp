@@ -432,21 +432,24 @@ void PageView::startSmoothDraw(int width, int height)
             QImage screen;
             int errorNumber = 0;
             QString error;
-            try {
+            // Whatever fails is the drawing's failure: nothing may leave a pool thread.
+            runCaught([&] {
                 const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
                 screen = source.toQImageScaled(width, height, true);
-            } catch (const std::exception& caught) {
-                const Error e = toError(caught);
+            }, [&](const Error& e) {
                 errorNumber = e.number;
                 error = e.description;
-            }
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, generation, screen, errorNumber, error] {
-                    if (self)
-                        self->finishSmoothDraw(generation, screen, errorNumber, error);
-                },
-                Qt::QueuedConnection);
+            });
+            runCaught([&] {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, screen, errorNumber, error] {
+                        if (self)
+                            runCaught([&] { self->finishSmoothDraw(generation, screen, errorNumber, error); },
+                                      [&](const Error& e) { Q_EMIT self->drawingFailed(e); });
+                    },
+                    Qt::QueuedConnection);
+            }, [](const Error&) {});
         },
         1);
 }

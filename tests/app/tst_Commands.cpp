@@ -14,6 +14,7 @@
 
 #include "support/FailingAllocation.h"
 #include "support/PdfPages.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,22 +37,6 @@
 #include <QToolButton>
 
 using namespace strivela;
-
-namespace {
-
-QString makeFolder(const QString& root, const QString& name, int pages, QSize size)
-{
-    const QString folder = root + "/" + name;
-    QDir().mkpath(folder);
-    QImage img(size, QImage::Format_RGB32);
-    for (int i = 1; i <= pages; ++i) {
-        img.fill(QColor::fromHsv(i * 37 % 360, 180, 220));
-        img.save(folder + QStringLiteral("/%1.png").arg(i, 4, 10, QLatin1Char('0')));
-    }
-    return folder;
-}
-
-} // namespace
 
 class tst_Commands : public QObject {
     Q_OBJECT
@@ -86,32 +71,26 @@ private:
     MainWindow* open(const QString& folder);
     QTemporaryDir m_root;
     QString m_twelve;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QStringList m_messages;
 };
 
 void tst_Commands::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.filePath("config"));
-    qputenv("TMPDIR", m_root.path().toUtf8());
-    initImageEngine("tst_Commands");
-    m_twelve = makeFolder(m_root.path(), "twelve", 12, QSize(300, 450));
+    fixtures::WindowFixture::setUpProcess("tst_Commands", m_root.filePath("config"), m_root.path());
+    m_twelve = fixtures::writePageFolder(m_root.path(), "twelve", 12, QSize(300, 450));
 }
 
 void tst_Commands::init()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
-    m_messages.clear();
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
-    m_window->resize(1000, 800);
-    m_window->show();
+    fixtures::WindowFixture::clearSettings();
+    m_window = m_fixture.openWindow(QSize(1000, 800));
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void tst_Commands::cleanup()
 {
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
 }
 
@@ -204,7 +183,8 @@ void tst_Commands::enablement()
             return w->viewMenu()->fsmBackward->isEnabled();
         if (key == "#menunext")
             return w->viewMenu()->fsmForward->isEnabled();
-        return w->mainBar()->button(key) ? w->mainBar()->isEnabled(key) : w->pageBar()->isEnabled(key);
+        const Command command = CommandTable::byKey(key).value();
+        return w->mainBar()->button(command) ? w->mainBar()->isEnabled(command) : w->pageBar()->isEnabled(command);
     };
     for (const QString& key : enabled)
         QVERIFY2(isEnabled(key), qPrintable(key));
@@ -243,15 +223,15 @@ void tst_Commands::copyIsFullResolutionWithTransform()
 {
     MainWindow* w = m_window;
     QApplication::clipboard()->clear();
-    w->mainBar()->button("copy")->trigger();
+    w->mainBar()->button(Command::Copy)->trigger();
     QVERIFY(QApplication::clipboard()->image().isNull());
     open(m_twelve);
-    w->pageBar()->button("next")->trigger();
-    w->pageBar()->button("rotl")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
+    w->pageBar()->button(Command::RotateLeft)->trigger();
     // A transform keeps the page and its caption, which names the file's own size.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
     QCOMPARE(w->pageCaption()->text(), QString("0002.png (300x450)"));
-    w->mainBar()->button("copy")->trigger();
+    w->mainBar()->button(Command::Copy)->trigger();
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(450, 300));
 }
 
@@ -265,7 +245,7 @@ void tst_Commands::outOfMemoryEscapesCommand()
         QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));
         QVERIFY(outOfMemory.failed());
     }
-    QCOMPARE(m_messages, QStringList{"Ошибка " + QString::number(ENOMEM) + ":\n"
+    QCOMPARE(m_fixture.messages, QStringList{"Ошибка " + QString::number(ENOMEM) + ":\n"
                                      + "Не хватает памяти: " + QString::fromLocal8Bit(std::strerror(ENOMEM))});
     // The window goes on working.
     QApplication::clipboard()->clear();
@@ -298,7 +278,7 @@ void tst_Commands::typedPageNumbers()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(w->pageBox()->currentIndex(), index);
     QCOMPARE(w->currentPageFile(), QStringLiteral("%1/%2.png").arg(m_twelve).arg(index + 1, 4, 10, QLatin1Char('0')));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_Commands::pageSubmenu()
@@ -343,11 +323,11 @@ void tst_Commands::zoomTyping()
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
     if (!accepted) {
-        QCOMPARE(m_messages, QStringList{"Недопустимое значение масштаба. Введите значение от 5% до 300%"});
+        QCOMPARE(m_fixture.messages, QStringList{"Недопустимое значение масштаба. Введите значение от 5% до 300%"});
         QCOMPARE(w->pageView()->picture()->size(), before);
         return;
     }
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     QCOMPARE(w->zoomBox()->currentIndex(), -1);
     QCOMPARE(w->zoomBox()->currentText(), text);
     const double factor = text.split(' ').first().toInt() / 100.0;
@@ -373,7 +353,7 @@ void tst_Commands::zoomTypingFilter()
     // With a list entry showing, Enter warns: the text has no number.
     w->zoomBox()->setCurrentIndex(1);
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_fixture.messages.size(), 1);
 }
 
 void tst_Commands::zoomSubmenu()
@@ -430,7 +410,7 @@ void tst_Commands::zoomIndexSetByProgramDoesNotRedraw()
     edit->selectAll();
     QTest::keyClicks(edit, "4");
     w->zoomBox()->setCurrentIndex(-1);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     QCOMPARE(view->picture()->size(), QSize(300, 450));
 }
 
@@ -452,47 +432,48 @@ void tst_Commands::noMenuWithoutPage()
 void tst_Commands::slidesToggleShowsGroup()
 {
     MainWindow* w = m_window;
-    QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
-    w->mainBar()->button("slides")->trigger();
-    for (const char* key : {"sliderun", "slidestop", "slidesep"})
-        QVERIFY2(w->mainBar()->button(key)->isVisible(), key);
+    QVERIFY(!w->mainBar()->button(Command::SlideRun)->isVisible());
+    w->mainBar()->button(Command::Slides)->trigger();
+    for (const Command command : {Command::SlideRun, Command::SlideStop})
+        QVERIFY2(w->mainBar()->button(command)->isVisible(), qPrintable(CommandTable::of(command).key));
+    QVERIFY(w->mainBar()->separator("slidesep")->isVisible());
     QTRY_VERIFY(w->intervalBox()->isVisibleTo(w));
-    w->mainBar()->button("slides")->trigger();
-    QVERIFY(!w->mainBar()->button("slidestop")->isVisible());
+    w->mainBar()->button(Command::Slides)->trigger();
+    QVERIFY(!w->mainBar()->button(Command::SlideStop)->isVisible());
     // Options toggles keep their menu checks in step.
     w->viewMenu()->fsmInterpolation->trigger();
-    QVERIFY(!w->mainBar()->isPressed("int"));
+    QVERIFY(!w->mainBar()->isPressed(Command::SmoothScaling));
 }
 
 void tst_Commands::slidesToggleGreysIntervalBox()
 {
     MainWindow* w = m_window;
     // Without a comic the box stays unavailable when the group appears...
-    w->mainBar()->button("slides")->trigger();
+    w->mainBar()->button(Command::Slides)->trigger();
     QVERIFY(!w->intervalBox()->isEnabled());
-    w->mainBar()->button("slides")->trigger();
+    w->mainBar()->button(Command::Slides)->trigger();
     // ...and with one it stays available, however often the group is shown.
     open(m_twelve);
     for (int round = 0; round < 2; ++round) {
-        w->mainBar()->button("slides")->trigger();
-        QVERIFY(w->mainBar()->isPressed("slides"));
+        w->mainBar()->button(Command::Slides)->trigger();
+        QVERIFY(w->mainBar()->isPressed(Command::Slides));
         QVERIFY(w->intervalBox()->isEnabled());
-        w->mainBar()->button("slides")->trigger();
+        w->mainBar()->button(Command::Slides)->trigger();
     }
-    w->mainBar()->button("slides")->trigger();
+    w->mainBar()->button(Command::Slides)->trigger();
     w->CloseComix();
     QVERIFY(!w->intervalBox()->isEnabled());
 }
 
 void tst_Commands::singlePageAndManyPages()
 {
-    MainWindow* w = open(makeFolder(m_root.path(), "one", 1, QSize(40, 60)));
-    QVERIFY(!w->pageBar()->isEnabled("prev"));
-    QVERIFY(!w->pageBar()->isEnabled("next"));
-    w->pageBar()->button("next")->trigger();
+    MainWindow* w = open(fixtures::writePageFolder(m_root.path(), "one", 1, QSize(40, 60)));
+    QVERIFY(!w->pageBar()->isEnabled(Command::Prev));
+    QVERIFY(!w->pageBar()->isEnabled(Command::Next));
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 0);
 
-    const QString many = makeFolder(m_root.path(), "many", 5000, QSize(8, 12));
+    const QString many = fixtures::writePageFolder(m_root.path(), "many", 5000, QSize(8, 12));
     open(many);
     QCOMPARE(w->pageBox()->count(), 5000);
     QCOMPARE(w->viewMenu()->pageItems().size(), 5000);
@@ -566,11 +547,11 @@ void tst_Commands::folderDialogLacksPrompt()
 
 void tst_Commands::openButtonDropDown()
 {
-    QToolButton* open = m_window->mainBar()->toolButton("open");
+    QToolButton* open = m_window->mainBar()->toolButton(Command::Open);
     QVERIFY(open);
     QCOMPARE(open->popupMode(), QToolButton::MenuButtonPopup);
     QVERIFY(open->menu());
-    QVERIFY(open->width() > m_window->mainBar()->toolButton("savepic")->width());
+    QVERIFY(open->width() > m_window->mainBar()->toolButton(Command::SavePic)->width());
     // The arrow shows the open menu with its three entries and the recent submenu.
     Q_EMIT m_window->mainBar()->dropDownRequested(Command::Open);
     QTRY_VERIFY(m_window->openMenu()->isVisible());
@@ -602,7 +583,7 @@ void tst_Commands::printWritesTheTurnedPageIntoPdf()
     });
     QVERIFY(w->handleWindowKey(Qt::Key_P, Qt::ControlModifier));
     QVERIFY(answered);
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     // The 300 x 450 page was turned before printing, so the preview shows it wide.
     QVERIFY(previewPicture.width() > previewPicture.height());
     QCOMPARE(fixtures::pdfPageCount(pdf), 1);

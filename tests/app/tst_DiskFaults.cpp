@@ -4,6 +4,7 @@
 // library (support/FaultShim.cpp).
 #include "support/ArchiveFixtures.h"
 #include "support/FaultControl.h"
+#include "support/WindowFixture.h"
 #include "app/MainWindow.h"
 #include "engine/ImageEngine.h"
 #include "export/SaveCommands.h"
@@ -20,9 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
-#include <langinfo.h>
 
 using namespace strivela;
 
@@ -47,8 +46,7 @@ QByteArray noisyJpeg(int w, int h, quint32 seed)
 
 const QString diskFull = QStringLiteral("Диск переполнен: распаковка архива остановлена.");
 const QString cannotCreate = QStringLiteral("Не удалось создать файл в рабочей папке.");
-const QString noPages =
-    QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.");
+const QString noPages = fixtures::noPagesMessage;
 
 } // namespace
 
@@ -79,21 +77,19 @@ private:
     QString m_data;
     QString m_cbz;
     QList<fixtures::ZipMember> m_pages;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QStringList m_messages;
 };
 
 void tst_DiskFaults::initTestCase()
 {
     QVERIFY2(m_faults.isLoaded(), "the fault library is not preloaded: run through ctest, which sets LD_PRELOAD");
-    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
-        std::setlocale(LC_CTYPE, "C.UTF-8");
     // The fault library matches the paths the kernel gives back: no links in them.
     const QString root = QFileInfo(m_root.path()).canonicalFilePath();
     m_data = root + "/data";
     QVERIFY(QDir().mkpath(m_data));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
-    initImageEngine("tst_DiskFaults");
+    // Each case sets its own temporary folder.
+    fixtures::WindowFixture::setUpProcess("tst_DiskFaults", root + "/config", root);
     for (int i = 1; i <= 3; ++i)
         m_pages << fixtures::file(QString("p%1.jpg").arg(i).toUtf8(), noisyJpeg(160, 200, quint32(i)));
     m_cbz = m_data + "/noise.cbz";
@@ -109,17 +105,13 @@ void tst_DiskFaults::init()
     QVERIFY(QDir().mkpath(m_temp));
     qputenv("TMPDIR", QFile::encodeName(m_temp));
     m_faults.reset();
-    m_messages.clear();
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
-    m_window->resize(800, 600);
-    m_window->show();
+    m_window = m_fixture.openWindow(QSize(800, 600));
 }
 
 void tst_DiskFaults::cleanup()
 {
     m_faults.reset();
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
     // Whatever the case did, the window's shutdown leaves no work folder.
     QCOMPARE(workFolders(), QStringList());
@@ -165,17 +157,17 @@ void tst_DiskFaults::diskFillsWhileUnpacking()
     m_window->LoadArc(m_cbz, false);
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(m_faults.failures() > 0);
-    QVERIFY2(!m_messages.isEmpty() && m_messages.first().startsWith(diskFull), qPrintable(m_messages.join(" | ")));
-    QVERIFY(m_messages.first().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    QVERIFY2(!m_fixture.messages.isEmpty() && m_fixture.messages.first().startsWith(diskFull), qPrintable(m_fixture.messages.join(" | ")));
+    QVERIFY(m_fixture.messages.first().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     if (completePages == 0) {
         // Not one page could be written: nothing to show, and the comic is closed again.
-        QCOMPARE(m_messages.size(), 2);
-        QCOMPARE(m_messages.last(), noPages);
+        QCOMPARE(m_fixture.messages.size(), 2);
+        QCOMPARE(m_fixture.messages.last(), noPages);
         QVERIFY(!m_window->comic().isOpen());
         QCOMPARE(workFolders(), QStringList());
         return;
     }
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_fixture.messages.size(), 1);
     const QString folder = m_window->comic().workFolderPath();
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), completePages);
     QCOMPARE(damagedFiles(folder), QStringList());
@@ -197,9 +189,9 @@ void tst_DiskFaults::readFailsInsideMember()
     m_window->LoadArc(m_cbz, false);
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(m_faults.failures() > 0);
-    QVERIFY2(!m_messages.isEmpty(), "a read error went unreported");
-    QVERIFY2(m_window->comic().isOpen(), qPrintable(m_messages.join(" | ")));
-    QVERIFY2(m_messages.first().contains(QStringLiteral("повреждён")), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(!m_fixture.messages.isEmpty(), "a read error went unreported");
+    QVERIFY2(m_window->comic().isOpen(), qPrintable(m_fixture.messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.first().contains(QStringLiteral("повреждён")), qPrintable(m_fixture.messages.join(" | ")));
     const QString folder = m_window->comic().workFolderPath();
     QCOMPARE(damagedFiles(folder), QStringList());
     const int written = QDir(folder).entryList(QDir::Files).size();
@@ -219,7 +211,7 @@ SaveCommands::Ui tst_DiskFaults::saveUi(const QString& target)
         choice.compressionValue = 90;
         return choice;
     };
-    ui.message = [this](QMessageBox::Icon, const QString& text) { m_messages << text; };
+    ui.message = [this](QMessageBox::Icon, const QString& text) { m_fixture.messages << text; };
     return ui;
 }
 
@@ -235,7 +227,7 @@ void tst_DiskFaults::diskFillsWhileSavingComic()
     QFETCH(bool, besideTarget);
     m_window->LoadArc(m_cbz, false);
     QTRY_VERIFY(!m_window->isUnpacking());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     const QString targetFolder = m_temp + "/saved";
     QVERIFY(QDir().mkpath(targetFolder));
     const QString target = targetFolder + "/copy.cbz";
@@ -254,8 +246,8 @@ void tst_DiskFaults::diskFillsWhileSavingComic()
     QVERIFY(m_faults.failures() > 0);
     m_faults.reset();
 
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.first().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(m_messages.first()));
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.first().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(m_fixture.messages.first()));
     // The earlier file is as it was, and nothing half-written is left beside it.
     QCOMPARE(QDir(targetFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.cbz"});
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -283,7 +275,7 @@ void tst_DiskFaults::diskFillsWhileSavingPage()
                  qPrintable(QString::number(e.number) + " " + e.description));
     }
     QVERIFY(m_faults.failures() > 0);
-    QVERIFY2(thrown, qPrintable(m_messages.join(" | ")));
+    QVERIFY2(thrown, qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(QDir(targetFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -312,15 +304,15 @@ void tst_DiskFaults::folderRemovedWhileOpen()
     QTRY_VERIFY(!m_window->isUnpacking());
     if (whileUnpacking) {
         // The first page, if it was written before, may also say that it cannot be drawn.
-        const bool told = std::any_of(m_messages.cbegin(), m_messages.cend(),
+        const bool told = std::any_of(m_fixture.messages.cbegin(), m_fixture.messages.cend(),
                                       [](const QString& text) { return text.startsWith(cannotCreate); });
-        QVERIFY2(told, qPrintable(m_messages.join(" | ")));
+        QVERIFY2(told, qPrintable(m_fixture.messages.join(" | ")));
     } else {
         // Turning to a page whose file is gone keeps the page on screen, as for any page
         // that cannot be read.
         const QString shown = m_window->currentPageFile();
         m_window->pageBox()->setCurrentIndex(m_pages.size() - 1);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+        QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
         QCOMPARE(m_window->currentPageFile(), shown);
     }
     m_window->CloseComix();
@@ -328,18 +320,18 @@ void tst_DiskFaults::folderRemovedWhileOpen()
     // Nothing brought the folder back.
     QVERIFY(!QFileInfo::exists(folder));
 
-    m_messages.clear();
+    m_fixture.messages.clear();
     m_window->LoadArc(m_cbz, false);
     QTRY_VERIFY(!m_window->isUnpacking());
     if (wholeTemporaryFolder) {
         QVERIFY(!m_window->comic().isOpen());
-        QVERIFY(!m_messages.isEmpty());
-        QVERIFY2(m_messages.first().startsWith(QStringLiteral("Ошибка ") + QString::number(ENOENT)),
-                 qPrintable(m_messages.join(" | ")));
+        QVERIFY(!m_fixture.messages.isEmpty());
+        QVERIFY2(m_fixture.messages.first().startsWith(QStringLiteral("Ошибка ") + QString::number(ENOENT)),
+                 qPrintable(m_fixture.messages.join(" | ")));
         QVERIFY(!QFileInfo::exists(m_temp));
         QVERIFY(QDir().mkpath(m_temp));
     } else {
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+        QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
         QTRY_VERIFY(m_window->pageView()->hasPage());
     }
 }

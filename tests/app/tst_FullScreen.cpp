@@ -9,6 +9,8 @@
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 
+#include "support/WindowFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -46,15 +48,13 @@ private:
     void enter();
     QTemporaryDir m_root;
     QString m_folder;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QStringList m_messages;
 };
 
 void tst_FullScreen::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.filePath("config"));
-    qputenv("TMPDIR", m_root.path().toUtf8());
-    initImageEngine("tst_FullScreen");
+    fixtures::WindowFixture::setUpProcess("tst_FullScreen", m_root.filePath("config"), m_root.path());
     m_folder = m_root.filePath("pages");
     QDir().mkpath(m_folder);
     QImage img(QSize(60, 90), QImage::Format_RGB32);
@@ -66,12 +66,8 @@ void tst_FullScreen::initTestCase()
 
 void tst_FullScreen::init()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
-    m_messages.clear();
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
-    m_window->resize(800, 600);
-    m_window->show();
+    fixtures::WindowFixture::clearSettings();
+    m_window = m_fixture.openWindow(QSize(800, 600));
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     m_window->LoadArc(m_folder, true);
     QVERIFY(m_window->comic().isOpen());
@@ -79,7 +75,7 @@ void tst_FullScreen::init()
 
 void tst_FullScreen::cleanup()
 {
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
 }
 
@@ -157,7 +153,7 @@ void tst_FullScreen::keysInFullScreen()
     QTest::keyClick(picture, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(picture, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(m_window->isFullScreenMode());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     // The view menu offers the way back instead of the way in.
     m_window->viewMenu()->prepare(true, *m_window->zoomBox(), *m_window->intervalBox(), *m_window->mainBar());
     QVERIFY(m_window->viewMenu()->fsmNoFullScreen->isVisible());
@@ -186,14 +182,14 @@ void tst_FullScreen::panelFollowsPagesAndCheck()
     m_window->viewMenu()->fsmPanel->trigger();
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->pageText(), QString("Стр. 1"));
-    panel->button("next")->click();
+    panel->button(Command::Next)->click();
     QCOMPARE(m_window->pageBox()->currentIndex(), 1);
     QCOMPARE(panel->pageText(), QString("Стр. 2"));
     QTest::keyClick(m_window->pageView()->picture(), Qt::Key_PageDown);
     QCOMPARE(panel->pageText(), QString("Стр. 3"));
-    panel->button("prev")->click();
+    panel->button(Command::Prev)->click();
     QCOMPARE(panel->pageText(), QString("Стр. 2"));
-    panel->button("inwin")->click();
+    panel->button(Command::LeaveFullScreen)->click();
     QVERIFY(!m_window->isFullScreenMode());
 }
 
@@ -230,7 +226,7 @@ void tst_FullScreen::slideshowGoesOnAcrossModes()
     QCOMPARE(m_window->fullScreen()->panel()->pageText(), QString("Стр. 2"));
     QTest::keyClick(m_window->pageView()->picture(), Qt::Key_Escape);
     QVERIFY(m_window->slideshow()->isRunning());
-    QVERIFY(m_window->mainBar()->isEnabled("slidestop"));
+    QVERIFY(m_window->mainBar()->isEnabled(Command::SlideStop));
 }
 
 void tst_FullScreen::aboutBoxInBothModes_data()

@@ -105,10 +105,12 @@ void tst_KeyBindings::turning()
 
 void tst_KeyBindings::toolbarRules()
 {
-    const QVector<ButtonRule> main = {{"open", "en"}, {"", ""}, {"copy", ""}, {"slidestop", ""}, {"about", "en"}};
+    const QVector<ButtonRule> main = {
+        {Command::Open, true}, {std::nullopt, false}, {Command::Copy, false}, {Command::SlideStop, false},
+        {Command::About, true}};
     QCOMPARE(mainToolbarEnabled(main, false), QVector<bool>({true, false, false, false, true}));
     QCOMPARE(mainToolbarEnabled(main, true), QVector<bool>({true, false, true, false, true}));
-    const QVector<ButtonRule> page = {{"prev", ""}, {"", ""}, {"rotl", ""}};
+    const QVector<ButtonRule> page = {{Command::Prev, false}, {std::nullopt, false}, {Command::RotateLeft, false}};
     QCOMPARE(pageToolbarEnabled(page, true), QVector<bool>({true, false, true}));
     QCOMPARE(pageToolbarEnabled(page, false), QVector<bool>({false, false, false}));
 }

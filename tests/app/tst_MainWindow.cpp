@@ -8,6 +8,8 @@
 #include "view/PagePicture.h"
 #include "thumbs/ThumbnailPanel.h"
 
+#include "support/WindowFixture.h"
+
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
@@ -33,11 +35,6 @@
 using namespace strivela;
 
 namespace {
-
-struct Message {
-    QMessageBox::Icon icon;
-    QString text;
-};
 
 const QString base = QStringLiteral("Halvik Strivela 1.1.74 ");
 
@@ -78,35 +75,29 @@ private:
     QTemporaryDir m_config;
     QTemporaryDir m_temp;
     QTemporaryDir m_data;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QVector<Message> m_messages;
 };
 
 void tst_MainWindow::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-    qputenv("TMPDIR", m_temp.path().toUtf8());
-    initImageEngine("tst_MainWindow");
+    fixtures::WindowFixture::setUpProcess("tst_MainWindow", m_config.path(), m_temp.path());
 }
 
 void tst_MainWindow::init()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
-    m_messages.clear();
+    fixtures::WindowFixture::clearSettings();
 }
 
 void tst_MainWindow::cleanup()
 {
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
 }
 
 MainWindow* tst_MainWindow::makeWindow()
 {
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) { m_messages.push_back({icon, text}); });
-    m_window->resize(1000, 700);
-    m_window->show();
+    m_window = m_fixture.openWindow(QSize(1000, 700));
     return m_window;
 }
 
@@ -132,17 +123,17 @@ void tst_MainWindow::firstRunDefaults()
     MainWindow* w = makeWindow();
     QCOMPARE(w->windowTitle(), base);
     QCOMPARE(w->baseCaption(), base);
-    QVERIFY(w->mainBar()->isPressed("thumbs"));
-    QVERIFY(w->mainBar()->isPressed("int"));
-    QVERIFY(!w->mainBar()->isPressed("corr"));
-    QVERIFY(!w->mainBar()->isPressed("focus"));
+    QVERIFY(w->mainBar()->isPressed(Command::Thumbs));
+    QVERIFY(w->mainBar()->isPressed(Command::SmoothScaling));
+    QVERIFY(!w->mainBar()->isPressed(Command::ColourCorrection));
+    QVERIFY(!w->mainBar()->isPressed(Command::Sharpening));
     QCOMPARE(w->zoomBox()->currentText(), QString("По ширине"));
     QCOMPARE(w->zoomBox()->count(), 9);
     QCOMPARE(w->intervalBox()->currentText(), QString("10 сек."));
     QCOMPARE(w->intervalBox()->count(), 12);
     QVERIFY(w->minimumSize() == QSize(512, 384));
     // Nothing open: the slideshow group is hidden.
-    QVERIFY(!w->mainBar()->button("sliderun")->isVisible());
+    QVERIFY(!w->mainBar()->button(Command::SlideRun)->isVisible());
     QVERIFY(!w->isPageCaptionShown());
 }
 
@@ -151,7 +142,7 @@ void tst_MainWindow::openFolderShowsFirstPage()
     const QString folder = makeComicFolder("My Comic", 3);
     MainWindow* w = makeWindow();
     w->LoadArc(folder, true);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     QCOMPARE(w->windowTitle(), "my comic - " + base);
     QCOMPARE(w->comic().sourcePath, folder + "/");
     QCOMPARE(w->pageBox()->count(), 3);
@@ -160,17 +151,17 @@ void tst_MainWindow::openFolderShowsFirstPage()
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
     QCOMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
     QVERIFY(w->isPageCaptionShown());
-    QVERIFY(w->mainBar()->isEnabled("copy"));
-    QVERIFY(!w->pageBar()->isEnabled("prev"));
-    QVERIFY(w->pageBar()->isEnabled("next"));
+    QVERIFY(w->mainBar()->isEnabled(Command::Copy));
+    QVERIFY(!w->pageBar()->isEnabled(Command::Prev));
+    QVERIFY(w->pageBar()->isEnabled(Command::Next));
     QVERIFY(w->comic().workFolderPath().isEmpty());
 
     w->CloseComix();
     QCOMPARE(w->windowTitle(), base);
     QCOMPARE(w->pageBox()->count(), 0);
     QVERIFY(!w->pageView()->hasPage());
-    QVERIFY(!w->mainBar()->isEnabled("copy"));
-    QVERIFY(w->mainBar()->isEnabled("open"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::Copy));
+    QVERIFY(w->mainBar()->isEnabled(Command::Open));
     QVERIFY(QFileInfo::exists(folder + "/P001.JPG"));
 }
 
@@ -213,12 +204,12 @@ void tst_MainWindow::pagingAndUndecodablePage()
     bad.close();
     MainWindow* w = makeWindow();
     w->LoadArc(folder, true);
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     // The selection moved; the page that cannot be decoded leaves the first one on screen,
     // and the caption says so.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     const QString failed = QStringLiteral("p002.jpg — не удалось открыть: ");
     QVERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
     QVERIFY(w->pageCaption()->toolTip().size() > failed.size());
@@ -226,11 +217,11 @@ void tst_MainWindow::pagingAndUndecodablePage()
     // Redrawing the page on screen at another zoom does not pass it off as the one chosen.
     w->zoomBox()->setCurrentIndex(2);
     QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
     QCOMPARE(w->pageCaption()->text(), QString("p003.jpg (803x1200)"));
-    QVERIFY(!w->pageBar()->isEnabled("next"));
-    w->pageBar()->button("next")->trigger();
+    QVERIFY(!w->pageBar()->isEnabled(Command::Next));
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 2);
 }
 
@@ -248,7 +239,7 @@ void tst_MainWindow::resumesWhereTheReaderLeft()
     w->LoadArc(folder, true);
     QCOMPARE(w->pageBox()->currentIndex(), 2);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
-    delete m_window;
+    m_fixture.closeWindow();
     // A new run finds it too.
     w = makeWindow();
     w->LoadArc(folder, true);
@@ -377,7 +368,7 @@ void tst_MainWindow::undecodablePageSaysWhy()
     w->LoadArc(folder, true);
     QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
     const QImage before = w->pageView()->picture()->picture();
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     const QString failed = name + QStringLiteral(" — не удалось открыть: ");
     // Cut short to the room on the toolbar, and whole in the tooltip.
     QTRY_VERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
@@ -388,7 +379,7 @@ void tst_MainWindow::undecodablePageSaysWhy()
     QVERIFY(w->pageCaption()->text() == w->pageCaption()->toolTip() || w->pageCaption()->text().endsWith(QChar(0x2026)));
     QVERIFY(w->isPageCaptionShown());
     QTRY_VERIFY(w->thumbPanel()->slot(1).picture->pixmap().toImage() == ThumbnailPanel::brokenPageMark());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     QVERIFY(w->pageView()->picture()->picture().cacheKey() == before.cacheKey());
     // Still on the toolbar, not pushed into its overflow menu, in a narrower window too.
     w->resize(700, 500);
@@ -396,7 +387,7 @@ void tst_MainWindow::undecodablePageSaysWhy()
     QTRY_VERIFY(w->pageCaption()->text().endsWith(QChar(0x2026)));
     QVERIFY(w->pageCaption()->toolTip().startsWith(failed));
     // Back to a page that shows: its own caption again.
-    w->pageBar()->button("prev")->trigger();
+    w->pageBar()->button(Command::Prev)->trigger();
     QTRY_COMPARE(w->pageCaption()->text(), QString("p001.jpg (801x1200)"));
 }
 
@@ -436,15 +427,12 @@ void tst_MainWindow::noPages()
     } else {
         w->LoadArc(m_data.filePath("nothing.cbz"), false);
     }
-    QStringList texts;
-    for (const Message& m : m_messages)
-        texts << m.text;
-    QCOMPARE(texts, expected);
-    QCOMPARE(m_messages.last().icon, QMessageBox::Warning);
+    QCOMPARE(m_fixture.messages, expected);
+    QCOMPARE(m_fixture.icons.last(), QMessageBox::Warning);
     QVERIFY(!w->comic().isOpen());
     QCOMPARE(w->windowTitle(), base);
     QCOMPARE(workFolders(), QString());
-    QVERIFY(!w->mainBar()->isEnabled("copy"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::Copy));
 }
 
 void tst_MainWindow::commandLineOpensFolder()
@@ -466,8 +454,7 @@ void tst_MainWindow::commandLineOpensFolder()
 void tst_MainWindow::commandLineWaitsForTheWindowOnScreen()
 {
     const QString folder = makeComicFolder("AfterFirstPaint", 2);
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) { m_messages.push_back({icon, text}); });
+    m_window = m_fixture.makeWindow();
     m_window->setCommandLine({folder});
     m_window->takeCommandLineWhenShown();
     QCoreApplication::processEvents();
@@ -503,9 +490,9 @@ void tst_MainWindow::unusableTempFolder()
     qputenv("TMPDIR", m_temp.filePath("gone").toUtf8());
     w->LoadArc(cbz, false);
     qputenv("TMPDIR", m_temp.path().toUtf8());
-    QCOMPARE(m_messages.size(), 2);
-    QVERIFY2(m_messages.first().text.startsWith("Ошибка 2 в LoadArc:\n"), qPrintable(m_messages.first().text));
-    QVERIFY(m_messages.last().text.startsWith("Файл не содержит страниц"));
+    QCOMPARE(m_fixture.messages.size(), 2);
+    QVERIFY2(m_fixture.messages.first().startsWith("Ошибка 2 в LoadArc:\n"), qPrintable(m_fixture.messages.first()));
+    QVERIFY(m_fixture.messages.last().startsWith("Файл не содержит страниц"));
     QVERIFY(!w->comic().isOpen());
     // The program stays usable.
     w->LoadArc(makeComicFolder("AfterTemp", 1), true);
@@ -516,13 +503,13 @@ void tst_MainWindow::thumbsToggleMovesViewport()
 {
     MainWindow* w = makeWindow();
     QCOMPARE(w->pageView()->x(), 139);
-    w->mainBar()->button("thumbs")->trigger();
-    QVERIFY(!w->mainBar()->isPressed("thumbs"));
+    w->mainBar()->button(Command::Thumbs)->trigger();
+    QVERIFY(!w->mainBar()->isPressed(Command::Thumbs));
     QVERIFY(!w->thumbFrame()->isVisibleTo(w));
     QVERIFY(!w->thumbPanel()->isVisibleTo(w));
     QCOMPARE(w->pageView()->x(), 3);
     QCOMPARE(w->viewportFrame()->geometry(), w->pageView()->geometry().adjusted(-1, -1, 1, 1));
-    w->mainBar()->button("thumbs")->trigger();
+    w->mainBar()->button(Command::Thumbs)->trigger();
     QCOMPARE(w->pageView()->x(), 139);
     QVERIFY(w->thumbPanel()->isVisibleTo(w));
 }
@@ -532,7 +519,7 @@ void tst_MainWindow::shutdownWritesOptionsAndPurges()
     const QString stale = m_temp.filePath("~rlq010101000000");
     QDir().mkpath(stale + "/sub");
     MainWindow* w = makeWindow();
-    w->mainBar()->button("thumbs")->trigger();
+    w->mainBar()->button(Command::Thumbs)->trigger();
     w->zoomBox()->setCurrentIndex(6);
     w->close();
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
@@ -564,7 +551,7 @@ void tst_MainWindow::storedOptionsRestored()
     QCOMPARE(w->zoomBox()->currentIndex(), -1);
     QCOMPARE(w->zoomBox()->currentText(), QString("130 %"));
     QCOMPARE(w->intervalBox()->currentText(), QString("45 сек."));
-    QVERIFY(w->mainBar()->isPressed("corr"));
+    QVERIFY(w->mainBar()->isPressed(Command::ColourCorrection));
     QVERIFY(!w->thumbFrame()->isVisibleTo(w));
     QCOMPARE(w->pageView()->x(), 3);
 }

@@ -1,5 +1,6 @@
 #include "support/ArchiveFixtures.h"
 #include "support/DjvuFixtures.h"
+#include "support/WindowFixture.h"
 #include "engine/ImageEngine.h"
 #include "app/CommandBar.h"
 #include "app/MainWindow.h"
@@ -19,8 +20,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <clocale>
-#include <langinfo.h>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
 
 using namespace strivela;
 
@@ -49,8 +52,7 @@ QByteArray webp(int w, int h)
     return bytes;
 }
 
-const QString noPages =
-    QStringLiteral("Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.");
+const QString noPages = fixtures::noPagesMessage;
 
 } // namespace
 
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void encryptedCb7SaysWhy();
     void encryptedCbz_data();
     void encryptedCbz();
+    void passwordWindowOutOfMemory();
     void extendedFormatShowsFullPictures();
     void savedComicsOpenAgain_data();
     void savedComicsOpenAgain();
@@ -87,29 +90,27 @@ private:
     QString workFolders() const;
     QTemporaryDir m_temp;
     QTemporaryDir m_data;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QStringList m_messages;
     QStringList m_asked;
     QString m_answer;
+    bool m_askingFails = false;   // the password window runs out of memory
 };
 
 void tst_OpenArchives::initTestCase()
 {
-    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_data.filePath("config"));
-    qputenv("TMPDIR", m_temp.path().toUtf8());
-    initImageEngine("tst_OpenArchives");
+    fixtures::WindowFixture::setUpProcess("tst_OpenArchives", m_data.filePath("config"), m_temp.path());
 }
 
 void tst_OpenArchives::init()
 {
-    m_messages.clear();
     m_asked.clear();
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
+    m_askingFails = false;
+    m_window = m_fixture.makeWindow();
     m_window->setPasswordAsker([this](const QString& path) {
         m_asked << path;
+        if (m_askingFails)
+            throw std::bad_alloc();
         return m_answer;
     });
     m_window->resize(900, 700);
@@ -118,7 +119,7 @@ void tst_OpenArchives::init()
 
 void tst_OpenArchives::cleanup()
 {
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
 }
 
@@ -150,7 +151,7 @@ void tst_OpenArchives::realComics()
     const QString path = fixtures::realFixture(fixture);
     m_window->LoadArc(path, false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 20000);
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QVERIFY(m_window->comic().isOpen());
     if (pages > 0)
         QCOMPARE(m_window->pageBox()->count(), pages);
@@ -193,7 +194,7 @@ void tst_OpenArchives::otherKindsOfComics()
     QTRY_VERIFY(!m_window->isUnpacking());
     m_window->pageBox()->setCurrentIndex(11);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("p12.jpg (52x60)"));
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(m_window->windowTitle(), name + " - " + m_window->baseCaption());
 }
 
@@ -212,7 +213,7 @@ void tst_OpenArchives::encryptedCb7SaysWhy()
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(!m_window->comic().isOpen());
     QCOMPARE(m_asked, QStringList());
-    QCOMPARE(m_messages,
+    QCOMPARE(m_fixture.messages,
              (QStringList{"Архив 'locked.cb7' зашифрован, а эта система не умеет расшифровывать архивы 7z.", noPages}));
     QCOMPARE(workFolders(), QString());
 }
@@ -240,14 +241,40 @@ void tst_OpenArchives::encryptedCbz()
     QCOMPARE(m_asked, QStringList{cbz});
     QCOMPARE(m_window->pageBox()->count(), pages);
     if (pages == 0) {
-        QCOMPARE(m_messages, QStringList{noPages});
+        QCOMPARE(m_fixture.messages, QStringList{noPages});
         QCOMPARE(workFolders(), QString());
         return;
     }
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     // The password is forgotten after each open: opening again asks again.
     m_window->LoadArc(cbz, false);
     QTRY_COMPARE(m_asked.size(), 2);
+}
+
+// The password window is asked for the unpacking worker from the event loop: running out of
+// memory there is told, the comic ends as one without a password, and its work folder goes.
+void tst_OpenArchives::passwordWindowOutOfMemory()
+{
+    const QString cbz = m_data.filePath("locked-oom.cbz");
+    QCOMPARE(fixtures::writeZip(cbz, {fixtures::file("p1.jpg", jpeg(40, 60)), fixtures::file("p2.jpg", jpeg(40, 60))},
+                                "s3cret pw"),
+             QString());
+    m_askingFails = true;
+    m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_asked, QStringList{cbz});
+    QCOMPARE(m_fixture.messages, (QStringList{"Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n"
+                                                  + QString::fromLocal8Bit(std::strerror(ENOMEM)),
+                                              noPages}));
+    QVERIFY(!m_window->comic().isOpen());
+    QCOMPARE(workFolders(), QString());
+    // The window goes on: the next open asks again.
+    m_askingFails = false;
+    m_answer = QStringLiteral("s3cret pw");
+    m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->count(), 2);
+    QVERIFY(m_window->comic().isOpen());
 }
 
 void tst_OpenArchives::extendedFormatShowsFullPictures()
@@ -263,7 +290,7 @@ void tst_OpenArchives::extendedFormatShowsFullPictures()
     QCOMPARE(m_window->pageBox()->count(), 2);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
     QTRY_VERIFY(!m_window->isUnpacking());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     m_window->pageBox()->setCurrentIndex(1);
     QCOMPARE(m_window->pageCaption()->text(), QString("00002.fullpic.jpg (402x600)"));
 }
@@ -306,7 +333,7 @@ void tst_OpenArchives::savedComicsOpenAgain()
     const bool extended = name.endsWith(".mvok");
     QCOMPARE(m_window->comic().isExtendedFormat, extended);
     QTRY_COMPARE(m_window->pageCaption()->text(), extended ? QString("00001.fullpic.jpg (301x450)") : QString("p1.jpg (301x450)"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
     if (!extended)
         return;
 
@@ -332,8 +359,8 @@ void tst_OpenArchives::encryptedRarCannotBeRead()
     m_answer = "12345678";
     m_window->LoadArc(path, false);
     QTRY_VERIFY(!m_window->comic().isOpen());
-    QVERIFY2(m_messages.size() >= 2, qPrintable(m_messages.join(" | ")));
-    QCOMPARE(m_messages.last(), noPages);
+    QVERIFY2(m_fixture.messages.size() >= 2, qPrintable(m_fixture.messages.join(" | ")));
+    QCOMPARE(m_fixture.messages.last(), noPages);
     QCOMPARE(workFolders(), QString());
 }
 
@@ -369,7 +396,7 @@ void tst_OpenArchives::webpPagesOpen()
         QTRY_COMPARE(m_window->pageCaption()->text(),
                      m_window->comic().pages.files.at(page).toLower() + QStringLiteral(" (%1x60)").arg(40 + page));
     }
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
 }
 
 // Past the last page the next comic of the folder (numbers read as numbers) is announced in
@@ -418,7 +445,7 @@ void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("p30.jpg (70x60)"));
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->currentIndex(), 20);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
@@ -435,7 +462,7 @@ void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
     QCOMPARE(workFolders(), QString());
     QTest::qWait(20);
     QCOMPARE(workFolders(), QString());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_OpenArchives::tenThousandTinyPages()
@@ -460,7 +487,7 @@ void tst_OpenArchives::tenThousandTinyPages()
     qInfo("10000 pages: listed in %lld ms, first page in %lld ms, all unpacked in %lld ms", listed, shown,
           clock.elapsed());
     QCOMPARE(QDir(m_window->comic().workFolderPath()).entryList(QDir::Files).size(), 10000);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_OpenArchives::djvuBookOpensAsItsPages()
@@ -469,7 +496,7 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     const QString book = fixtures::makeBilevelBook(QDir(tools.path()), "book.djvu", 12);
     QVERIFY(!book.isEmpty());
     m_window->LoadArc(book, false);
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(" | ")));
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     // The full list replaces the one made when the first page was written.
     QCOMPARE(m_window->pageBox()->count(), 12);
     QTRY_VERIFY(m_window->pageView()->hasPage());
@@ -496,11 +523,11 @@ void tst_OpenArchives::damagedDjvuEndsWithMessages()
     QFETCH(int, messages);
     REQUIRE_REAL_FIXTURES();
     m_window->LoadArc(fixtures::realFixture(fixture), false);
-    QCOMPARE(m_messages.size(), messages);
+    QCOMPARE(m_fixture.messages.size(), messages);
     if (messages > 1)
-        QVERIFY2(m_messages.first().startsWith("Ошибка ") && m_messages.first().contains(" в LoadDjvu:\n"),
-                 qPrintable(m_messages.first()));
-    QCOMPARE(m_messages.last(), noPages);
+        QVERIFY2(m_fixture.messages.first().startsWith("Ошибка ") && m_fixture.messages.first().contains(" в LoadDjvu:\n"),
+                 qPrintable(m_fixture.messages.first()));
+    QCOMPARE(m_fixture.messages.last(), noPages);
     QVERIFY(!m_window->comic().isOpen());
     QCOMPARE(workFolders(), QString());
 }

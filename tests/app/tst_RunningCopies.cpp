@@ -5,6 +5,7 @@
 // as a child process; the unpacking is held at a known point by the preloaded fault library.
 #include "support/ArchiveFixtures.h"
 #include "support/FaultControl.h"
+#include "support/WindowFixture.h"
 #include "app/MainWindow.h"
 #include "engine/ImageEngine.h"
 #include "loading/WorkFolder.h"
@@ -18,9 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <clocale>
 #include <csignal>
-#include <langinfo.h>
 
 using namespace strivela;
 
@@ -68,11 +67,9 @@ void tst_RunningCopies::initTestCase()
 {
     QVERIFY2(m_faults.isLoaded(), "the fault library is not preloaded: run through ctest, which sets LD_PRELOAD");
     QVERIFY(QFileInfo(STRIVELA_PROGRAM).isExecutable());
-    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
-        std::setlocale(LC_CTYPE, "C.UTF-8");
     const QString root = QFileInfo(m_root.path()).canonicalFilePath();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
-    initImageEngine("tst_RunningCopies");
+    // Each case sets its own temporary folder.
+    fixtures::WindowFixture::setUpProcess("tst_RunningCopies", root + "/config", root);
     for (int i = 1; i <= 4; ++i)
         m_pages << fixtures::file(QString("p%1.jpg").arg(i).toUtf8(), jpeg(300, 450, Qt::GlobalColor(Qt::red + i)));
     m_cbz = root + "/comic.cbz";

@@ -5,6 +5,8 @@
 #include "engine/ImageEngine.h"
 #include "fullscreen/Slideshow.h"
 
+#include "support/WindowFixture.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -22,14 +24,7 @@ namespace {
 
 QString makeFolder(const QString& root, const QString& name, int pages)
 {
-    const QString folder = root + "/" + name;
-    QDir().mkpath(folder);
-    QImage img(QSize(30, 40), QImage::Format_RGB32);
-    for (int i = 1; i <= pages; ++i) {
-        img.fill(QColor::fromHsv(i * 37 % 360, 180, 220));
-        img.save(folder + QStringLiteral("/%1.png").arg(i, 4, 10, QLatin1Char('0')));
-    }
-    return folder;
+    return fixtures::writePageFolder(root, name, pages, QSize(30, 40));
 }
 
 } // namespace
@@ -55,37 +50,31 @@ private:
     void startWindow();
     QTemporaryDir m_root;
     QString m_three;
+    fixtures::WindowFixture m_fixture;
     MainWindow* m_window = nullptr;
-    QStringList m_messages;
 };
 
 void tst_WindowSlideshow::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.filePath("config"));
-    qputenv("TMPDIR", m_root.path().toUtf8());
-    initImageEngine("tst_WindowSlideshow");
+    fixtures::WindowFixture::setUpProcess("tst_WindowSlideshow", m_root.filePath("config"), m_root.path());
     m_three = makeFolder(m_root.path(), "three", 3);
 }
 
 void tst_WindowSlideshow::init()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication()).clear();
+    fixtures::WindowFixture::clearSettings();
     startWindow();
 }
 
 void tst_WindowSlideshow::startWindow()
 {
-    m_messages.clear();
-    m_window = new MainWindow;
-    m_window->setMessageSink([this](QMessageBox::Icon, const QString& text) { m_messages << text; });
-    m_window->resize(800, 600);
-    m_window->show();
+    m_window = m_fixture.openWindow(QSize(800, 600));
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void tst_WindowSlideshow::cleanup()
 {
-    delete m_window;
+    m_fixture.closeWindow();
     m_window = nullptr;
 }
 
@@ -93,45 +82,45 @@ void tst_WindowSlideshow::startAndStopSwitchControls()
 {
     MainWindow* w = m_window;
     w->LoadArc(m_three, true);
-    QVERIFY(w->mainBar()->isEnabled("sliderun"));
-    QVERIFY(!w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SlideStop));
     w->viewMenu()->fsmSlideRun->trigger();
     QVERIFY(w->slideshow()->isRunning());
     QVERIFY(w->slideshow()->isTimerActive());
     QCOMPARE(w->slideshow()->seconds(), 10);
-    QVERIFY(!w->mainBar()->isEnabled("sliderun"));
-    QVERIFY(w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideStop));
     QVERIFY(!w->intervalBox()->isEnabled());
     QVERIFY(!w->viewMenu()->fsmSlidesInterval->isEnabled());
     QVERIFY(!w->viewMenu()->fsmSlideRun->isEnabled());
     QVERIFY(w->viewMenu()->fsmSlideStop->isEnabled());
     QVERIFY(!w->zoomBox()->isEnabled());
-    QVERIFY(!w->mainBar()->isEnabled("savepic"));
-    QVERIFY(!w->pageBar()->isEnabled("rotl"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SavePic));
+    QVERIFY(!w->pageBar()->isEnabled(Command::RotateLeft));
     // No page changes at the start.
     QCOMPARE(w->pageBox()->currentIndex(), 0);
 
     w->viewMenu()->fsmSlideStop->trigger();
     QVERIFY(!w->slideshow()->isRunning());
     QVERIFY(!w->slideshow()->isTimerActive());
-    QVERIFY(w->mainBar()->isEnabled("sliderun"));
-    QVERIFY(!w->mainBar()->isEnabled("slidestop"));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SlideStop));
     QVERIFY(w->intervalBox()->isEnabled());
     QVERIFY(w->viewMenu()->fsmSlidesInterval->isEnabled());
     QVERIFY(!w->viewMenu()->fsmSlideStop->isEnabled());
     QVERIFY(w->zoomBox()->isEnabled());
-    QVERIFY(w->pageBar()->isEnabled("rotl"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(w->pageBar()->isEnabled(Command::RotateLeft));
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_WindowSlideshow::fewerThanTwoPages()
 {
     m_window->LoadArc(makeFolder(m_root.path(), "one", 1), true);
     m_window->dispatch(Command::SlideRun);
-    QCOMPARE(m_messages, QStringList({"Для показа слайдшоу необходимо не менее 2-х страниц."}));
+    QCOMPARE(m_fixture.messages, QStringList({"Для показа слайдшоу необходимо не менее 2-х страниц."}));
     QVERIFY(!m_window->slideshow()->isRunning());
-    QVERIFY(m_window->mainBar()->isEnabled("sliderun"));
-    QVERIFY(!m_window->mainBar()->isEnabled("slidestop"));
+    QVERIFY(m_window->mainBar()->isEnabled(Command::SlideRun));
+    QVERIFY(!m_window->mainBar()->isEnabled(Command::SlideStop));
     QVERIFY(m_window->zoomBox()->isEnabled());
 }
 
@@ -158,9 +147,9 @@ void tst_WindowSlideshow::closingStopsTheShow()
     w->CloseComix();
     QVERIFY(!w->slideshow()->isTimerActive());
     w->slideshow()->tick();
-    QVERIFY(!w->mainBar()->isEnabled("savepic"));
+    QVERIFY(!w->mainBar()->isEnabled(Command::SavePic));
     w->LoadArc(m_three, true);
-    QVERIFY(w->mainBar()->isEnabled("sliderun"));
+    QVERIFY(w->mainBar()->isEnabled(Command::SlideRun));
     QVERIFY(w->intervalBox()->isEnabled());
     QVERIFY(w->zoomBox()->isEnabled());
 }
@@ -193,9 +182,9 @@ void tst_WindowSlideshow::typedInterval()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(w->intervalBox()->currentText(), text);
     QCOMPARE(w->intervalBox()->currentIndex(), -1);
-    QCOMPARE(m_messages.size(), warned ? 1 : 0);
+    QCOMPARE(m_fixture.messages.size(), warned ? 1 : 0);
     if (warned)
-        QCOMPARE(m_messages.first(),
+        QCOMPARE(m_fixture.messages.first(),
                  QString("Недопустимое значение временного интервала. Введите значение от 3 до 180 сек."));
     // A show takes the box's value as it stands, in range or not.
     w->dispatch(Command::SlideRun);
@@ -254,7 +243,7 @@ void tst_WindowSlideshow::goneRecentEntryChosen()
     QAction* item = m_window->recentMenu()->actions().at(0);
     QVERIFY(QDir(d).removeRecursively());
     item->trigger();
-    QCOMPARE(m_messages, QStringList({"Файл " + d + "/ не найден!"}));
+    QCOMPARE(m_fixture.messages, QStringList({"Файл " + d + "/ не найден!"}));
     QVERIFY(!m_window->comic().isOpen());
 }
 

@@ -165,7 +165,7 @@ void tst_ArchiveExtraction::families_data()
 void tst_ArchiveExtraction::families()
 {
     QFETCH(QString, ext);
-    QTEST(int(archiveFamilyOf(ext)), "family");
+    QTEST(int(archiveFamilyOf(comicKindOf(QStringLiteral("/comics/a.") + ext))), "family");
 }
 
 void tst_ArchiveExtraction::imageMembers_data()

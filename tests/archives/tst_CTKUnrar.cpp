@@ -133,6 +133,7 @@ private Q_SLOTS:
     void realVolumeSets_data();
     void realVolumeSets();
     void realMissingVolume();
+    void volumeAnnouncementOutOfMemory();
     void realEncrypted_data();
     void realEncrypted();
     void realNotARar();
@@ -770,6 +771,32 @@ void tst_CTKUnrar::realMissingVolume()
     const QString folder = makeFolder();
     QCOMPARE(unrar.ExtractRarFiles(copy.arg(1), folder, QString()), short(-1));
     QCOMPARE(log.only("ProcessError"), QStringList());
+    QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest.html").size(), qint64(20111));
+    QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest2.html").size(), qint64(20111));
+}
+
+// The next volume is announced from inside libarchive's switch to it: running out of memory in
+// the handler comes out of the call once libarchive has returned, leaves no member half
+// written, and the reader reads the set again afterwards.
+void tst_CTKUnrar::volumeAnnouncementOutOfMemory()
+{
+    REQUIRE_REAL_FIXTURES();
+    const QString set = fixtures::realFixture("rar/rar4_multivolume/test_rar_multivolume_multiple_files.part%1.rar");
+    CTKUnrar unrar(std::make_unique<LibarchiveRarBackend>());
+    QStringList announced;
+    unrar.NextVolumne = [&announced, set](const QString& volume, bool&) {
+        announced << volume;
+        if (volume == set.arg(2))
+            throw std::bad_alloc();
+    };
+    const QString folder = makeFolder();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, unrar.ExtractRarFiles(set.arg(1), folder, QString()));
+    QCOMPARE(announced, (QStringList{set.arg(1), set.arg(2)}));
+    for (const QFileInfo& written : QDir(folder).entryInfoList(QDir::Files))
+        QCOMPARE(written.size(), qint64(20111));
+
+    unrar.NextVolumne = nullptr;
+    QCOMPARE(unrar.ExtractRarFiles(set.arg(1), folder, QString()), short(-1));
     QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest.html").size(), qint64(20111));
     QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest2.html").size(), qint64(20111));
 }

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void passwords_data();
     void passwords();
     void refusedPasswordIsAskedAgainNextCall();
+    void passwordRequestOutOfMemory();
     void aesMembers();
     void failures_data();
     void failures();
@@ -367,6 +368,31 @@ void tst_cUnzip::refusedPasswordIsAskedAgainNextCall()
     QVERIFY(unzip.Unzip());
     QCOMPARE(asks, 2);
     QCOMPARE(fixtures::folderEntries(folder), QStringList());
+}
+
+// The password window runs inside libarchive's read: running out of memory there comes out of
+// Unzip once libarchive has returned, with nothing half written, and the reader still works.
+void tst_cUnzip::passwordRequestOutOfMemory()
+{
+    const QString folder = makeFolder();
+    cUnzip unzip;
+    prepare(unzip, makeZip({file("e1.jpg", QByteArray(200000, 'x')), file("e2.jpg", "y")}, "secret"), folder);
+    int asks = 0;
+    unzip.PasswordRequest = [&](QString&, bool&) {
+        ++asks;
+        throw std::bad_alloc();
+    };
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, unzip.Unzip());
+    QCOMPARE(asks, 1);
+    QCOMPARE(fixtures::folderEntries(folder), QStringList());
+
+    unzip.PasswordRequest = [&](QString& password, bool&) {
+        ++asks;
+        password = QStringLiteral("secret");
+    };
+    QVERIFY(!unzip.Unzip());
+    QCOMPARE(asks, 2);
+    QCOMPARE(fixtures::folderEntries(folder), (QStringList{"e1.jpg", "e2.jpg"}));
 }
 
 void tst_cUnzip::aesMembers()

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <new>
+
 using namespace strivela;
 
 class TestDjvuImportWindow : public QObject {
@@ -21,6 +25,7 @@ private Q_SLOTS:
     void cancelStopsTheImportAndKeepsItsPages();
     void failureIsKeptForTheCaller();
     void firstPageIsAnnouncedWhileTheImportGoesOn();
+    void firstPageOutOfMemoryIsTheFailure();
 
 private:
     QTemporaryDir m_tools;
@@ -113,6 +118,23 @@ void TestDjvuImportWindow::firstPageIsAnnouncedWhileTheImportGoesOn()
     QVERIFY(windowUp);
     QVERIFY(fileThere);
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 3);
+}
+
+// The first page is shown from a slot of the import window: running out of memory there does
+// not leave the window's event loop, the import goes on, and the caller hears why.
+void TestDjvuImportWindow::firstPageOutOfMemoryIsTheFailure()
+{
+    QTemporaryDir folder;
+    int calls = 0;
+    const std::optional<Error> failure = DjvuImportWindow::importBook(m_book, folder.path(), nullptr, [&] {
+        ++calls;
+        throw std::bad_alloc();
+    });
+    QCOMPARE(calls, 1);
+    QVERIFY(failure);
+    QCOMPARE(failure->number, ENOMEM);
+    QCOMPARE(failure->description, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).size(), 3);
 }
 
 QTEST_MAIN(TestDjvuImportWindow)

@@ -15,6 +15,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <new>
 
 using namespace strivela;
 
@@ -331,6 +335,39 @@ private Q_SLOTS:
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old contents"));
+        QVERIFY(leftovers(folder).isEmpty());
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
+    void workerFailureIsTheResult_data()
+    {
+        QTest::addColumn<std::function<void()>>("failure");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << ENOMEM
+                                       << QString::fromLocal8Bit(std::strerror(ENOMEM));
+        QTest::newRow("not an exception class") << std::function<void()>([] { throw 3; }) << 0
+                                                << QStringLiteral("Неизвестная ошибка.");
+    }
+
+    // The save runs on a worker: what fails there, the progress report's own code included,
+    // comes back as a failed result, with the old file and no scratch folder left behind.
+    void workerFailureIsTheResult()
+    {
+        QFETCH(std::function<void()>, failure);
+        const QString folder = m_dir.filePath(QStringLiteral("worker-") + QTest::currentDataTag());
+        QDir().mkpath(folder);
+        const QString target = folder + QStringLiteral("/comic.cbz");
+        const QStringList pages{ makePage(QStringLiteral("w1.jpg")), makePage(QStringLiteral("w2.jpg")) };
+        const ComicSaver::Result result = ComicSaver::SaveArc(job(pages, target), [&failure](int done, int) {
+            if (done == 1)
+                failure();
+            return false;
+        });
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Failed));
+        QTEST(result.error.number, "number");
+        QTEST(result.error.description, "description");
+        QVERIFY(!QFile::exists(target));
         QVERIFY(leftovers(folder).isEmpty());
         QVERIFY(scratchFolders().isEmpty());
     }

@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
+#include <functional>
+#include <new>
 
 using namespace strivela;
 using fixtures::file;
@@ -19,12 +23,15 @@ class FakeUi : public ExtractionUi {
 public:
     QStringList answers;
     int asked = 0;
+    bool askingFails = false;   // the password window runs out of memory
     QStringList warnings;
     QStringList plain;
 
     QString askPassword(const QString&) override
     {
         ++asked;
+        if (askingFails)
+            throw std::bad_alloc();
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     void showPlainMessage(const QString& text) override { plain << text; }
@@ -61,6 +68,9 @@ private Q_SLOTS:
     void closingMidUnpackLeavesNoPartialPage();
     void fullDiskStopsWithPagesBeforeKept();
     void restWaitsUntilTheFirstPageIsShown();
+    void workerFailureIsTold_data();
+    void workerFailureIsTold();
+    void passwordWindowOutOfMemory();
 
 private:
     struct Box {
@@ -278,6 +288,62 @@ void tst_ComicSession::restWaitsUntilTheFirstPageIsShown()
     session.resumeUnpacking();
     QVERIFY(finished.wait(10000));
     QCOMPARE(ready.count(), 30);
+}
+
+void tst_ComicSession::workerFailureIsTold_data()
+{
+    QTest::addColumn<std::function<void()>>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                   << "Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n"
+                                          + QString::fromLocal8Bit(std::strerror(ENOMEM));
+    QTest::newRow("not an exception class") << std::function<void()>([] { throw 7; })
+                                            << QStringLiteral("Ошибка 0 в LoadArc:\nНеизвестная ошибка.");
+}
+
+// What the worker's own code throws while it writes a page ends unpacking with the program's
+// message, and the window still hears that it finished.
+void tst_ComicSession::workerFailureIsTold()
+{
+    QFETCH(std::function<void()>, failure);
+    Box box;
+    QCOMPARE(fixtures::writeZip(box.archive, {file("p1.jpg", pageData(1)), file("p2.jpg", pageData(2))}), QString());
+    const DiskSpaceGuard failing{[failure](const QString&) -> qint64 {
+                                     failure();
+                                     return -1;
+                                 },
+                                 0};
+    FakeUi ui;
+    ComicSession session(m_unrar, ui, failing);
+    QSignalSpy ready(&session, &ComicSession::pageReady);
+    QSignalSpy finished(&session, &ComicSession::finished);
+    QCOMPARE(session.open(box.archive, box.work, pagePatterns()).count(), 2);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(session.isFinished());
+    QTEST(ui.warnings.join('|'), "message");
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(fixtures::folderEntries(box.work), QStringList());
+}
+
+// The password window is asked on this thread for the worker, which waits: running out of
+// memory there answers no password, says why, and unpacking still comes to its end.
+void tst_ComicSession::passwordWindowOutOfMemory()
+{
+    Box box;
+    QCOMPARE(fixtures::writeZip(box.archive, {file("p1.jpg", pageData(1)), file("p2.jpg", pageData(2))}, "secret"),
+             QString());
+    FakeUi ui;
+    ui.askingFails = true;
+    ComicSession session(m_unrar, ui);
+    QSignalSpy ready(&session, &ComicSession::pageReady);
+    QSignalSpy finished(&session, &ComicSession::finished);
+    session.open(box.archive, box.work, pagePatterns());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(ui.asked, 1);
+    QCOMPARE(ui.warnings.value(0),
+             "Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n" + QString::fromLocal8Bit(std::strerror(ENOMEM)));
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(fixtures::folderEntries(box.work), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ComicSession)

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <utility>
 
 using namespace strivela;
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void badFilesEndWithAMessage();
     void indirectBookWithMissingFilesKeepsWhatRenders();
     void fullDiskStopsWithThePagesWritten();
+    void outOfMemoryStopsWithThePagesWritten();
 };
 
 void TestDjvuImport::renderSizeCapsTheResolution_data()
@@ -380,6 +383,28 @@ void TestDjvuImport::fullDiskStopsWithThePagesWritten()
     QCOMPARE(outcome.files, pageNames(2));
     QCOMPARE(outcome.failureNumber, ENOSPC);
     QCOMPARE(outcome.failureText, DiskSpaceGuard::message());
+}
+
+// Running out of memory on the worker ends the import like any other failure: the pages
+// written stay, the reason comes as the failure, and the import still finishes.
+void TestDjvuImport::outOfMemoryStopsWithThePagesWritten()
+{
+    QTemporaryDir tools;
+    const QString book = fixtures::makeBilevelBook(QDir(tools.path()), QStringLiteral("book.djvu"), 3);
+    QVERIFY(!book.isEmpty());
+    QTemporaryDir folder;
+    DiskSpaceGuard guard;
+    int asked = 0;
+    guard.freeBytes = [&asked](const QString&) -> qint64 {
+        if (++asked == 2)
+            throw std::bad_alloc();
+        return -1;
+    };
+    const Outcome outcome = importBook(book, folder.path(), 0, guard);
+    QCOMPARE(outcome.files, pageNames(1));
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.failureNumber, ENOMEM);
+    QCOMPARE(outcome.failureText, QString::fromLocal8Bit(std::strerror(ENOMEM)));
 }
 
 QTEST_MAIN(TestDjvuImport)

@@ -32,7 +32,6 @@ public:
     bool isExtendedFormat() const override { return extended; }
     bool isComicOpen() const override { return open; }
     bool isPageReady(int page) const override { return !unpacking.contains(page); }
-    void pageCommand(const QString& key) override { commands << key; }
 
     void choose(int page)
     {
@@ -62,7 +61,6 @@ public:
     QString shown;
     QStringList showCalls;
     QList<int> boxSelections;
-    QStringList commands;
     QStringList failing;
     QSet<int> unpacking;
     ThumbnailPanel* panel = nullptr;
@@ -556,20 +554,24 @@ void tst_ThumbnailPanel::fiveThousandPagesMakeOnlySlotThumbnails()
 void tst_ThumbnailPanel::keys_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<Command>>("expected");
 
-    QTest::newRow("down") << int(Qt::Key_Down) << QStringList{QStringLiteral("next")};
-    QTest::newRow("up") << int(Qt::Key_Up) << QStringList{QStringLiteral("prev")};
-    QTest::newRow("left") << int(Qt::Key_Left) << QStringList{};
+    QTest::newRow("down") << int(Qt::Key_Down) << QList<Command>{Command::Next};
+    QTest::newRow("up") << int(Qt::Key_Up) << QList<Command>{Command::Prev};
+    QTest::newRow("left") << int(Qt::Key_Left) << QList<Command>{};
 }
 
 void tst_ThumbnailPanel::keys()
 {
     QFETCH(int, key);
-    QFETCH(QStringList, expected);
+    QFETCH(QList<Command>, expected);
     openComic(pagesOf(PageCount));
+    QSignalSpy wanted(m_panel, &ThumbnailPanel::commandWanted);
     QTest::keyClick(m_panel, Qt::Key(key));
-    QCOMPARE(m_host.commands, expected);
+    QList<Command> commands;
+    for (const QList<QVariant>& signal : wanted)
+        commands << signal.at(0).value<Command>();
+    QCOMPARE(commands, expected);
 }
 
 void tst_ThumbnailPanel::scrollStepsRefillOnceOnTick()

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "export/SaveCommands.h"
+
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QSettings;
+class QWidget;
+
+namespace strivela {
+
+class CommandBar;
+class ImageEngine;
+class Reader;
+class Slideshow;
+class UserMessages;
+class ViewMenu;
+struct ComicState;
+
+// What the commands' handlers need of the window that runs them: the open comic, the page on
+// screen, and the few controls whose state the commands read or set. The window implements it;
+// handlers and the reading modes know nothing else of it.
+class CommandHost {
+public:
+    virtual ~CommandHost() = default;
+
+    // The window dialogs and message boxes open over.
+    virtual QWidget* dialogParent() = 0;
+    virtual UserMessages& messages() = 0;
+    virtual void showWarning(const QString& text) = 0;
+
+    virtual const ComicState& comic() const = 0;
+    // True while an archive's pages are still being unpacked.
+    virtual bool isUnpacking() const = 0;
+    virtual void LoadArc(const QString& fname, bool folder) = 0;
+
+    virtual bool hasPage() const = 0;
+    // The page file on screen; empty when none.
+    virtual QString currentPageFile() const = 0;
+    // The page as decoded at full size, with its corrections and transforms: what is copied,
+    // saved and printed.
+    virtual ImageEngine& shownPicture() = 0;
+    // The decoded page, to be changed in place; ApplyZoom shows the change.
+    virtual ImageEngine& pictureForChange() = 0;
+    virtual void ShowPic(const QString& path) = 0;
+    virtual void ApplyZoom() = 0;
+    // The page drawn again from its decoded picture, for a new scaling mode.
+    virtual void redrawScaled() = 0;
+
+    // Where the reader stands, and the way to move it: turning goes by place (a spread is one).
+    virtual Reader& reader() = 0;
+    // "Next" on the last place: announces the next comic of the folder, or opens it when it was
+    // announced already. False when there is none.
+    virtual bool turnPastTheEnd() = 0;
+    // The place drawn again from its files, as when the corrections change.
+    virtual void showAgain() = 0;
+    // What the save commands ask of the user.
+    virtual SaveCommands::Ui saveUi(QSettings& settings) = 0;
+    // The page chosen (from 0; -1 while none is) and the way to choose another.
+    virtual int currentPage() const = 0;
+    virtual void goToPage(int index) = 0;
+
+    virtual CommandBar* mainBar() const = 0;
+    virtual ViewMenu* viewMenu() const = 0;
+    virtual QComboBox* intervalBox() const = 0;
+    virtual QFrame* thumbFrame() const = 0;
+    // Places the thumbnail strip and the viewport for the client area's size.
+    virtual void layoutClientArea() = 0;
+    virtual Slideshow* slideshow() const = 0;
+    virtual void SetFullScreen(bool en) = 0;
+    virtual void FSMenuEn(bool en) = 0;
+};
+
+} // namespace strivela

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace strivela {
+
+// Every user action of the main window. Kept below the layers that offer commands (the
+// thumbnail strip, the navigation panel) so that they can name one without knowing the window.
+enum class Command {
+    Open, SavePic, SaveAs, Print, Thumbs, SmoothScaling, ColourCorrection, Sharpening, FullScreen, Slides,
+    SlideRun, SlideStop, Copy, About,
+    Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
+    OpenFolder, LeaveFullScreen,
+};
+
+} // namespace strivela
