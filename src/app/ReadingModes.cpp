@@ -8,6 +8,7 @@
 #include "chrome/IconSet.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
+#include "reading/Reader.h"
 #include "loading/ComicState.h"
 
 #include <QAction>

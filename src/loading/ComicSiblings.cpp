@@ -1,6 +1,6 @@
 #include "loading/ComicSiblings.h"
 
-#include "archives/ArchiveExtraction.h"
+#include "common/ComicKind.h"
 #include "common/NaturalOrder.h"
 #include "common/PathHelpers.h"
 
@@ -25,8 +25,7 @@ int compareNames(const NaturalOrder& order, const QString& a, const QString& b)
 
 bool ComicSiblings::isComicFileName(const QString& name)
 {
-    const QString ext = GetExt(name);
-    return archiveFamilyOf(ext) != ArchiveFamily::None || ext == QLatin1String("djvu") || ext == QLatin1String("djv");
+    return comicKindOf(name) != ComicKind::None;
 }
 
 QStringList ComicSiblings::list(const QString& folder)

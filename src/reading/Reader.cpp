@@ -1,6 +1,7 @@
 #include "reading/Reader.h"
 
 #include "archives/ArchiveExtraction.h"
+#include "common/ComicKind.h"
 #include "common/PathHelpers.h"
 #include "loading/ComicSession.h"
 
@@ -31,32 +32,32 @@ void Reader::open(const QString& path, bool folder)
         listFolder(AddBackslash(path));
         return;
     }
-    const QString ext = GetExt(path);
+    const ComicKind kind = comicKindOf(path);
     try {
         m_comic.workFolder = WorkFolder::create(NewWorkFolderName());
     } catch (const std::exception& caught) {
         Q_EMIT failed(toError(caught), QStringLiteral(" в LoadArc:"));
     }
-    m_comic.isExtendedFormat = ext == QLatin1String("mvok");
+    m_comic.isExtendedFormat = kind == ComicKind::Extended;
     if (!m_comic.workFolder) {
         setPages({});
         return;
     }
-    if (ext == QLatin1String("djvu") || ext == QLatin1String("djv")) {
+    if (kind == ComicKind::Djvu) {
         importDjvu(path);
         return;
     }
-    const PageList pages = openArchive(path, ext);
+    const PageList pages = openArchive(path, kind);
     if (m_comic.session)
         setPages(pages);
     else
         listFolder(m_comic.workFolderPath());
 }
 
-PageList Reader::openArchive(const QString& path, const QString& ext)
+PageList Reader::openArchive(const QString& path, ComicKind kind)
 {
     // A missing file leaves the readers nothing to unpack; the no-pages message follows.
-    if (archiveFamilyOf(ext) == ArchiveFamily::None || !QFileInfo(path).isFile())
+    if (archiveFamilyOf(kind) == ArchiveFamily::None || !QFileInfo(path).isFile())
         return {};
     m_comic.session = std::make_unique<ComicSession>(m_unrar, m_ui);
     m_comic.session->setPauseAfterFirstPage(m_pauseAfterFirstPage);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ComicKind.h"
 #include "common/Error.h"
 #include "loading/ComicState.h"
 #include "reading/ReadingPosition.h"
@@ -96,7 +97,7 @@ Q_SIGNALS:
     void failed(const strivela::Error& error, const QString& where);
 
 private:
-    PageList openArchive(const QString& path, const QString& ext);
+    PageList openArchive(const QString& path, ComicKind kind);
     void importDjvu(const QString& path);
     void onPageUnpacked(int page);
     void onUnpackingFinished();

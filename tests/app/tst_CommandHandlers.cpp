@@ -3,7 +3,10 @@
 #include "app/CommandTable.h"
 #include "app/UserMessages.h"
 #include "engine/ImageEngine.h"
+#include "archives/ArchiveExtraction.h"
+#include "archives/CTKUnrar.h"
 #include "loading/ComicState.h"
+#include "reading/Reader.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -48,6 +51,10 @@ public:
     Slideshow* slideshow() const override { return nullptr; }
     void SetFullScreen(bool en) override { fullScreen << en; }
     void FSMenuEn(bool) override {}
+    Reader& reader() override { return m_reader; }
+    bool turnPastTheEnd() override { return false; }
+    void showAgain() override { shown << currentPageFile(); }
+    SaveCommands::Ui saveUi(QSettings&) override { return {}; }
 
     ComicState state;
     bool pageShown = false;
@@ -62,7 +69,16 @@ public:
     QList<bool> fullScreen;
 
 private:
+    // The reader's archive side is never reached: its pages are set, not opened.
+    class NoExtractionUi : public ExtractionUi {
+        QString askPassword(const QString&) override { return {}; }
+        void showPlainMessage(const QString&) override {}
+        void showWarning(const QString&) override {}
+    };
     UserMessages m_messages{nullptr};
+    CTKUnrar m_unrar;
+    NoExtractionUi m_extractionUi;
+    Reader m_reader{m_unrar, m_extractionUi};
 };
 
 PageList pagesOf(int count)
@@ -117,8 +133,11 @@ void tst_CommandHandlers::pageTurns()
     QFETCH(Command, command);
     QFETCH(QList<int>, expected);
     FakeHost host;
-    host.state.pages = pagesOf(count);
-    host.page = current;
+    host.reader().setPages(pagesOf(count));
+    if (current >= 0)
+        host.reader().goToPage(current);
+    QObject::connect(&host.reader(), &Reader::positionChanged,
+                     [&host](const ReadingPosition& position) { host.wentTo << position.page; });
     CommandHandlers handlers(host);
     handlers.run(command);
     QCOMPARE(host.wentTo, expected);

@@ -123,13 +123,13 @@ void tst_Commands::savePageWhileItsDrawingFinishes()
         choice.compressionValue = 6;
         return choice;
     };
-    ui.message = [this](QMessageBox::Icon, const QString& text) { m_messages << text; };
+    ui.message = [this](QMessageBox::Icon, const QString& text) { m_fixture.messages << text; };
     m_window->setSaveUi(ui);
 
     open(folder);
     QVERIFY(m_window->pageView()->isSmoothDrawPending());
     QVERIFY(m_window->handleWindowKey(Qt::Key_I, Qt::ControlModifier));
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_fixture.messages, QStringList());
     QCOMPARE(QImage(target).size(), QSize(1200, 1800));
 }
 

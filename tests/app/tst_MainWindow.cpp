@@ -271,7 +271,7 @@ void tst_MainWindow::spreadsShowTwoPagesAsOnePlace()
     w->viewMenu()->mnuSpread->setChecked(true);
     w->LoadArc(folder, true);
     QCOMPARE(w->pageView()->currentSecondFile(), QString());
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 2-3"));
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P002.JPG");
     QCOMPARE(w->pageView()->currentSecondFile(), folder + "/P003.JPG");
@@ -283,7 +283,7 @@ void tst_MainWindow::spreadsShowTwoPagesAsOnePlace()
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
     QCOMPARE(w->pageView()->currentSecondFile(), folder + "/P002.JPG");
     // Next is still next.
-    w->pageBar()->button("next")->trigger();
+    w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 4-5"));
     QVERIFY(!w->reader().hasNext());
     // Back to single pages on the same page.

@@ -264,7 +264,7 @@ void tst_OpenArchives::passwordWindowOutOfMemory()
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_asked, QStringList{cbz});
     QCOMPARE(m_fixture.messages, (QStringList{"Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n"
-                                                  + QString::fromLocal8Bit(std::strerror(ENOMEM)),
+                                                  + (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM))),
                                               noPages}));
     QVERIFY(!m_window->comic().isOpen());
     QCOMPARE(workFolders(), QString());
@@ -411,21 +411,21 @@ void tst_OpenArchives::nextComicAfterTheLastPage()
     }
     m_window->LoadArc(shelf.filePath("issue 2.cbz"), false);
     QTRY_VERIFY(!m_window->isUnpacking());
-    m_window->pageBar()->button("next")->trigger();
+    m_window->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(m_window->pageBox()->currentIndex(), 1);
     QTRY_VERIFY(m_window->pageView()->hasPage());
-    QVERIFY(m_window->pageBar()->isEnabled("next"));
-    m_window->pageBar()->button("next")->trigger();
+    QVERIFY(m_window->pageBar()->isEnabled(Command::Next));
+    m_window->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 2.cbz"));
     QVERIFY2(m_window->pageCaption()->toolTip().contains("issue 10.cbz"), qPrintable(m_window->pageCaption()->toolTip()));
-    m_window->pageBar()->button("next")->trigger();
+    m_window->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
     QCOMPARE(m_window->pageBox()->currentIndex(), 0);
     // The last comic of the folder ends there.
-    m_window->pageBar()->button("next")->trigger();
+    m_window->pageBar()->button(Command::Next)->trigger();
     QTRY_COMPARE(m_window->pageBox()->currentIndex(), 1);
-    QVERIFY(!m_window->pageBar()->isEnabled("next"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(!m_window->pageBar()->isEnabled(Command::Next));
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()

@@ -133,8 +133,8 @@ void TestDjvuImportWindow::firstPageOutOfMemoryIsTheFailure()
     QCOMPARE(calls, 1);
     QVERIFY(failure);
     QCOMPARE(failure->number, ENOMEM);
-    QCOMPARE(failure->description, QString::fromLocal8Bit(std::strerror(ENOMEM)));
-    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).size(), 3);
+    QCOMPARE(failure->description, (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM))));
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 3);
 }
 
 QTEST_MAIN(TestDjvuImportWindow)

@@ -35,7 +35,7 @@ void tst_Error::runCaughtReports_data()
     QTest::newRow("our own error") << std::function<void()>([] { throw Error(1005, QStringLiteral("не записано")); })
                                    << 1005 << QStringLiteral("не записано");
     QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << ENOMEM
-                                   << QString::fromLocal8Bit(std::strerror(ENOMEM));
+                                   << (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM)));
     QTest::newRow("a library's exception") << std::function<void()>([] { throw std::runtime_error("vips: broken"); })
                                            << 0 << QStringLiteral("vips: broken");
     QTest::newRow("not an exception class") << std::function<void()>([] { throw 42; }) << 0

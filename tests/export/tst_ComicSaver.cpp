@@ -345,7 +345,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("description");
         QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << ENOMEM
-                                       << QString::fromLocal8Bit(std::strerror(ENOMEM));
+                                       << (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM)));
         QTest::newRow("not an exception class") << std::function<void()>([] { throw 3; }) << 0
                                                 << QStringLiteral("Неизвестная ошибка.");
     }

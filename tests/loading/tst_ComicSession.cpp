@@ -296,7 +296,7 @@ void tst_ComicSession::workerFailureIsTold_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
                                    << "Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n"
-                                          + QString::fromLocal8Bit(std::strerror(ENOMEM));
+                                          + (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM)));
     QTest::newRow("not an exception class") << std::function<void()>([] { throw 7; })
                                             << QStringLiteral("Ошибка 0 в LoadArc:\nНеизвестная ошибка.");
 }
@@ -341,7 +341,7 @@ void tst_ComicSession::passwordWindowOutOfMemory()
     QVERIFY(finished.wait(10000));
     QCOMPARE(ui.asked, 1);
     QCOMPARE(ui.warnings.value(0),
-             "Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n" + QString::fromLocal8Bit(std::strerror(ENOMEM)));
+             "Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n" + (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM))));
     QCOMPARE(ready.count(), 0);
     QCOMPARE(fixtures::folderEntries(box.work), QStringList());
 }

@@ -404,7 +404,7 @@ void TestDjvuImport::outOfMemoryStopsWithThePagesWritten()
     QCOMPARE(outcome.files, pageNames(1));
     QCOMPARE(outcome.failures, 1);
     QCOMPARE(outcome.failureNumber, ENOMEM);
-    QCOMPARE(outcome.failureText, QString::fromLocal8Bit(std::strerror(ENOMEM)));
+    QCOMPARE(outcome.failureText, (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM))));
 }
 
 QTEST_MAIN(TestDjvuImport)

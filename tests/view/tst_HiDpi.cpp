@@ -23,7 +23,6 @@ public:
     bool isExtendedFormat() const override { return false; }
     bool isComicOpen() const override { return true; }
     bool isPageReady(int) const override { return true; }
-    void pageCommand(const QString&) override {}
     PageList list;
 };
 
