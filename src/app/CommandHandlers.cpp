@@ -65,6 +65,8 @@ void CommandHandlers::run(Command command)
     case Command::Sharpening: correctionsChanged(); break;
     case Command::FullScreen: enterFullScreen(); break;
     case Command::LeaveFullScreen: leaveFullScreen(); break;
+    case Command::NextComic: m_host.openSiblingComic(+1); break;
+    case Command::PreviousComic: m_host.openSiblingComic(-1); break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;

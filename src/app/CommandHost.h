@@ -54,6 +54,8 @@ public:
     // "Next" on the last place: announces the next comic of the folder, or opens it when it was
     // announced already. False when there is none.
     virtual bool turnPastTheEnd() = 0;
+    // Opens the comic after (+1) or before (-1) the open one in its folder.
+    virtual void openSiblingComic(int direction) = 0;
     // The place drawn again from its files, as when the corrections change.
     virtual void showAgain() = 0;
     // What the save commands ask of the user.

@@ -72,6 +72,11 @@ QVector<CommandRow> makeRows()
         {C::LeaveFullScreen, "inwin", "iw", "Выйти из полноэкранного режима", false, "Выйти из полноэкранного режима",
          "Esc", NoBar, S::Plain, false, none, false,
          {{Qt::Key_Escape, Held::Any, Where::FullScreen}, {Qt::Key_Return, Held::AltAlone, Where::FullScreen}}},
+        // The comics beside the open one in its folder, in page order.
+        {C::NextComic, "nextcomic", "", "", false, "Следующий комикс", "Ctrl+Right", NoBar, S::Plain, false, none,
+         false, {{Qt::Key_Right, Held::CtrlAlone}}},
+        {C::PreviousComic, "prevcomic", "", "", false, "Предыдущий комикс", "Ctrl+Left", NoBar, S::Plain, false, none,
+         false, {{Qt::Key_Left, Held::CtrlAlone}}},
     };
 }
 

@@ -530,6 +530,15 @@ bool MainWindow::turnPastTheEnd()
     return m_comicLife->turnPastTheEnd();
 }
 
+void MainWindow::openSiblingComic(int direction)
+{
+    if (direction > 0)
+        m_comicLife->openNextComic();
+    else
+        m_comicLife->openPreviousComic();
+    m_view->picture()->setFocus();
+}
+
 void MainWindow::showAgain()
 {
     m_comicLife->showAgain();

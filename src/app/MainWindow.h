@@ -82,6 +82,7 @@ public:
     ComicController& comicLife() { return *m_comicLife; }
     bool turnPastTheEnd() override;
     void showAgain() override;
+    void openSiblingComic(int direction) override;
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
     void FSMenuEn(bool en) override { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);

@@ -43,6 +43,9 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuSpreadShift = reading->addAction(QStringLiteral("Сдвинуть пары на страницу"));
     mnuMangaOrder = checkItem(reading, QStringLiteral("Манга: справа налево"));
     reading->addSeparator();
+    commandItem(reading, Command::NextComic);
+    commandItem(reading, Command::PreviousComic);
+    reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
     addSeparator();
     fsmFullScreen = commandItem(this, Command::FullScreen);

@@ -8,7 +8,7 @@ enum class Command {
     Open, SavePic, SaveAs, Print, Thumbs, SmoothScaling, ColourCorrection, Sharpening, FullScreen, Slides,
     SlideRun, SlideStop, Copy, About,
     Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
-    OpenFolder, LeaveFullScreen,
+    OpenFolder, LeaveFullScreen, NextComic, PreviousComic,
 };
 
 } // namespace strivela

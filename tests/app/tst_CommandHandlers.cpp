@@ -54,6 +54,7 @@ public:
     Reader& reader() override { return m_reader; }
     bool turnPastTheEnd() override { return false; }
     void showAgain() override { shown << currentPageFile(); }
+    void openSiblingComic(int direction) override { siblings << direction; }
     SaveCommands::Ui saveUi(QSettings&) override { return {}; }
 
     ComicState state;
@@ -66,6 +67,7 @@ public:
     QStringList opened;
     QStringList shown;
     QList<int> wentTo;
+    QList<int> siblings;
     QList<bool> fullScreen;
 
 private:

@@ -421,6 +421,12 @@ void tst_OpenArchives::nextComicAfterTheLastPage()
     m_window->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
     QCOMPARE(m_window->pageBox()->currentIndex(), 0);
+    // Ctrl+Left and Ctrl+Right go between the comics directly.
+    QVERIFY(m_window->handleWindowKey(Qt::Key_Left, Qt::ControlModifier));
+    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 2.cbz"));
+    QVERIFY(m_window->handleWindowKey(Qt::Key_Right, Qt::ControlModifier));
+    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
+    QTRY_VERIFY(!m_window->isUnpacking());
     // The last comic of the folder ends there.
     m_window->pageBar()->button(Command::Next)->trigger();
     QTRY_COMPARE(m_window->pageBox()->currentIndex(), 1);
