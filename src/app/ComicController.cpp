@@ -33,11 +33,6 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     connect(m_c.view, &PageView::drawingFailed, this, &ComicController::onDrawingFailed);
 }
 
-ComicController::~ComicController()
-{
-    rememberPlace();
-}
-
 void ComicController::LoadArc(const QString& fname, bool folder)
 {
     CloseComix();
@@ -149,8 +144,10 @@ void ComicController::setReading(const Reading& reading)
 
 void ComicController::rememberPlace()
 {
+    if (m_placeKey.isEmpty())
+        return;
     const ReadingPosition position = m_reader.currentPosition();
-    if (m_placeKey.isEmpty() || !position.isValid() || m_reader.pageCount() == 0)
+    if (!position.isValid() || m_reader.pageCount() == 0)
         return;
     // The later page of a spread: a comic left on its final spread counts as finished.
     m_places.remember(m_placeKey, position.lastPage(), m_reader.pageCount());

@@ -55,8 +55,8 @@ public:
         bool mangaOrder = false;
     };
 
+    // The place is kept when the comic is closed (CloseComix), which the window's shutdown does.
     ComicController(Reader& reader, Controls controls, Window window, QObject* parent = nullptr);
-    ~ComicController() override;
 
     // Lays the open comic out again for the options and shows the same page.
     void setReading(const Reading& reading);
