@@ -258,6 +258,9 @@ void tst_PictureLoader::largePagesLoadAtTheSizeAsked()
 // its own size, 690 MB fitted to the width, 576 MB for the huge page.
 void tst_PictureLoader::largePagesStayWithinTheMemoryBound()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory and red zones make the peak no measure of the program's");
+#endif
     if (!PeakMemory::reset())
         QSKIP("this kernel does not let the peak memory be reset");
     const qint64 before = PeakMemory::kib("VmRSS:");
