@@ -62,7 +62,7 @@ QString folderKey(const QFileInfo& info)
 
 QString ReadingPlaces::defaultFolder()
 {
-    // The base directory specification ignores a relative value.
+    // XDG state folders are absolute; a relative value is ignored, as desktop programs do.
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
     const QString base =
         !state.isEmpty() && QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
@@ -177,7 +177,7 @@ bool ReadingPlaces::write(const Places& places) const
 {
     const QDir folder(m_folder);
     if (!folder.exists()) {
-        // The base directory specification asks for owner-only permissions.
+        // XDG state folders are the user's alone: owner-only permissions.
         if (!QDir().mkpath(QFileInfo(m_folder).absolutePath())
             || !QDir().mkdir(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return false;
