@@ -31,6 +31,23 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     connect(m_c.strip, &ThumbnailPanel::pageChosen, &m_reader, &Reader::goToPage);
     connect(m_c.view, &PageView::pageDrawn, this, &ComicController::onPageDrawn);
     connect(m_c.view, &PageView::drawingFailed, this, &ComicController::onDrawingFailed);
+    ViewMenu* menu = m_c.viewMenu;
+    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume})
+        connect(item, &QAction::toggled, this, &ComicController::readReadingMenu);
+    connect(menu->mnuSpreadShift, &QAction::triggered, this, [this] {
+        Reading reading = m_reading;
+        reading.shifted = !reading.shifted;
+        setReading(reading);
+    });
+}
+
+void ComicController::readReadingMenu()
+{
+    Reading reading = m_reading;
+    reading.spreads = m_c.viewMenu->mnuSpread->isChecked();
+    reading.mangaOrder = m_c.viewMenu->mnuMangaOrder->isChecked();
+    reading.resume = m_c.viewMenu->mnuResume->isChecked();
+    setReading(reading);
 }
 
 void ComicController::LoadArc(const QString& fname, bool folder)
@@ -45,6 +62,7 @@ void ComicController::LoadArc(const QString& fname, bool folder)
         m_reader.confirmOpen(name);
         m_nextComic = folder ? QString() : ComicSiblings::neighbour(fname, ComicSiblings::Direction::Next);
         m_window.opened(name, m_info.caption());
+        m_window.placeChanged();
         return;
     }
     showNoPagesMessage(folder);

@@ -33,7 +33,7 @@ public:
         // Title (the ComicInfo caption, or empty for the file's name), recent list, enablement.
         std::function<void(const QString& sourcePath, const QString& title)> opened;
         std::function<void()> closed;
-        std::function<void()> placeChanged;                        // next/prev enablement
+        std::function<void()> placeChanged;                        // next/prev enablement, also once opened
         std::function<void(QMessageBox::Icon, const QString&)> message;
         std::function<void(int number, const QString& where, const QString& description)> error;
         std::function<bool()> zoomAcceptable;                      // a typed zoom within bounds
@@ -61,6 +61,8 @@ public:
     // Lays the open comic out again for the options and shows the same page.
     void setReading(const Reading& reading);
     const Reading& reading() const { return m_reading; }
+    // The reading as the reading menu's check items show it (the pair shift is a command there).
+    void readReadingMenu();
     // Where the reading places are kept; the user's state folder unless a test says otherwise.
     void setPlacesFolder(const QString& folder) { m_places = ReadingPlaces(folder); }
 

@@ -1,49 +1,28 @@
 #include "app/MainWindow.h"
 
 #include "app/CommandBar.h"
-#include "app/CommandLine.h"
-#include "app/DigitEntry.h"
-#include "app/KeyBindings.h"
 #include "app/KeyRouter.h"
 #include "app/MenuBuilder.h"
 #include "app/ToolbarBuilder.h"
+#include "app/TypedEntries.h"
 #include "chrome/WindowSkin.h"
 #include "app/ViewMenu.h"
-#include "app/ComicController.h"
-#include "app/ReadingModes.h"
-#include "app/RuntimeVersions.h"
-#include "app/WindowLayout.h"
 #include "chrome/DjvuImportWindow.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
-#include "common/NumberParsing.h"
 #include "common/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/PagePicture.h"
-#include "view/PageView.h"
-#include "view/RenderMath.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QFrame>
-#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
-#include <QTimer>
 #include <QToolButton>
-
-#include <cerrno>
-#include <cstring>
 
 namespace strivela {
 
 namespace {
-
-const QString zoomWarning = QStringLiteral("Недопустимое значение масштаба. Введите значение от 5% до 300%");
 
 template <typename Step>
 void runStep(Step step)
@@ -53,14 +32,6 @@ void runStep(Step step)
     } catch (...) {
         // Shutdown and start-up steps are independent: a failing one is skipped.
     }
-}
-
-// A list entry, or with index -1 a value the user typed.
-void selectOrType(QComboBox* box, int index, const QString& text)
-{
-    box->setCurrentIndex(index >= 0 ? index : -1);
-    if (index < 0)
-        box->setEditText(text);
 }
 
 } // namespace
@@ -79,11 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildComicLife();
     applySkin();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
-
-    m_zoomBox->addItems(zoomEntries());
-    m_zoomBox->setCurrentIndex(0);
-    m_intervalBox->addItems(intervalEntries());
-    m_intervalBox->setCurrentIndex(3);
+    m_optionControls = std::make_unique<OptionControls>(OptionControls::Controls{m_mainBar, m_zoomBox, m_intervalBox, m_viewMenu});
 
     AllEnabled(false);
     m_caption.clear();
@@ -92,12 +59,14 @@ MainWindow::MainWindow(QWidget* parent)
 
     QSettings settings = openSettings();
     m_options = readOptions(settings);
-    applyOptions(m_options);
+    m_optionControls->show(m_options);
+    dispatch(Command::Thumbs);
+    m_comicLife->readReadingMenu();
     m_recent.LoadResent(settings);
 
     m_baseCaption = windowTitle();
     setMinimumSize(512, 384);
-    placeWindow(m_options.window);
+    OptionControls::placeWindow(*this, m_options.window);
     m_view->picture()->setFocus();
 }
 
@@ -108,11 +77,6 @@ MainWindow::~MainWindow()
     shutdown();
 }
 
-QString MainWindow::VersionText()
-{
-    return programVersion();
-}
-
 void MainWindow::buildComicLife()
 {
     m_reader.setDjvuImporter([this](const QString& book, const QString& folder, const std::function<void()>& firstPage) {
@@ -121,33 +85,16 @@ void MainWindow::buildComicLife()
     ComicController::Window window;
     window.opened = [this](const QString& path, const QString& title) { comicOpened(path, title); };
     window.closed = [this] { comicClosed(); };
-    window.placeChanged = [this] { checkTurning(); };
+    // Turning goes by place (a spread is one), and past the last one into the next comic.
+    window.placeChanged = [this] {
+        m_enablement.setTurning(m_reader.hasNext() || !m_comicLife->nextComic().isEmpty(), m_reader.hasPrevious());
+    };
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
-    window.zoomAcceptable = [this] { return zoomAcceptable(); };
+    window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
     m_comicLife = new ComicController(
         m_reader, {m_pageBox, m_thumbPanel, m_view, m_viewMenu, &m_caption, fullScreen()->panel()}, std::move(window),
         this);
-    ViewMenu* v = m_viewMenu;
-    for (QAction* item : {v->mnuSpread, v->mnuMangaOrder, v->mnuResume})
-        connect(item, &QAction::toggled, this, &MainWindow::readingChosen);
-    connect(v->mnuSpreadShift, &QAction::triggered, this, [this] {
-        ComicController::Reading reading = m_comicLife->reading();
-        reading.shifted = !reading.shifted;
-        m_comicLife->setReading(reading);
-    });
-}
-
-void MainWindow::readingChosen()
-{
-    m_options.pageSpread = m_viewMenu->mnuSpread->isChecked();
-    m_options.mangaOrder = m_viewMenu->mnuMangaOrder->isChecked();
-    m_options.resumeReading = m_viewMenu->mnuResume->isChecked();
-    ComicController::Reading reading = m_comicLife->reading();
-    reading.spreads = m_options.pageSpread;
-    reading.mangaOrder = m_options.mangaOrder;
-    reading.resume = m_options.resumeReading;
-    m_comicLife->setReading(reading);
 }
 
 void MainWindow::applySkin()
@@ -206,53 +153,24 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildClientArea()
 {
-    m_client = new QWidget(this);
-    setCentralWidget(m_client);
-    m_thumbFrame = new QFrame(m_client);
-    m_thumbFrame->setObjectName(QStringLiteral("Text1"));
-    m_thumbFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_thumbFrame->setEnabled(false);
-    m_thumbPanel = new ThumbnailPanel(m_thumbImage, *this, m_client);
-    m_thumbPanel->ThumbInit();
-    m_thumbPanel->setMakeInBackground(true);
+    m_area = new ClientArea(m_pageImage, m_thumbImage, *this, this);
+    setCentralWidget(m_area);
+    m_thumbPanel = m_area->thumbPanel();
+    m_view = m_area->view();
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
     connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatch);
-    m_viewFrame = new QFrame(m_client);
-    m_viewFrame->setObjectName(QStringLiteral("Text2"));
-    m_viewFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_view = new PageView(m_pageImage, m_client);
-    m_view->setObjectName(QStringLiteral("Picture1"));
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
-    connect(m_view, &PageView::firstPainted, this, [this] {
-        m_viewPainted = true;
-        if (m_commandLineWaits)
-            QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
-    });
-    m_client->installEventFilter(this);
-
-    auto* pageTyping = new DigitEntry(m_pageBox);
-    connect(pageTyping, &DigitEntry::enterPressed, this, &MainWindow::onPageBoxEnter);
-    auto* zoomTyping = new DigitEntry(m_zoomBox, DigitEntry::Typed::OwnValue);
-    connect(zoomTyping, &DigitEntry::enterPressed, this, &MainWindow::onZoomBoxEnter);
+    connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
+    m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages, [this] { ApplyZoom(); }, this);
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(
         this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
         [this](Command command) { dispatch(command); });
-}
-
-Slideshow* MainWindow::slideshow() const
-{
-    return m_modes->slideshow();
-}
-
-FullScreen* MainWindow::fullScreen() const
-{
-    return m_modes->fullScreen();
 }
 
 void MainWindow::SetFullScreen(bool en)
@@ -273,50 +191,11 @@ void MainWindow::SetFullScreen(bool en)
     layoutClientArea();
 }
 
-void MainWindow::applyOptions(const Options& o)
-{
-    m_mainBar->setPressed(Command::Thumbs, o.thumbs);
-    dispatch(Command::Thumbs);
-    m_mainBar->setPressed(Command::SmoothScaling, o.smoothScaling);
-    m_mainBar->setPressed(Command::ColourCorrection, o.colourCorrection);
-    selectOrType(m_zoomBox, o.zoomIndex, o.zoomText);
-    selectOrType(m_intervalBox, o.intervalIndex, o.intervalText);
-    m_viewMenu->fsmPanel->setChecked(o.navPanel);
-    const QSignalBlocker spread(m_viewMenu->mnuSpread);
-    const QSignalBlocker manga(m_viewMenu->mnuMangaOrder);
-    const QSignalBlocker resume(m_viewMenu->mnuResume);
-    m_viewMenu->mnuSpread->setChecked(o.pageSpread);
-    m_viewMenu->mnuMangaOrder->setChecked(o.mangaOrder);
-    m_viewMenu->mnuResume->setChecked(o.resumeReading);
-    readingChosen();
-}
-
-void MainWindow::placeWindow(const WindowPlacement& placement)
-{
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
-    if (const std::optional<QRect> frame = usableWindowFrame(placement.normal, screens, minimumSize()))
-        setGeometry(*frame);
-    else
-        resize(679, 473);
-    if (placement.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
-}
-
 Options MainWindow::currentOptions() const
 {
-    Options o = m_options;
+    Options o = m_optionControls->read(m_options);
     o.window.normal = normalGeometry();
     o.window.maximized = isMaximized();
-    o.thumbs = m_mainBar->isPressed(Command::Thumbs);
-    o.smoothScaling = m_mainBar->isPressed(Command::SmoothScaling);
-    o.colourCorrection = m_mainBar->isPressed(Command::ColourCorrection);
-    o.zoomIndex = m_zoomBox->currentIndex();
-    o.zoomText = m_zoomBox->currentText();
-    o.intervalIndex = m_intervalBox->currentIndex();
-    o.intervalText = m_intervalBox->currentText();
-    o.navPanel = m_viewMenu->fsmPanel->isChecked();
     return o;
 }
 
@@ -328,57 +207,11 @@ SaveCommands::Ui MainWindow::saveUi(QSettings& settings)
                                     [this](QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); });
 }
 
-void MainWindow::setCommandLine(const QStringList& arguments)
-{
-    m_commandLine = arguments;
-}
-
-void MainWindow::takeCommandLine()
-{
-    if (!m_commandLinePending)
-        return;
-    const LaunchRequest request = parseCommandLine(m_commandLine);
-    if (request.path.isEmpty())
-        return;
-    m_commandLinePending = false;
-    runStep([&] { LoadArc(request.path, request.folder); });
-}
-
-void MainWindow::takeCommandLineWhenShown()
-{
-    // The window is on the screen before any comic work starts, so the user sees it at once.
-    if (m_viewPainted)
-        QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
-    else
-        m_commandLineWaits = true;
-}
-
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        takeCommandLineWhenShown();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_client && event->type() == QEvent::Resize)
-        layoutClientArea();
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// Full screen has keys of its own; the window's keys wait until it is left, and the other way round.
-std::optional<Command> MainWindow::keyCommand(int key, Qt::KeyboardModifiers modifiers) const
-{
-    return m_isFullScreen ? fullScreenKey(key, modifiers) : windowKey(key, modifiers);
-}
-
-bool MainWindow::handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    const std::optional<Command> command = keyCommand(key, modifiers);
-    if (command)
-        dispatch(*command);
-    return command.has_value();
+        m_launch.takeWhenShown();
 }
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)
@@ -387,16 +220,6 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
         return;
     m_viewMenu->prepare(m_isFullScreen, *m_zoomBox, *m_intervalBox, *m_mainBar);
     m_viewMenu->popup(globalPosition);
-}
-
-void MainWindow::layoutClientArea()
-{
-    const WindowLayout l = computeWindowLayout(m_client->size(), m_thumbFrame->isVisibleTo(m_client));
-    m_thumbFrame->setGeometry(l.thumbFrame);
-    m_thumbPanel->setGeometry(l.thumbPanel);
-    m_thumbPanel->setVisible(m_thumbFrame->isVisibleTo(m_client));
-    m_viewFrame->setGeometry(l.viewportFrame);
-    m_view->setGeometry(l.viewport);
 }
 
 // A command is available exactly when its button is enabled; this is its only check.
@@ -417,93 +240,13 @@ void MainWindow::dispatchFromMenu(Command command)
     dispatch(command);
 }
 
-void MainWindow::onPageBoxEnter()
-{
-    const qint64 n = roundHalfEven(leadingNumber(m_pageBox->currentText()));
-    if (n < 1 || n > m_pageBox->count())
-        return;
-    const int index = int(n - 1);
-    m_reader.goToPage(index);
-    m_pageBox->setEditText(m_pageBox->itemText(index));
-}
-
-void MainWindow::onZoomBoxEnter()
-{
-    const QString text = m_zoomBox->currentText();
-    if (!typedZoomAcceptable(text)) {
-        showMessage(QMessageBox::Warning, zoomWarning);
-        return;
-    }
-    const QString typed = QString::number(roundHalfEven(leadingNumber(text))) + QStringLiteral(" %");
-    {
-        const QSignalBlocker block(m_zoomBox);
-        m_zoomBox->setCurrentIndex(-1);
-        m_zoomBox->setEditText(typed);
-    }
-    ApplyZoom();
-}
-
-QString MainWindow::currentPageFile() const
-{
-    return m_view->currentPageFile();
-}
-
-void MainWindow::LoadArc(const QString& fname, bool folder)
-{
-    m_comicLife->LoadArc(fname, folder);
-    // Whatever way the comic came (menu, dialog, drop, command line), the keys reach it now.
-    m_view->picture()->setFocus();
-}
-
-void MainWindow::openRecent(const QString& path)
-{
-    m_comicLife->openRecent(path);
-    m_view->picture()->setFocus();
-}
-
-void MainWindow::LoadComix(const QString& folder)
-{
-    m_comicLife->LoadComix(folder);
-}
-
-void MainWindow::LoadComix(const PageList& pages)
-{
-    m_comicLife->LoadComix(pages);
-}
-
-void MainWindow::CloseComix()
-{
-    m_comicLife->CloseComix();
-}
-
-void MainWindow::ShowPic(const QString& path)
-{
-    m_comicLife->ShowPic(path);
-}
-
-void MainWindow::ApplyZoom()
-{
-    m_comicLife->ApplyZoom();
-}
-
 void MainWindow::comicOpened(const QString& sourcePath, const QString& title)
 {
     m_recent.AddResent(sourcePath);
     setWindowTitle((title.isEmpty() ? GetName(sourcePath) : title) + QStringLiteral(" - ") + m_baseCaption);
     AllEnabled(true);
-    checkTurning();
-}
-
-void MainWindow::checkTurning()
-{
-    // Turning goes by place (a spread is one), and past the last one into the next comic.
-    CheckNextPrev();
-    const bool next = m_reader.hasNext() || !m_comicLife->nextComic().isEmpty();
-    const bool previous = m_reader.hasPrevious();
-    m_pageBar->setButtonEnabled(Command::Next, next);
-    m_pageBar->setButtonEnabled(Command::Prev, previous);
-    m_viewMenu->fsmForward->setEnabled(next);
-    m_viewMenu->fsmBackward->setEnabled(previous);
+    // Whatever way the comic came (menu, dialog, drop, command line), the keys reach it now.
+    m_view->picture()->setFocus();
 }
 
 void MainWindow::comicClosed()
@@ -514,55 +257,6 @@ void MainWindow::comicClosed()
     AllEnabled(false);
     setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
     m_mainBar->setButtonEnabled(Command::Open, true);
-}
-
-bool MainWindow::zoomAcceptable()
-{
-    if (m_zoomBox->currentIndex() == -1 && !typedZoomAcceptable(m_zoomBox->currentText())) {
-        showMessage(QMessageBox::Warning, zoomWarning);
-        return false;
-    }
-    return true;
-}
-
-bool MainWindow::turnPastTheEnd()
-{
-    return m_comicLife->turnPastTheEnd();
-}
-
-void MainWindow::openSiblingComic(int direction)
-{
-    if (direction > 0)
-        m_comicLife->openNextComic();
-    else
-        m_comicLife->openPreviousComic();
-    m_view->picture()->setFocus();
-}
-
-void MainWindow::showAgain()
-{
-    m_comicLife->showAgain();
-}
-
-bool MainWindow::hasPage() const
-{
-    return m_view->hasPage();
-}
-
-ImageEngine& MainWindow::shownPicture()
-{
-    m_view->ensurePageImage();
-    return m_pageImage;
-}
-
-ImageEngine& MainWindow::pictureForChange()
-{
-    return m_view->pageForChange();
-}
-
-void MainWindow::redrawScaled()
-{
-    m_view->RefreshPic(true, false);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "app/ClientArea.h"
+#include "app/ComicController.h"
 #include "app/CommandHandlers.h"
+#include "app/CommandLineLaunch.h"
 #include "app/CommandHost.h"
 #include "app/CommandTable.h"
+#include "app/OptionControls.h"
+#include "app/KeyBindings.h"
 #include "app/Options.h"
 #include "app/PageCaption.h"
+#include "app/ReadingModes.h"
 #include "app/RecentFiles.h"
+#include "app/RuntimeVersions.h"
 #include "app/UserMessages.h"
 #include "app/WindowEnablement.h"
 #include "archives/ArchiveExtraction.h"
@@ -15,6 +22,7 @@
 #include "engine/ImageEngine.h"
 #include "reading/Reader.h"
 #include "thumbs/ThumbnailHost.h"
+#include "view/PageView.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -39,6 +47,7 @@ class Slideshow;
 class FullScreen;
 class ReadingModes;
 class ThumbnailPanel;
+class TypedEntries;
 class ViewMenu;
 
 // The main window: owns everything that lives for the whole run and ties the subsystems
@@ -53,7 +62,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    static QString VersionText();
+    static QString VersionText() { return programVersion(); }
     QString baseCaption() const { return m_baseCaption; }
 
     void setMessageSink(MessageSink sink) { m_messages.setSink(std::move(sink)); }
@@ -66,23 +75,26 @@ public:
     void showPlainMessage(const QString& text) override { showMessage(QMessageBox::NoIcon, text); }
     void showWarning(const QString& text) override { showMessage(QMessageBox::Warning, text); }
     // The command line, taken at the first activation that finds one.
-    void setCommandLine(const QStringList& arguments);
-    void takeCommandLine();
+    void setCommandLine(const QStringList& arguments) { m_launch.setArguments(arguments); }
+    void takeCommandLine() { m_launch.take(); }
     // takeCommandLine once the window has been drawn.
-    void takeCommandLineWhenShown();
+    void takeCommandLineWhenShown() { m_launch.takeWhenShown(); }
 
-    void LoadArc(const QString& fname, bool folder) override;
-    void LoadComix(const QString& folder);
-    void LoadComix(const PageList& pages);
+    void LoadArc(const QString& fname, bool folder) override { m_comicLife->LoadArc(fname, folder); }
+    void LoadComix(const QString& folder) { m_comicLife->LoadComix(folder); }
+    void LoadComix(const PageList& pages) { m_comicLife->LoadComix(pages); }
     // True while an archive's pages are still being unpacked.
     bool isUnpacking() const override { return m_reader.isUnpacking(); }
-    void CloseComix();
-    void ApplyZoom() override;
+    void CloseComix() { m_comicLife->CloseComix(); }
+    void ApplyZoom() override { m_comicLife->ApplyZoom(); }
     Reader& reader() override { return m_reader; }
     ComicController& comicLife() { return *m_comicLife; }
-    bool turnPastTheEnd() override;
-    void showAgain() override;
-    void openSiblingComic(int direction) override;
+    bool turnPastTheEnd() override { return m_comicLife->turnPastTheEnd(); }
+    void showAgain() override { m_comicLife->showAgain(); }
+    void openSiblingComic(int direction) override
+    {
+        direction > 0 ? m_comicLife->openNextComic() : m_comicLife->openPreviousComic();
+    }
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
     void FSMenuEn(bool en) override { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);
@@ -90,23 +102,33 @@ public:
     // a failure is reported as the program's message.
     void dispatch(Command command);
     // Runs what a key asks for, as the key router does; false when the key is no command here.
-    bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers);
+    bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
+    {
+        const std::optional<Command> command = keyCommand(key, modifiers);
+        if (command)
+            dispatch(*command);
+        return command.has_value();
+    }
     // Places the thumbnail strip and the viewport for the client area's size.
-    void layoutClientArea() override;
+    void layoutClientArea() override { m_area->layoutParts(); }
     // What the thumbnail strip asks of the window.
     const PageList& pages() const override { return m_reader.pages(); }
     bool isExtendedFormat() const override { return m_reader.isExtendedFormat(); }
     bool isPageReady(int page) const override { return m_reader.isPageReady(page); }
     bool isComicOpen() const override { return m_reader.pageCount() > 0; }
     // The page file on screen; empty when none.
-    QString currentPageFile() const override;
-    void ShowPic(const QString& path) override;
+    QString currentPageFile() const override { return m_view->currentPageFile(); }
+    void ShowPic(const QString& path) override { m_comicLife->ShowPic(path); }
     // What the commands' handlers ask of the window.
     QWidget* dialogParent() override { return this; }
-    bool hasPage() const override;
-    ImageEngine& shownPicture() override;
-    ImageEngine& pictureForChange() override;
-    void redrawScaled() override;
+    bool hasPage() const override { return m_view->hasPage(); }
+    ImageEngine& shownPicture() override
+    {
+        m_view->ensurePageImage();
+        return m_pageImage;
+    }
+    ImageEngine& pictureForChange() override { return m_view->pageForChange(); }
+    void redrawScaled() override { m_view->RefreshPic(true, false); }
     int currentPage() const override { return m_reader.currentPage(); }
     void goToPage(int index) override { m_reader.goToPage(index); }
 
@@ -120,20 +142,20 @@ public:
     QComboBox* pageBox() const { return m_pageBox; }
     QComboBox* zoomBox() const { return m_zoomBox; }
     QComboBox* intervalBox() const override { return m_intervalBox; }
-    QFrame* thumbFrame() const override { return m_thumbFrame; }
+    QFrame* thumbFrame() const override { return m_area->thumbFrame(); }
     ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
-    QFrame* viewportFrame() const { return m_viewFrame; }
+    QFrame* viewportFrame() const { return m_area->viewFrame(); }
     QToolButton* pageCaption() const { return m_caption.button(); }
     bool isPageCaptionShown() const { return m_caption.isShown(); }
     ViewMenu* viewMenu() const override { return m_viewMenu; }
     QMenu* openMenu() const { return m_openMenu; }
     QMenu* recentMenu() const { return m_recentMenu; }
     RecentFiles& recentFiles() { return m_recent; }
-    Slideshow* slideshow() const override;
+    Slideshow* slideshow() const override { return m_modes->slideshow(); }
     // A recent entry chosen from the menu: opened when it is still there.
-    void openRecent(const QString& path);
+    void openRecent(const QString& path) { m_comicLife->openRecent(path); }
     bool isFullScreenMode() const { return m_isFullScreen; }
-    FullScreen* fullScreen() const;
+    FullScreen* fullScreen() const { return m_modes->fullScreen(); }
     // Enters or leaves full screen; the viewport itself moves, there is no second view.
     void SetFullScreen(bool en) override;
     ImageEngine& pageImage() { return m_pageImage; }
@@ -146,7 +168,6 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The program's look: menus, toolbar gradient, the panels that continue it.
@@ -154,20 +175,15 @@ private:
     void buildToolbars();
     void buildMenus();
     void buildClientArea();
-    void applyOptions(const Options& options);
-    void placeWindow(const WindowPlacement& placement);
     void dispatchFromMenu(Command command);
-    std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const;
+    // Full screen has keys of its own; the window's keys wait until it is left, and the other way round.
+    std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const
+    {
+        return m_isFullScreen ? fullScreenKey(key, modifiers) : windowKey(key, modifiers);
+    }
     void buildComicLife();
     void comicOpened(const QString& sourcePath, const QString& title);
-    // The reading menu's check items changed: the options follow, and the comic is laid out again.
-    void readingChosen();
     void comicClosed();
-    bool zoomAcceptable();
-    void onPageBoxEnter();
-    void onZoomBoxEnter();
-    void CheckNextPrev() { m_enablement.CheckNextPrev(); }
-    void checkTurning();
     void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }
     void showError(int number, const QString& where, const QString& description)
     {
@@ -177,8 +193,7 @@ private:
     ImageEngine m_pageImage;
     ImageEngine m_thumbImage;
     QString m_baseCaption;
-    QStringList m_commandLine;
-    bool m_commandLinePending = true;
+    CommandLineLaunch m_launch{[this](const LaunchRequest& request) { LoadArc(request.path, request.folder); }};
     bool m_shutDown = false;
     Options m_options;   // as read at start; the reading ones change through the view menu
     UserMessages m_messages{this};
@@ -194,11 +209,11 @@ private:
     QComboBox* m_pageBox = nullptr;
     QComboBox* m_zoomBox = nullptr;
     QComboBox* m_intervalBox = nullptr;
-    QWidget* m_client = nullptr;
-    QFrame* m_thumbFrame = nullptr;
+    ClientArea* m_area = nullptr;
     ThumbnailPanel* m_thumbPanel = nullptr;
-    QFrame* m_viewFrame = nullptr;
     PageView* m_view = nullptr;
+    TypedEntries* m_typed = nullptr;
+    std::unique_ptr<OptionControls> m_optionControls;
     QMenu* m_openMenu = nullptr;
     QMenu* m_recentMenu = nullptr;
     RecentFiles m_recent;
@@ -206,9 +221,7 @@ private:
     KeyRouter* m_keys = nullptr;
     std::unique_ptr<ReadingModes> m_modes;
     bool m_isFullScreen = false;
-    bool m_viewPainted = false;
     std::optional<SaveCommands::Ui> m_testSaveUi;
-    bool m_commandLineWaits = false;   // chosen before it was unpacked; shown when it is
 };
 
 } // namespace strivela

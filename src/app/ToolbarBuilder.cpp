@@ -1,7 +1,9 @@
 #include "app/ToolbarBuilder.h"
 
 #include "app/CommandBar.h"
+#include "app/Options.h"
 #include "chrome/IconSet.h"
+#include "view/RenderMath.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,6 +29,9 @@ Toolbars ToolbarBuilder::build(QMainWindow& window, const IconSet& icons)
     t.pageBox = makeBox(QStringLiteral("Combo1"), QStringLiteral("Текущая страница"), 96);
     t.zoomBox = makeBox(QStringLiteral("Combo2"), QStringLiteral("Масштаб"), 96);
     t.intervalBox = makeBox(QStringLiteral("Combo3"), QStringLiteral("Интервал слайдшоу"), 88);
+    t.zoomBox->addItems(zoomEntries());
+    t.intervalBox->addItems(intervalEntries());
+    t.intervalBox->setCurrentIndex(3);
 
     t.main = new CommandBar(QStringLiteral("Toolbar1"), icons, &window);
     addCommands(t.main, Toolbar::Main, t);

@@ -81,10 +81,15 @@ void WindowEnablement::FSMenuEn(bool en)
 void WindowEnablement::CheckNextPrev()
 {
     const PageTurning turning = strivela::CheckNextPrev(m_c.pageBox->currentIndex(), m_c.pageBox->count());
-    m_c.pageBar->setButtonEnabled(Command::Next, turning.next);
-    m_c.pageBar->setButtonEnabled(Command::Prev, turning.prev);
-    m_c.viewMenu->fsmForward->setEnabled(turning.next);
-    m_c.viewMenu->fsmBackward->setEnabled(turning.prev);
+    setTurning(turning.next, turning.prev);
+}
+
+void WindowEnablement::setTurning(bool next, bool previous)
+{
+    m_c.pageBar->setButtonEnabled(Command::Next, next);
+    m_c.pageBar->setButtonEnabled(Command::Prev, previous);
+    m_c.viewMenu->fsmForward->setEnabled(next);
+    m_c.viewMenu->fsmBackward->setEnabled(previous);
 }
 
 } // namespace strivela

@@ -36,6 +36,8 @@ public:
     void FSMenuEn(bool en);
     // "prev" and "next" from the page box's position.
     void CheckNextPrev();
+    // "prev" and "next" as the reader can turn, which may go past the page box's ends.
+    void setTurning(bool next, bool previous);
 
 private:
     Controls m_c;

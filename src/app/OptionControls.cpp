@@ -1,0 +1,75 @@
+#include "app/OptionControls.h"
+
+#include "app/CommandBar.h"
+#include "app/ViewMenu.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace strivela {
+
+namespace {
+
+// A list entry, or with index -1 a value the user typed.
+void selectOrType(QComboBox* box, int index, const QString& text)
+{
+    box->setCurrentIndex(index >= 0 ? index : -1);
+    if (index < 0)
+        box->setEditText(text);
+}
+
+void checkQuietly(QAction* item, bool checked)
+{
+    const QSignalBlocker block(item);
+    item->setChecked(checked);
+}
+
+} // namespace
+
+void OptionControls::show(const Options& o) const
+{
+    m_c.mainBar->setPressed(Command::Thumbs, o.thumbs);
+    m_c.mainBar->setPressed(Command::SmoothScaling, o.smoothScaling);
+    m_c.mainBar->setPressed(Command::ColourCorrection, o.colourCorrection);
+    selectOrType(m_c.zoomBox, o.zoomIndex, o.zoomText);
+    selectOrType(m_c.intervalBox, o.intervalIndex, o.intervalText);
+    m_c.viewMenu->fsmPanel->setChecked(o.navPanel);
+    checkQuietly(m_c.viewMenu->mnuSpread, o.pageSpread);
+    checkQuietly(m_c.viewMenu->mnuMangaOrder, o.mangaOrder);
+    checkQuietly(m_c.viewMenu->mnuResume, o.resumeReading);
+}
+
+Options OptionControls::read(Options o) const
+{
+    o.thumbs = m_c.mainBar->isPressed(Command::Thumbs);
+    o.smoothScaling = m_c.mainBar->isPressed(Command::SmoothScaling);
+    o.colourCorrection = m_c.mainBar->isPressed(Command::ColourCorrection);
+    o.zoomIndex = m_c.zoomBox->currentIndex();
+    o.zoomText = m_c.zoomBox->currentText();
+    o.intervalIndex = m_c.intervalBox->currentIndex();
+    o.intervalText = m_c.intervalBox->currentText();
+    o.navPanel = m_c.viewMenu->fsmPanel->isChecked();
+    o.pageSpread = m_c.viewMenu->mnuSpread->isChecked();
+    o.mangaOrder = m_c.viewMenu->mnuMangaOrder->isChecked();
+    o.resumeReading = m_c.viewMenu->mnuResume->isChecked();
+    return o;
+}
+
+void OptionControls::placeWindow(QWidget& window, const WindowPlacement& placement)
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    if (const std::optional<QRect> frame = usableWindowFrame(placement.normal, screens, window.minimumSize()))
+        window.setGeometry(*frame);
+    else
+        window.resize(679, 473);
+    if (placement.maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
+} // namespace strivela
