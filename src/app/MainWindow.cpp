@@ -19,6 +19,7 @@
 #include "common/NumberParsing.h"
 #include "common/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
+#include "view/ContinuousView.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "view/RenderMath.h"
@@ -125,11 +126,12 @@ void MainWindow::buildComicLife()
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
     window.zoomAcceptable = [this] { return zoomAcceptable(); };
+    window.zoom = [this] { return zoomFromBox(m_zoomBox->currentIndex(), m_zoomBox->currentText()); };
     m_comicLife = new ComicController(
-        m_reader, {m_pageBox, m_thumbPanel, m_view, m_viewMenu, &m_caption, fullScreen()->panel()}, std::move(window),
-        this);
+        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel()},
+        std::move(window), this);
     ViewMenu* v = m_viewMenu;
-    for (QAction* item : {v->mnuSpread, v->mnuMangaOrder, v->mnuResume})
+    for (QAction* item : {v->mnuSpread, v->mnuMangaOrder, v->mnuResume, v->mnuContinuous})
         connect(item, &QAction::toggled, this, &MainWindow::readingChosen);
     connect(v->mnuSpreadShift, &QAction::triggered, this, [this] {
         ComicController::Reading reading = m_comicLife->reading();
@@ -143,11 +145,18 @@ void MainWindow::readingChosen()
     m_options.pageSpread = m_viewMenu->mnuSpread->isChecked();
     m_options.mangaOrder = m_viewMenu->mnuMangaOrder->isChecked();
     m_options.resumeReading = m_viewMenu->mnuResume->isChecked();
+    m_options.continuous = m_viewMenu->mnuContinuous->isChecked();
     ComicController::Reading reading = m_comicLife->reading();
     reading.spreads = m_options.pageSpread;
     reading.mangaOrder = m_options.mangaOrder;
     reading.resume = m_options.resumeReading;
+    reading.continuous = m_options.continuous;
     m_comicLife->setReading(reading);
+    // Pages one under the other make no pairs.
+    m_viewMenu->mnuSpread->setEnabled(!reading.continuous);
+    m_viewMenu->mnuSpreadShift->setEnabled(!reading.continuous);
+    if (isComicOpen())
+        checkTurning();
 }
 
 void MainWindow::applySkin()
@@ -228,6 +237,9 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
+    m_continuous = new ContinuousView(m_decoder, m_view);
+    m_continuous->hide();
+    connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, this, [this] {
         m_viewPainted = true;
         if (m_commandLineWaits)
@@ -285,6 +297,9 @@ void MainWindow::applyOptions(const Options& o)
     const QSignalBlocker spread(m_viewMenu->mnuSpread);
     const QSignalBlocker manga(m_viewMenu->mnuMangaOrder);
     const QSignalBlocker resume(m_viewMenu->mnuResume);
+    const QSignalBlocker continuous(m_viewMenu->mnuContinuous);
+    m_continuous->setGap(o.continuousGap);
+    m_viewMenu->mnuContinuous->setChecked(o.continuous);
     m_viewMenu->mnuSpread->setChecked(o.pageSpread);
     m_viewMenu->mnuMangaOrder->setChecked(o.mangaOrder);
     m_viewMenu->mnuResume->setChecked(o.resumeReading);
@@ -383,8 +398,9 @@ bool MainWindow::handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)
 {
-    if (!m_view->hasPage())
+    if (!hasPage())
         return;
+    m_viewMenu->mnuEffectsAction->setEnabled(!isContinuous());
     m_viewMenu->prepare(m_isFullScreen, *m_zoomBox, *m_intervalBox, *m_mainBar);
     m_viewMenu->popup(globalPosition);
 }
@@ -445,7 +461,22 @@ void MainWindow::onZoomBoxEnter()
 
 QString MainWindow::currentPageFile() const
 {
-    return m_view->currentPageFile();
+    return m_comicLife->shownPageFile();
+}
+
+bool MainWindow::isContinuous() const
+{
+    return m_comicLife && m_comicLife->isContinuous();
+}
+
+bool MainWindow::scrollOneScreen()
+{
+    return isContinuous() && m_continuous->scrollOneScreen();
+}
+
+bool MainWindow::isAtStripEnd() const
+{
+    return m_continuous->isAtEnd();
 }
 
 void MainWindow::LoadArc(const QString& fname, bool folder)
@@ -504,6 +535,12 @@ void MainWindow::checkTurning()
     m_pageBar->setButtonEnabled(Command::Prev, previous);
     m_viewMenu->fsmForward->setEnabled(next);
     m_viewMenu->fsmBackward->setEnabled(previous);
+    // Turns and flips are of the single view's page.
+    if (isContinuous()) {
+        for (const Command command : {Command::RotateLeft, Command::RotateRight, Command::Rotate180,
+                                      Command::FlipHorizontal, Command::FlipVertical})
+            m_pageBar->setButtonEnabled(command, false);
+    }
 }
 
 void MainWindow::comicClosed()
@@ -546,11 +583,19 @@ void MainWindow::showAgain()
 
 bool MainWindow::hasPage() const
 {
+    if (isContinuous())
+        return !m_comicLife->shownPageFile().isEmpty();
     return m_view->hasPage();
 }
 
 ImageEngine& MainWindow::shownPicture()
 {
+    if (isContinuous()) {
+        // The page at the middle, whole, as its file has it: what is copied, saved and printed.
+        m_pageImage.LoadFile(m_comicLife->shownPageFile());
+        m_pageImage.NormalizeColorDepth(0, 0, 0);
+        return m_pageImage;
+    }
     m_view->ensurePageImage();
     return m_pageImage;
 }

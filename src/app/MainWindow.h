@@ -11,6 +11,7 @@
 #include "archives/ArchiveExtraction.h"
 #include "archives/CTKUnrar.h"
 #include "chrome/IconSet.h"
+#include "decoder/PageDecoder.h"
 #include "export/SaveCommands.h"
 #include "engine/ImageEngine.h"
 #include "reading/Reader.h"
@@ -33,6 +34,7 @@ namespace strivela {
 
 class CommandBar;
 class ComicController;
+class ContinuousView;
 class KeyRouter;
 class PageView;
 class Slideshow;
@@ -109,12 +111,17 @@ public:
     void redrawScaled() override;
     int currentPage() const override { return m_reader.currentPage(); }
     void goToPage(int index) override { m_reader.goToPage(index); }
+    bool isContinuous() const override;
+    bool scrollOneScreen() override;
+    bool isAtStripEnd() const override;
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
 
     const ComicState& comic() const override { return m_reader.comic(); }
     PageView* pageView() const { return m_view; }
+    ContinuousView* continuousView() const { return m_continuous; }
+    PageDecoder& pageDecoder() { return m_decoder; }
     CommandBar* mainBar() const override { return m_mainBar; }
     CommandBar* pageBar() const { return m_pageBar; }
     QComboBox* pageBox() const { return m_pageBox; }
@@ -174,6 +181,8 @@ private:
         m_messages.showError(number, where, description);
     }
     IconSet m_icons;
+    // Decodes the pages of the continuous view; made before the views, which use it.
+    PageDecoder m_decoder;
     ImageEngine m_pageImage;
     ImageEngine m_thumbImage;
     QString m_baseCaption;
@@ -199,6 +208,7 @@ private:
     ThumbnailPanel* m_thumbPanel = nullptr;
     QFrame* m_viewFrame = nullptr;
     PageView* m_view = nullptr;
+    ContinuousView* m_continuous = nullptr;
     QMenu* m_openMenu = nullptr;
     QMenu* m_recentMenu = nullptr;
     RecentFiles m_recent;

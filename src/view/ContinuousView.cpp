@@ -157,6 +157,7 @@ void ContinuousView::onSizesRead(const QVector<PageSize>& sizes)
     updateScrollRange();
     requestNearPages();
     update();
+    Q_EMIT sizesRead();
 }
 
 void ContinuousView::setGap(int gap)
@@ -349,7 +350,7 @@ void ContinuousView::onDecoded(const DecodeResult& result)
         return;
     if (!result.ok()) {
         if (!m_broken.contains(page)) {
-            m_broken.insert(page);
+            m_broken.insert(page, result.error->description);
             update();
             Q_EMIT pageFailed(page, *result.error);
         }

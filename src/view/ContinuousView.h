@@ -6,7 +6,7 @@
 #include "reading/StripLayout.h"
 #include "view/RenderMath.h"
 
-#include <QSet>
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,6 +40,7 @@ public:
     // The page's own size as its header gives it; invalid while not known.
     QSize pageSourceSize(int page) const { return m_sourceSizes.value(page); }
     bool isPageBroken(int page) const { return m_broken.contains(page); }
+    QString failureOf(int page) const { return m_broken.value(page); }
 
     void setGap(int gap);
     void setZoom(const Zoom& zoom);
@@ -71,6 +72,8 @@ Q_SIGNALS:
     void pageFailed(int page, const strivela::Error& error);
     // A decoded picture was put on screen.
     void pageDrawn(int page);
+    // A batch of header sizes was read and the pages placed by them.
+    void sizesRead();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,7 +107,7 @@ private:
     QScrollBar* m_hbar = nullptr;
     QStringList m_files;
     QVector<QSize> m_sourceSizes;
-    QSet<int> m_broken;
+    QHash<int, QString> m_broken;   // why each broken page could not be read
     StripLayout m_layout;
     Zoom m_zoom;
     int m_gap = 8;
