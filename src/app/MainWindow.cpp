@@ -240,11 +240,16 @@ void MainWindow::buildClientArea()
     m_continuous = new ContinuousView(m_decoder, m_view);
     m_continuous->hide();
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
-    connect(m_view, &PageView::firstPainted, this, [this] {
+    // Whichever view is on screen first, the window is there: the command line may open now.
+    auto viewPainted = [this] {
+        if (m_viewPainted)
+            return;
         m_viewPainted = true;
         if (m_commandLineWaits)
             QTimer::singleShot(0, this, &MainWindow::takeCommandLine);
-    });
+    };
+    connect(m_view, &PageView::firstPainted, this, viewPainted);
+    connect(m_continuous, &ContinuousView::firstPainted, this, viewPainted);
     m_client->installEventFilter(this);
 
     auto* pageTyping = new DigitEntry(m_pageBox);

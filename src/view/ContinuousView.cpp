@@ -364,6 +364,10 @@ void ContinuousView::onDecoded(const DecodeResult& result)
 
 void ContinuousView::paintEvent(QPaintEvent* event)
 {
+    if (!m_painted) {
+        m_painted = true;
+        Q_EMIT firstPainted();
+    }
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
     if (m_files.isEmpty())

@@ -74,6 +74,8 @@ Q_SIGNALS:
     void pageDrawn(int page);
     // A batch of header sizes was read and the pages placed by them.
     void sizesRead();
+    // The view was first put on the screen.
+    void firstPainted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +120,7 @@ private:
     QPoint m_dragFrom;
     bool m_dragging = false;
     int m_wheelDelta = 0;
+    bool m_painted = false;
 };
 
 } // namespace strivela
