@@ -2,13 +2,15 @@
 
 #include "app/WindowLayout.h"
 #include "thumbs/ThumbnailPanel.h"
+#include "view/ContinuousView.h"
 #include "view/PageView.h"
 
 #include <QFrame>
 
 namespace strivela {
 
-ClientArea::ClientArea(ImageEngine& pageImage, ImageEngine& thumbImage, ThumbnailHost& host, QWidget* parent)
+ClientArea::ClientArea(ImageEngine& pageImage, ImageEngine& thumbImage, PageDecoder& decoder, ThumbnailHost& host,
+                       QWidget* parent)
     : QWidget(parent)
 {
     m_thumbFrame = sunkenFrame(QStringLiteral("Text1"));
@@ -19,6 +21,9 @@ ClientArea::ClientArea(ImageEngine& pageImage, ImageEngine& thumbImage, Thumbnai
     m_viewFrame = sunkenFrame(QStringLiteral("Text2"));
     m_view = new PageView(pageImage, this);
     m_view->setObjectName(QStringLiteral("Picture1"));
+    // A child of the page view, it goes wherever the viewport goes (full screen too).
+    m_continuous = new ContinuousView(decoder, m_view);
+    m_continuous->hide();
 }
 
 QFrame* ClientArea::sunkenFrame(const QString& name)

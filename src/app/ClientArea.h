@@ -6,7 +6,9 @@ class QFrame;
 
 namespace strivela {
 
+class ContinuousView;
 class ImageEngine;
+class PageDecoder;
 class PageView;
 class ThumbnailHost;
 class ThumbnailPanel;
@@ -16,7 +18,8 @@ class ThumbnailPanel;
 class ClientArea : public QWidget {
     Q_OBJECT
 public:
-    ClientArea(ImageEngine& pageImage, ImageEngine& thumbImage, ThumbnailHost& host, QWidget* parent);
+    ClientArea(ImageEngine& pageImage, ImageEngine& thumbImage, PageDecoder& decoder, ThumbnailHost& host,
+               QWidget* parent);
 
     // Places the strip and the viewport for the area's size and whether the strip is shown.
     void layoutParts();
@@ -25,6 +28,8 @@ public:
     ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
     QFrame* viewFrame() const { return m_viewFrame; }
     PageView* view() const { return m_view; }
+    // Pages one under the other, over the page view while continuous reading is on.
+    ContinuousView* continuous() const { return m_continuous; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,6 +41,7 @@ private:
     ThumbnailPanel* m_thumbPanel = nullptr;
     QFrame* m_viewFrame = nullptr;
     PageView* m_view = nullptr;
+    ContinuousView* m_continuous = nullptr;
 };
 
 } // namespace strivela

@@ -4,10 +4,13 @@
 #include "app/ViewMenu.h"
 #include "app/RecentFiles.h"
 #include "common/PathHelpers.h"
+#include "engine/ImageEngine.h"
 #include "engine/PictureHeader.h"
 #include "loading/ComicSiblings.h"
 #include "fullscreen/NavigationPanel.h"
 #include "thumbs/ThumbnailPanel.h"
+#include "view/ContinuousView.h"
+#include "view/PagePicture.h"
 #include "view/PageView.h"
 
 #include <QComboBox>
@@ -31,8 +34,17 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     connect(m_c.strip, &ThumbnailPanel::pageChosen, &m_reader, &Reader::goToPage);
     connect(m_c.view, &PageView::pageDrawn, this, &ComicController::onPageDrawn);
     connect(m_c.view, &PageView::drawingFailed, this, &ComicController::onDrawingFailed);
+    connect(m_c.continuous, &ContinuousView::middlePageChanged, this, &ComicController::onMiddlePageChanged);
+    connect(m_c.continuous, &ContinuousView::pageWanted, &m_reader, &Reader::goToPage);
+    connect(m_c.continuous, &ContinuousView::pageFailed, this, &ComicController::onContinuousPageFailed);
+    connect(m_c.continuous, &ContinuousView::pageDrawn, &m_reader, &Reader::resumeUnpacking);
+    // The caption's size of the page comes with its header.
+    connect(m_c.continuous, &ContinuousView::sizesRead, this, [this] {
+        if (m_reading.continuous && m_reader.currentPage() >= 0)
+            updatePageCaption();
+    });
     ViewMenu* menu = m_c.viewMenu;
-    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume})
+    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous})
         connect(item, &QAction::toggled, this, &ComicController::readReadingMenu);
     connect(menu->mnuSpreadShift, &QAction::triggered, this, [this] {
         Reading reading = m_reading;
@@ -47,7 +59,13 @@ void ComicController::readReadingMenu()
     reading.spreads = m_c.viewMenu->mnuSpread->isChecked();
     reading.mangaOrder = m_c.viewMenu->mnuMangaOrder->isChecked();
     reading.resume = m_c.viewMenu->mnuResume->isChecked();
+    reading.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     setReading(reading);
+    // Pages one under the other make no pairs.
+    m_c.viewMenu->mnuSpread->setEnabled(!reading.continuous);
+    m_c.viewMenu->mnuSpreadShift->setEnabled(!reading.continuous);
+    if (m_reader.pageCount() > 0)
+        m_window.placeChanged();
 }
 
 void ComicController::LoadArc(const QString& fname, bool folder)
@@ -114,6 +132,8 @@ void ComicController::onListed()
     }
     m_c.viewMenu->fillPagesMenu(entries);
     m_kinds.clear();
+    if (m_reading.continuous)
+        fillContinuous();
     layOut();
     if (m_reader.pageCount() > 0)
         m_reader.goToPage(m_placeKey.isEmpty() ? 0 : m_places.pageToOpen(m_placeKey, m_reader.pageCount()));
@@ -129,7 +149,7 @@ PageKind ComicController::kindOfPage(int page) const
 
 void ComicController::layOut()
 {
-    if (!m_reading.spreads) {
+    if (!m_reading.spreads || m_reading.continuous) {
         m_reader.setLayout(singlePageLayout(m_reader.pageCount()));
         return;
     }
@@ -151,13 +171,91 @@ void ComicController::setReading(const Reading& reading)
 {
     const bool relayout = reading.spreads != m_reading.spreads || reading.shifted != m_reading.shifted;
     const bool redraw = reading.mangaOrder != m_reading.mangaOrder;
+    const bool switching = reading.continuous != m_reading.continuous;
     if (!reading.resume)
         m_placeKey.clear();
     m_reading = reading;
+    if (switching) {
+        switchViews();
+        return;
+    }
     if (relayout && m_reader.pageCount() > 0)
         layOut();
     else if (redraw && m_reader.currentPosition().pageCount > 1)
         showAgain();
+}
+
+// The same page stays current across the switch; the view left behind lets its pictures go.
+void ComicController::switchViews()
+{
+    const int page = m_reader.currentPage();
+    if (m_reading.continuous) {
+        m_c.view->clearPage();
+        m_c.continuous->show();
+        // Whoever gives the page the focus gives it to the strip of pages.
+        m_c.view->picture()->setFocusProxy(m_c.continuous);
+        fillContinuous();
+    } else {
+        m_c.view->picture()->setFocusProxy(nullptr);
+        m_c.continuous->clear();
+        m_c.continuous->hide();
+    }
+    if (m_c.view->picture()->hasFocus() || m_c.continuous->hasFocus())
+        m_c.view->picture()->setFocus();
+    if (m_reader.pageCount() == 0)
+        return;
+    layOut();
+    m_reader.goToPage(std::max(0, page));
+}
+
+void ComicController::fillContinuous()
+{
+    QStringList files;
+    files.reserve(m_reader.pageCount());
+    for (int page = 0; page < m_reader.pageCount(); ++page)
+        files << (m_reader.isPageReady(page) ? m_reader.pageFile(page) : QString());
+    m_c.continuous->setPages(files);
+    ApplyZoom();
+}
+
+void ComicController::onMiddlePageChanged(int page)
+{
+    m_followingScroll = true;
+    m_reader.goToPage(page);
+    m_followingScroll = false;
+}
+
+void ComicController::onContinuousPageFailed(int page, const Error& e)
+{
+    m_c.strip->markBroken(page);
+    if (page == m_reader.currentPage())
+        m_c.caption->showFailure(m_c.continuous->pageFile(page), e.description);
+}
+
+// In continuous reading the controls follow the place without a page being loaded.
+void ComicController::followPlace()
+{
+    updatePageCaption();
+    m_c.fullScreenPanel->setPageText(m_c.pageBox->currentText());
+    m_c.viewMenu->CheckMenuPage(m_c.pageBox->currentIndex());
+}
+
+QString ComicController::shownPageFile() const
+{
+    if (!m_reading.continuous)
+        return m_c.view->currentPageFile();
+    return m_c.continuous->pageFile(m_reader.currentPage());
+}
+
+void ComicController::loadShownPicture(ImageEngine& picture)
+{
+    if (!m_reading.continuous) {
+        m_c.view->ensurePageImage();
+        return;
+    }
+    // The page at the middle, as its file has it.
+    picture.LoadFile(shownPageFile());
+    picture.NormalizeColorDepth(0, 0, 0);
 }
 
 void ComicController::rememberPlace()
@@ -193,6 +291,7 @@ void ComicController::CloseComix()
     m_window.closed();
     clearPageBox();
     m_c.view->clearPage();
+    m_c.continuous->clear();
     m_c.strip->clear();
     m_c.caption->clear();
 }
@@ -215,6 +314,12 @@ void ComicController::onPositionChanged(const ReadingPosition& position)
     m_c.strip->GotoThumb(position.page);
     m_c.strip->markAlsoSelected(position.pageCount > 1 ? position.lastPage() : -1);
     m_window.placeChanged();
+    if (m_reading.continuous) {
+        if (!m_followingScroll)
+            m_c.continuous->showPage(position.page);
+        followPlace();
+        return;
+    }
     showPosition(position);
 }
 
@@ -305,6 +410,9 @@ bool ComicController::turnPastTheEnd()
 
 void ComicController::showAgain()
 {
+    // The continuous view draws pages as their files have them: nothing to draw again.
+    if (m_reading.continuous)
+        return;
     // The view forgets what it shows, so the place is drawn afresh with the options now set.
     m_c.view->forgetLastFile();
     if (m_reader.currentIndex() >= 0)
@@ -348,6 +456,10 @@ void ComicController::prefetchAhead()
 void ComicController::onPageReady(int page)
 {
     m_c.strip->pageReady(page);
+    if (m_reading.continuous) {
+        m_c.continuous->setPageFile(page, m_reader.pageFile(page));
+        return;
+    }
     // A page now unpacked may turn out wide: it stands alone, and the pairs after it follow.
     if (m_reading.spreads && page < m_kinds.size() && m_kinds[page] != kindOfPage(page)) {
         m_kinds[page] = kindOfPage(page);
@@ -390,6 +502,12 @@ void ComicController::ApplyZoom()
 {
     if (!m_window.zoomAcceptable())
         return;
+    if (m_reading.continuous) {
+        m_c.continuous->setZoom(m_window.zoom());
+        if (m_reader.currentPage() >= 0)
+            followPlace();
+        return;
+    }
     m_c.view->forgetLastSize();
     m_c.view->resizeHandler();
     if (!m_c.view->hasPage())
@@ -402,6 +520,16 @@ void ComicController::ApplyZoom()
 void ComicController::updatePageCaption()
 {
     const ReadingPosition position = m_reader.currentPosition();
+    if (m_reading.continuous) {
+        const int page = position.page;
+        m_c.caption->forgetFailure();
+        if (m_c.continuous->isPageBroken(page)) {
+            m_c.caption->showFailure(m_c.continuous->pageFile(page), m_c.continuous->failureOf(page));
+            return;
+        }
+        m_c.caption->showPage(m_c.continuous->pageFile(page), m_c.continuous->pageSourceSize(page));
+        return;
+    }
     if (position.pageCount > 1)
         m_c.caption->showText(positionLabel(position) + QStringLiteral(" (")
                               + QString::number(m_c.view->sourceSize().width()) + QLatin1Char('x')

@@ -4,6 +4,7 @@
 #include "loading/ReadingPlaces.h"
 #include "reading/Reader.h"
 #include "reading/SpreadLayout.h"
+#include "view/RenderMath.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -15,6 +16,8 @@ class QComboBox;
 
 namespace strivela {
 
+class ContinuousView;
+class ImageEngine;
 class NavigationPanel;
 class PageCaption;
 class PageView;
@@ -37,11 +40,13 @@ public:
         std::function<void(QMessageBox::Icon, const QString&)> message;
         std::function<void(int number, const QString& where, const QString& description)> error;
         std::function<bool()> zoomAcceptable;                      // a typed zoom within bounds
+        std::function<Zoom()> zoom;                                // the zoom box's choice
     };
     struct Controls {
         QComboBox* pageBox = nullptr;
         ThumbnailPanel* strip = nullptr;
         PageView* view = nullptr;
+        ContinuousView* continuous = nullptr;
         ViewMenu* viewMenu = nullptr;
         PageCaption* caption = nullptr;
         NavigationPanel* fullScreenPanel = nullptr;
@@ -53,6 +58,8 @@ public:
         bool spreads = false;
         bool shifted = false;
         bool mangaOrder = false;
+        // Pages one under the other in the continuous view; no spreads then.
+        bool continuous = false;
     };
 
     // The place is kept when the comic is closed (CloseComix), which the window's shutdown does.
@@ -87,6 +94,12 @@ public:
     void showAgain();
     // True when a spread's later page is drawn on the left (the option, or the comic's own
     // ComicInfo says so).
+    bool isContinuous() const { return m_reading.continuous; }
+    // The page file at the middle of the continuous view, or on the single view; empty when none.
+    QString shownPageFile() const;
+    // The page shown, whole, into picture: what copy, save and print take. The page view
+    // already holds its page in the picture it was given, and only completes it.
+    void loadShownPicture(ImageEngine& picture);
     bool isMangaOrder() const { return m_reading.mangaOrder || m_info.mangaRightToLeft; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
@@ -108,6 +121,11 @@ private:
     PageKind kindOfPage(int page) const;
     void rememberPlace();
     void openSibling(int direction);
+    void switchViews();
+    void fillContinuous();
+    void followPlace();
+    void onMiddlePageChanged(int page);
+    void onContinuousPageFailed(int page, const Error& e);
 
     Reader& m_reader;
     Controls m_c;
@@ -120,6 +138,8 @@ private:
     QString m_placeKey;     // the open comic in the reading places; empty when not kept
     ComicInfo m_info;
     QVector<PageKind> m_kinds;
+    // The reader is moving because the continuous view scrolled: it is not scrolled back.
+    bool m_followingScroll = false;
 };
 
 } // namespace strivela

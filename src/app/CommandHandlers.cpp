@@ -277,7 +277,8 @@ void CommandHandlers::flipVertical()
 // A failing transform leaves the page as it was; the dispatcher reports the error.
 void CommandHandlers::transform(const std::function<void(ImageEngine& page)>& change)
 {
-    if (!m_host.hasPage())
+    // Turns and flips are of the single page shown; the continuous view draws files as they are.
+    if (!m_host.hasPage() || m_host.isContinuous())
         return;
     const WaitCursor wait;
     change(m_host.pictureForChange());

@@ -72,6 +72,13 @@ public:
     virtual void layoutClientArea() = 0;
     virtual Slideshow* slideshow() const = 0;
     virtual void SetFullScreen(bool en) = 0;
+
+    // Pages stand one under the other: a slideshow goes a screen at a time, to the next
+    // page's top at a page's end, and the page at the middle is the one copied or saved.
+    virtual bool isContinuous() const { return false; }
+    // One screen further down the strip; false at its end.
+    virtual bool scrollOneScreen() { return false; }
+    virtual bool isAtStripEnd() const { return false; }
     virtual void FSMenuEn(bool en) = 0;
 };
 

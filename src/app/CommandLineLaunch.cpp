@@ -35,6 +35,8 @@ void CommandLineLaunch::takeWhenShown()
 
 void CommandLineLaunch::viewPainted()
 {
+    if (m_painted)
+        return;
     m_painted = true;
     if (m_waits)
         takeSoon();

@@ -23,7 +23,7 @@ public:
     void take();
     // take() once the view has been drawn: at once when it has been.
     void takeWhenShown();
-    // The view was first drawn.
+    // A view was drawn (the page view or the continuous one, whichever is on screen).
     void viewPainted();
 
 private:

@@ -12,6 +12,7 @@
 #include "fullscreen/Slideshow.h"
 #include "common/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
+#include "view/ContinuousView.h"
 #include "view/PagePicture.h"
 
 #include <QCloseEvent>
@@ -60,6 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
     QSettings settings = openSettings();
     m_options = readOptions(settings);
     m_optionControls->show(m_options);
+    m_continuous->setGap(m_options.continuousGap);
     dispatch(Command::Thumbs);
     m_comicLife->readReadingMenu();
     m_recent.LoadResent(settings);
@@ -88,13 +90,16 @@ void MainWindow::buildComicLife()
     // Turning goes by place (a spread is one), and past the last one into the next comic.
     window.placeChanged = [this] {
         m_enablement.setTurning(m_reader.hasNext() || !m_comicLife->nextComic().isEmpty(), m_reader.hasPrevious());
+        if (isContinuous())
+            m_enablement.setPageChanges(false);
     };
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
     window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
+    window.zoom = [this] { return zoomFromBox(m_zoomBox->currentIndex(), m_zoomBox->currentText()); };
     m_comicLife = new ComicController(
-        m_reader, {m_pageBox, m_thumbPanel, m_view, m_viewMenu, &m_caption, fullScreen()->panel()}, std::move(window),
-        this);
+        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel()},
+        std::move(window), this);
 }
 
 void MainWindow::applySkin()
@@ -153,10 +158,11 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildClientArea()
 {
-    m_area = new ClientArea(m_pageImage, m_thumbImage, *this, this);
+    m_area = new ClientArea(m_pageImage, m_thumbImage, m_decoder, *this, this);
     setCentralWidget(m_area);
     m_thumbPanel = m_area->thumbPanel();
     m_view = m_area->view();
+    m_continuous = m_area->continuous();
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
     connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatch);
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
@@ -165,7 +171,9 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::Sharpening); }});
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
+    connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
+    connect(m_continuous, &ContinuousView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages, [this] { ApplyZoom(); }, this);
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(
@@ -216,8 +224,9 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)
 {
-    if (!m_view->hasPage())
+    if (!hasPage())
         return;
+    m_viewMenu->mnuEffectsAction->setEnabled(!isContinuous());
     m_viewMenu->prepare(m_isFullScreen, *m_zoomBox, *m_intervalBox, *m_mainBar);
     m_viewMenu->popup(globalPosition);
 }

@@ -18,10 +18,12 @@
 #include "archives/ArchiveExtraction.h"
 #include "archives/CTKUnrar.h"
 #include "chrome/IconSet.h"
+#include "decoder/PageDecoder.h"
 #include "export/SaveCommands.h"
 #include "engine/ImageEngine.h"
 #include "reading/Reader.h"
 #include "thumbs/ThumbnailHost.h"
+#include "view/ContinuousView.h"
 #include "view/PageView.h"
 
 #include <QMainWindow>
@@ -117,26 +119,31 @@ public:
     bool isPageReady(int page) const override { return m_reader.isPageReady(page); }
     bool isComicOpen() const override { return m_reader.pageCount() > 0; }
     // The page file on screen; empty when none.
-    QString currentPageFile() const override { return m_view->currentPageFile(); }
+    QString currentPageFile() const override { return m_comicLife->shownPageFile(); }
     void ShowPic(const QString& path) override { m_comicLife->ShowPic(path); }
     // What the commands' handlers ask of the window.
     QWidget* dialogParent() override { return this; }
-    bool hasPage() const override { return m_view->hasPage(); }
+    bool hasPage() const override { return !m_comicLife->shownPageFile().isEmpty(); }
     ImageEngine& shownPicture() override
     {
-        m_view->ensurePageImage();
+        m_comicLife->loadShownPicture(m_pageImage);
         return m_pageImage;
     }
     ImageEngine& pictureForChange() override { return m_view->pageForChange(); }
     void redrawScaled() override { m_view->RefreshPic(true, false); }
     int currentPage() const override { return m_reader.currentPage(); }
     void goToPage(int index) override { m_reader.goToPage(index); }
+    bool isContinuous() const override { return m_comicLife && m_comicLife->isContinuous(); }
+    bool scrollOneScreen() override { return isContinuous() && m_continuous->scrollOneScreen(); }
+    bool isAtStripEnd() const override { return m_continuous->isAtEnd(); }
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
 
     const ComicState& comic() const override { return m_reader.comic(); }
     PageView* pageView() const { return m_view; }
+    ContinuousView* continuousView() const { return m_continuous; }
+    PageDecoder& pageDecoder() { return m_decoder; }
     CommandBar* mainBar() const override { return m_mainBar; }
     CommandBar* pageBar() const { return m_pageBar; }
     QComboBox* pageBox() const { return m_pageBox; }
@@ -190,6 +197,8 @@ private:
         m_messages.showError(number, where, description);
     }
     IconSet m_icons;
+    // Decodes the pages of the continuous view; made before the views, which use it.
+    PageDecoder m_decoder;
     ImageEngine m_pageImage;
     ImageEngine m_thumbImage;
     QString m_baseCaption;
@@ -212,6 +221,7 @@ private:
     ClientArea* m_area = nullptr;
     ThumbnailPanel* m_thumbPanel = nullptr;
     PageView* m_view = nullptr;
+    ContinuousView* m_continuous = nullptr;
     TypedEntries* m_typed = nullptr;
     std::unique_ptr<OptionControls> m_optionControls;
     QMenu* m_openMenu = nullptr;

@@ -32,9 +32,14 @@ void ReadingModes::buildSlideshow()
     CommandHost* host = &m_host;
     m_slideshow = new Slideshow(
         [host](int& current, int& count) {
-            // The show goes by place: a spread is one.
+            // The show goes by place: a spread is one. In continuous reading it goes by screen,
+            // and only the strip's last screen counts as the end of the comic.
             current = host->reader().currentIndex();
             count = int(host->reader().layout().count());
+            if (host->isContinuous() && count > 0) {
+                current = host->isAtStripEnd() ? 1 : 0;
+                count = 2;
+            }
         },
         w);
     QObject::connect(m_slideshow, &Slideshow::turnWanted, w, [this](SlideTurn t) { turn(t); });
@@ -45,7 +50,9 @@ void ReadingModes::buildSlideshow()
 // The show turns pages as the page toolbar does, whatever that toolbar's enablement.
 void ReadingModes::turn(SlideTurn t)
 {
-    if (t == SlideTurn::Next)
+    if (t == SlideTurn::Next && m_host.isContinuous())
+        m_host.scrollOneScreen();
+    else if (t == SlideTurn::Next)
         m_handlers.nextPage();
     else if (t == SlideTurn::First)
         m_host.reader().goToFirst();

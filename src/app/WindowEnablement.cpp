@@ -84,6 +84,13 @@ void WindowEnablement::CheckNextPrev()
     setTurning(turning.next, turning.prev);
 }
 
+void WindowEnablement::setPageChanges(bool en)
+{
+    for (const Command command : {Command::RotateLeft, Command::RotateRight, Command::Rotate180,
+                                  Command::FlipHorizontal, Command::FlipVertical})
+        m_c.pageBar->setButtonEnabled(command, en);
+}
+
 void WindowEnablement::setTurning(bool next, bool previous)
 {
     m_c.pageBar->setButtonEnabled(Command::Next, next);

@@ -38,6 +38,8 @@ public:
     void CheckNextPrev();
     // "prev" and "next" as the reader can turn, which may go past the page box's ends.
     void setTurning(bool next, bool previous);
+    // Turns and flips of the page shown; off in continuous reading, whose pages are drawn as they are.
+    void setPageChanges(bool en);
 
 private:
     Controls m_c;

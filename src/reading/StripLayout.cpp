@@ -133,6 +133,16 @@ qint64 StripLayout::scrollToPage(int page, int viewportHeight) const
     return std::clamp<qint64>(m_tops.at(page), 0, maxScroll(viewportHeight));
 }
 
+qint64 StripLayout::nextScreen(qint64 scrollTop, int viewportHeight) const
+{
+    const qint64 end = maxScroll(viewportHeight);
+    qint64 target = scrollTop + std::max(1, viewportHeight);
+    const int page = pageAt(scrollTop);
+    if (page >= 0 && page + 1 < pageCount() && m_tops.at(page + 1) > scrollTop)
+        target = std::min(target, m_tops.at(page + 1));
+    return std::clamp<qint64>(target, 0, end);
+}
+
 StripLayout::Anchor StripLayout::anchorAt(qint64 scrollTop) const
 {
     const int page = pageAt(scrollTop);

@@ -74,6 +74,10 @@ public:
     qint64 maxScroll(int viewportHeight) const;
     // The scroll offset that puts page's top at the viewport's top, within the scroll range.
     qint64 scrollToPage(int page, int viewportHeight) const;
+    // Where a slideshow goes from scrollTop: a screen further down, but no further than the
+    // top of the next page, so that each page starts at the top of a screen as a reader would
+    // turn to it. scrollTop itself at the strip's end.
+    qint64 nextScreen(qint64 scrollTop, int viewportHeight) const;
 
     Anchor anchorAt(qint64 scrollTop) const;
     qint64 scrollFor(const Anchor& anchor, int viewportHeight) const;

@@ -6,6 +6,7 @@
 #include "engine/ImageEngine.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
+#include "view/ContinuousView.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void panelFollowsPagesAndCheck();
     void panelDraggedStaysPut();
     void slideshowGoesOnAcrossModes();
+    void continuousReadingInFullScreen();
     void aboutBoxInBothModes_data();
     void aboutBoxInBothModes();
 
@@ -71,6 +73,37 @@ void tst_FullScreen::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     m_window->LoadArc(m_folder, true);
     QVERIFY(m_window->comic().isOpen());
+}
+
+// The strip of pages goes to full screen with the viewport, covers the whole screen and keeps
+// its place; Space and Backspace turn by pages there as well, and the panel stays above it.
+void tst_FullScreen::continuousReadingInFullScreen()
+{
+    m_window->viewMenu()->mnuContinuous->setChecked(true);
+    ContinuousView* strip = m_window->continuousView();
+    m_window->pageBox()->setCurrentIndex(1);
+    enter();
+    QWidget* screen = m_window->fullScreen()->window();
+    QVERIFY(screen);
+    QCOMPARE(strip->window(), screen);
+    QTRY_COMPARE(strip->size(), screen->size());
+    QVERIFY(strip->isVisible());
+    QCOMPARE(strip->scrollTop(), strip->layout().scrollToPage(1, strip->viewportHeight()));
+    QTest::keyClick(strip, Qt::Key_Space);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 2);
+    QCOMPARE(strip->scrollTop(), strip->layout().scrollToPage(2, strip->viewportHeight()));
+    QTest::keyClick(strip, Qt::Key_Backspace);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
+    NavigationPanel* panel = m_window->fullScreen()->panel();
+    m_window->viewMenu()->fsmPanel->setChecked(true);
+    QVERIFY(panel->isVisible());
+    // Siblings stack in the order of their parent's children, the later above.
+    const QObjectList stack = panel->parentWidget()->children();
+    QVERIFY(stack.indexOf(panel) > stack.indexOf(strip));
+    QTest::keyClick(strip, Qt::Key_Escape);
+    QVERIFY(!m_window->isFullScreenMode());
+    QCOMPARE(strip->window(), m_window);
+    QCOMPARE(m_window->pageBox()->currentIndex(), 1);
 }
 
 void tst_FullScreen::cleanup()

@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/Translations.h"
 #include "app/ViewMenu.h"
+#include "view/ContinuousView.h"
 #include "view/PageView.h"
 #include "view/PagePicture.h"
 #include "thumbs/ThumbnailPanel.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void pagingAndUndecodablePage();
     void resumesWhereTheReaderLeft();
     void spreadsShowTwoPagesAsOnePlace();
+    void continuousReadingFromTheMenu();
+    void continuousReadingFollowsTheStrip();
     void keysWorkAfterEveryWayOfOpening_data();
     void keysWorkAfterEveryWayOfOpening();
     void undecodablePageSaysWhy_data();
@@ -291,6 +294,76 @@ void tst_MainWindow::spreadsShowTwoPagesAsOnePlace()
     QCOMPARE(w->pageBox()->currentIndex(), 3);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P004.JPG");
     QCOMPARE(w->pageView()->currentSecondFile(), QString());
+}
+
+// The check item turns continuous reading on and off at the page being read, and the option
+// follows it.
+void tst_MainWindow::continuousReadingFromTheMenu()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Continuous"), 5);
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(!w->currentOptions().continuous);
+    w->LoadArc(folder, true);
+    w->pageBox()->setCurrentIndex(2);
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
+
+    w->viewMenu()->mnuContinuous->trigger();
+    QVERIFY(w->currentOptions().continuous);
+    ContinuousView* strip = w->continuousView();
+    QVERIFY(strip->isVisible());
+    QCOMPARE(strip->geometry(), w->pageView()->rect());
+    QCOMPARE(strip->pageCount(), 5);
+    QCOMPARE(strip->scrollTop(), strip->layout().scrollToPage(2, strip->viewportHeight()));
+    QCOMPARE(w->pageBox()->currentIndex(), 2);
+    QVERIFY(!w->pageView()->hasPage());
+    // Copying and saving take the page at the middle.
+    QVERIFY(w->hasPage());
+    QCOMPARE(w->currentPageFile(), folder + "/P003.JPG");
+    QCOMPARE(w->shownPicture().SourceWidth(), 803);
+    // The keys reach the strip; turns and flips are the single view's.
+    QTRY_VERIFY(strip->hasFocus());
+    QVERIFY(!w->pageBar()->isEnabled(Command::RotateLeft));
+    QVERIFY(!w->viewMenu()->mnuSpread->isEnabled());
+
+    w->viewMenu()->mnuContinuous->trigger();
+    QVERIFY(!w->currentOptions().continuous);
+    QVERIFY(!strip->isVisible());
+    QCOMPARE(strip->pageCount(), 0);
+    QCOMPARE(w->pageBox()->currentIndex(), 2);
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
+    QVERIFY(w->viewMenu()->mnuSpread->isEnabled());
+}
+
+// Scrolling moves the page box, the strip's selection and the caption; the page box, the
+// "next" button and End move the strip, and nothing is scrolled back.
+void tst_MainWindow::continuousReadingFollowsTheStrip()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Following"), 6);
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->viewMenu()->mnuContinuous->setChecked(true);
+    w->LoadArc(folder, true);
+    ContinuousView* strip = w->continuousView();
+    QTRY_VERIFY(!strip->isReadingSizes());
+    QCOMPARE(strip->pageSourceSize(3), QSize(804, 1200));
+
+    const qint64 intoFour = strip->layout().pageTop(3) + 30 - strip->viewportHeight() / 2;
+    strip->scrollTo(intoFour);
+    QCOMPARE(w->pageBox()->currentIndex(), 3);
+    QCOMPARE(strip->scrollTop(), intoFour);
+    QCOMPARE(w->thumbPanel()->currentPage(), 3);
+    QVERIFY(w->pageCaption()->toolTip().contains(QStringLiteral("804x1200")));
+
+    w->pageBar()->button(Command::Next)->trigger();
+    QCOMPARE(w->pageBox()->currentIndex(), 4);
+    QCOMPARE(strip->scrollTop(), strip->layout().scrollToPage(4, strip->viewportHeight()));
+    w->pageBox()->setCurrentIndex(1);
+    QCOMPARE(strip->scrollTop(), strip->layout().pageTop(1));
+    QTest::keyClick(strip, Qt::Key_End);
+    QCOMPARE(w->pageBox()->currentIndex(), 5);
+    QCOMPARE(strip->scrollTop(), strip->layout().pageTop(5));
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 void tst_MainWindow::keysWorkAfterEveryWayOfOpening_data()

@@ -4,6 +4,7 @@
 #include "app/ViewMenu.h"
 #include "engine/ImageEngine.h"
 #include "fullscreen/Slideshow.h"
+#include "view/ContinuousView.h"
 
 #include "support/WindowFixture.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void startAndStopSwitchControls();
     void fewerThanTwoPages();
     void ticksTurnAndWrap();
+    void continuousShowGoesAScreenAtATime();
     void closingStopsTheShow();
     void typedInterval_data();
     void typedInterval();
@@ -137,6 +140,42 @@ void tst_WindowSlideshow::ticksTurnAndWrap()
     }
     QCOMPARE(shown, QVector<int>({0, 0, 1, 1, 1, 2, 2, 2, 0}));
     QCOMPARE(w->currentPageFile(), m_three + "/0001.png");
+}
+
+// Each page taller than the screen: the show goes down a screen at a time, stops at every
+// page's top, and after the strip's last screen starts again at the first page.
+void tst_WindowSlideshow::continuousShowGoesAScreenAtATime()
+{
+    MainWindow* w = m_window;
+    w->viewMenu()->mnuContinuous->setChecked(true);
+    w->LoadArc(m_three, true);
+    ContinuousView* strip = w->continuousView();
+    QTRY_VERIFY(!strip->isReadingSizes());
+    const StripLayout& layout = strip->layout();
+    const int height = strip->viewportHeight();
+    QVERIFY(layout.pageSize(0).height() > height);
+    w->intervalBox()->setCurrentIndex(0);   // "3 сек."
+    w->dispatch(Command::SlideRun);
+    QSet<qint64> stops;
+    qint64 previous = strip->scrollTop();
+    bool wrapped = false;
+    for (int turn = 0; turn < 20 && !wrapped; ++turn) {
+        for (int second = 0; second < 3; ++second)
+            w->slideshow()->tick();
+        const qint64 now = strip->scrollTop();
+        wrapped = now < previous;
+        QVERIFY(wrapped || now - previous <= height);
+        if (!wrapped)
+            QVERIFY(now > previous);
+        stops << now;
+        previous = now;
+    }
+    QVERIFY(wrapped);
+    QCOMPARE(previous, qint64(0));
+    QCOMPARE(w->pageBox()->currentIndex(), 0);
+    QVERIFY(stops.contains(layout.pageTop(1)));
+    QVERIFY(stops.contains(layout.pageTop(2)));
+    QVERIFY(stops.contains(layout.maxScroll(height)));
 }
 
 void tst_WindowSlideshow::closingStopsTheShow()

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void keepsWhatIsOnScreenWhenSizesChange_data();
     void keepsWhatIsOnScreenWhenSizesChange();
     void centresNarrowPages();
+    void goesAScreenAtATime_data();
+    void goesAScreenAtATime();
 };
 
 void tst_StripLayout::placesPages_data()
@@ -255,6 +257,30 @@ void tst_StripLayout::centresNarrowPages()
     QCOMPARE(layout.pageLeft(1, 1000), 100);
     QCOMPARE(layout.pageLeft(0, 500), 200);    // the strip, wider than the viewport, scrolls across
     QCOMPARE(layout.pageLeft(1, 500), 0);
+}
+
+void tst_StripLayout::goesAScreenAtATime_data()
+{
+    QTest::addColumn<qint64>("scrollTop");
+    QTest::addColumn<int>("viewportHeight");
+    QTest::addColumn<qint64>("next");
+    // Tops 0, 110, 320; 620 in all.
+    QTest::newRow("a screen within the page") << qint64(320) << 50 << qint64(370);
+    QTest::newRow("stops at the next page's top") << qint64(0) << 150 << qint64(110);
+    QTest::newRow("from inside the gap to the next top") << qint64(105) << 150 << qint64(110);
+    QTest::newRow("from a page's top, a screen into it") << qint64(110) << 150 << qint64(260);
+    QTest::newRow("a page end near: its next page's top") << qint64(260) << 150 << qint64(320);
+    QTest::newRow("the last screen stops at the end") << qint64(400) << 150 << qint64(470);
+    QTest::newRow("at the end it stays") << qint64(470) << 150 << qint64(470);
+    QTest::newRow("strip shorter than the screen") << qint64(0) << 1000 << qint64(0);
+}
+
+void tst_StripLayout::goesAScreenAtATime()
+{
+    QFETCH(qint64, scrollTop);
+    QFETCH(int, viewportHeight);
+    QFETCH(qint64, next);
+    QCOMPARE(threePages().nextScreen(scrollTop, viewportHeight), next);
 }
 
 QTEST_GUILESS_MAIN(tst_StripLayout)

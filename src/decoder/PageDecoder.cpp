@@ -1,0 +1,241 @@
+#include "decoder/PageDecoder.h"
+
+#include "engine/ImageEngine.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace strivela {
+
+size_t qHash(const DecodeKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.page, key.file, key.drawnSize.width(), key.drawnSize.height(), key.part.x(),
+                      key.part.y(), key.part.width(), key.part.height());
+}
+
+PageDecoder::PageDecoder(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<DecodeResult>();
+    m_pool.setMaxThreadCount(m_threads);
+}
+
+PageDecoder::~PageDecoder()
+{
+    m_queue.clear();
+    m_pool.waitForDone();
+}
+
+void PageDecoder::setByteBound(qint64 bytes)
+{
+    m_byteBound = std::max<qint64>(0, bytes);
+    evict();
+}
+
+void PageDecoder::setThreadCount(int threads)
+{
+    m_threads = std::max(1, threads);
+    m_pool.setMaxThreadCount(m_threads);
+    startWork();
+}
+
+void PageDecoder::hold()
+{
+    m_held = true;
+}
+
+void PageDecoder::resume()
+{
+    m_held = false;
+    startWork();
+}
+
+QImage PageDecoder::cached(const DecodeKey& key)
+{
+    const auto found = m_index.constFind(key);
+    if (found == m_index.constEnd())
+        return QImage();
+    // Brought to the front: the least recently used stands at the back, where eviction starts.
+    m_cache.splice(m_cache.begin(), m_cache, found.value());
+    return m_cache.front().image;
+}
+
+QImage PageDecoder::anyCachedOf(int page, const QString& file) const
+{
+    for (const Kept& kept : m_cache) {
+        if (kept.key.page == page && kept.key.file == file && kept.key.isWholePage())
+            return kept.image;
+    }
+    return QImage();
+}
+
+void PageDecoder::request(const DecodeKey& key, Priority priority)
+{
+    if (m_index.contains(key) || m_underWay.contains(key))
+        return;
+    for (Queued& queued : m_queue) {
+        if (queued.key == key) {
+            queued.priority = std::min(queued.priority, priority);
+            queued.generation = m_generation;
+            return;
+        }
+    }
+    m_queue.push_back({key, priority, m_generation, m_order++});
+    startWork();
+}
+
+void PageDecoder::supersede()
+{
+    ++m_generation;
+    m_queue.clear();
+}
+
+void PageDecoder::cancelOutside(int first, int last)
+{
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [&](const Queued& queued) { return queued.key.page < first || queued.key.page > last; }),
+                  m_queue.end());
+}
+
+void PageDecoder::setOnScreen(const QVector<DecodeKey>& keys)
+{
+    m_onScreen = keys;
+}
+
+void PageDecoder::clear()
+{
+    supersede();
+    ++m_clearings;
+    m_cache.clear();
+    m_index.clear();
+    m_onScreen.clear();
+    m_cachedBytes = 0;
+}
+
+int PageDecoder::nextQueued() const
+{
+    int best = -1;
+    for (int i = 0; i < m_queue.size(); ++i) {
+        const Queued& q = m_queue.at(i);
+        if (q.generation != m_generation)
+            continue;
+        if (best < 0 || q.priority < m_queue.at(best).priority
+            || (q.priority == m_queue.at(best).priority && q.order < m_queue.at(best).order))
+            best = i;
+    }
+    return best;
+}
+
+void PageDecoder::startWork()
+{
+    while (!m_held && m_running < m_threads) {
+        const int next = nextQueued();
+        if (next < 0)
+            return;
+        const DecodeKey key = m_queue.takeAt(next).key;
+        m_underWay.push_back(key);
+        ++m_running;
+        ++m_decodesRun;
+        const quint64 clearing = m_clearings;
+        m_pool.start([this, key, clearing] {
+            const DecodeResult result = decode(key);
+            QMetaObject::invokeMethod(this, [this, result, clearing] { finished(result, clearing); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void PageDecoder::finished(const DecodeResult& result, quint64 clearing)
+{
+    --m_running;
+    m_underWay.removeOne(result.key);
+    // A decode started for a comic since closed belongs to nobody.
+    if (clearing == m_clearings) {
+        if (result.ok())
+            keep(result);
+        Q_EMIT decoded(result);
+    }
+    startWork();
+}
+
+void PageDecoder::keep(const DecodeResult& result)
+{
+    const qint64 bytes = result.image.sizeInBytes();
+    // What could never fit is handed over and not kept.
+    if (bytes > m_byteBound)
+        return;
+    m_cache.push_front({result.key, result.image, bytes});
+    m_index.insert(result.key, m_cache.begin());
+    m_cachedBytes += bytes;
+    evict();
+}
+
+void PageDecoder::evict()
+{
+    auto candidate = m_cache.end();
+    while (m_cachedBytes > m_byteBound && candidate != m_cache.begin()) {
+        --candidate;
+        if (m_onScreen.contains(candidate->key))
+            continue;
+        m_cachedBytes -= candidate->bytes;
+        m_index.remove(candidate->key);
+        candidate = m_cache.erase(candidate);
+    }
+    // Only what is on screen is left and it still does not fit: the oldest of it goes too.
+    while (m_cachedBytes > m_byteBound && !m_cache.empty()) {
+        m_cachedBytes -= m_cache.back().bytes;
+        m_index.remove(m_cache.back().key);
+        m_cache.pop_back();
+    }
+}
+
+DecodeResult PageDecoder::decode(const DecodeKey& key)
+{
+    DecodeResult result;
+    result.key = key;
+    try {
+        if (key.drawnSize.isEmpty())
+            throw Error(ImageEngine::ErrorArgument, QStringLiteral("Размер страницы не задан."));
+        ImageEngine page;
+        if (key.isWholePage())
+            page.LoadScaled(key.file, key.drawnSize.width(), key.drawnSize.height());
+        else
+            page.LoadRegion(key.file, key.drawnSize, key.part);
+        page.NormalizeColorDepth(0, 0, 0);
+        result.image = page.toQImage();
+        result.sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+        if (result.image.isNull())
+            throw std::bad_alloc();
+    } catch (const std::exception& caught) {
+        result.image = QImage();
+        result.error = toError(caught);
+    } catch (...) {
+        result.image = QImage();
+        result.error = toError(std::current_exception());
+    }
+    return result;
+}
+
+bool PageDecoder::decodesInParts(const QSize& drawnSize, const QSize& viewport)
+{
+    const qint64 drawn = qint64(drawnSize.width()) * drawnSize.height();
+    const qint64 screen = qint64(std::max(1, viewport.width())) * std::max(1, viewport.height());
+    return drawn > WholePageViewports * screen;
+}
+
+QVector<QRect> PageDecoder::partsMeeting(const QSize& drawnSize, const QRect& visible, const QSize& tileSize)
+{
+    QVector<QRect> parts;
+    const QRect page(QPoint(0, 0), drawnSize);
+    const QRect seen = visible & page;
+    if (seen.isEmpty() || tileSize.isEmpty())
+        return parts;
+    const int tileWidth = tileSize.width(), tileHeight = tileSize.height();
+    for (int row = seen.top() / tileHeight; row * tileHeight <= seen.bottom(); ++row) {
+        for (int column = seen.left() / tileWidth; column * tileWidth <= seen.right(); ++column)
+            parts.push_back(QRect(column * tileWidth, row * tileHeight, tileWidth, tileHeight) & page);
+    }
+    return parts;
+}
+
+} // namespace strivela

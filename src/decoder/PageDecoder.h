@@ -1,0 +1,156 @@
+#pragma once
+
+#include "common/Error.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMetaType>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+#include <QVector>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <optional>
+
+namespace strivela {
+
+// What a decoding is asked for, and everything that changes its pixels.
+struct DecodeKey {
+    int page = -1;
+    QString file;
+    QSize drawnSize;   // the whole page as drawn, in device pixels
+    QRect part;        // the part of the drawn page wanted; empty for all of it
+
+    bool isWholePage() const { return part.isEmpty(); }
+    // The size of the picture this key decodes to.
+    QSize pictureSize() const { return isWholePage() ? drawnSize : part.size(); }
+    bool operator==(const DecodeKey& other) const
+    {
+        return page == other.page && file == other.file && drawnSize == other.drawnSize && part == other.part;
+    }
+    bool operator!=(const DecodeKey& other) const { return !(*this == other); }
+};
+
+size_t qHash(const DecodeKey& key, size_t seed = 0);
+
+// A page decoded, or why it could not be.
+struct DecodeResult {
+    DecodeKey key;
+    QImage image;
+    QSize sourceSize;              // the file's own size
+    std::optional<Error> error;
+
+    bool ok() const { return !error.has_value(); }
+};
+
+// The program's page decoder: one queue of requests with priorities, worked off by threads of
+// its own, and the pictures it made kept in a cache bounded in bytes. Pages are decoded at the
+// size they are drawn (shrink-on-load), or, for a page drawn far larger than the screen, only
+// the parts asked for. Requests made stale by a newer wish (a scroll, a turn, a zoom) are
+// dropped before they start, and results reach the owner's thread as a signal. No widgets.
+class PageDecoder : public QObject {
+    Q_OBJECT
+public:
+    // Most urgent first: the page asked for, its final drawing, the pages read next, the
+    // thumbnails in view, anything else.
+    enum class Priority { Shown, Final, ReadAhead, VisibleThumbnail, Rest };
+
+    static constexpr qint64 DefaultByteBound = qint64(96) << 20;
+    // A page drawn with more pixels than this many viewports is decoded a part at a time.
+    static constexpr int WholePageViewports = 4;
+
+    explicit PageDecoder(QObject* parent = nullptr);
+    // Queued work is dropped and the running decodes are waited for.
+    ~PageDecoder() override;
+
+    void setByteBound(qint64 bytes);
+    qint64 byteBound() const { return m_byteBound; }
+    qint64 cachedBytes() const { return m_cachedBytes; }
+    int cachedCount() const { return int(m_cache.size()); }
+    void setThreadCount(int threads);
+
+    // While held, requests are queued but none starts; resume() starts them in priority order.
+    void hold();
+    void resume();
+
+    // The picture kept for key (now the most recently used), or a null image.
+    QImage cached(const DecodeKey& key);
+    bool isCached(const DecodeKey& key) const { return m_index.contains(key); }
+    // The most recent whole-page picture kept of page's file at any size: something to stretch
+    // over the page until its picture at the new size comes.
+    QImage anyCachedOf(int page, const QString& file) const;
+
+    // Asks for key. Nothing happens when it is kept or already under way; asked again while
+    // queued, it keeps the more urgent priority and joins the current generation. decoded()
+    // follows.
+    void request(const DecodeKey& key, Priority priority);
+    // Everything queued before now is stale and is dropped unread.
+    void supersede();
+    // Queued requests for pages outside first..last are dropped.
+    void cancelOutside(int first, int last);
+    // What is on screen now: evicted last, only when nothing else is left to evict.
+    void setOnScreen(const QVector<DecodeKey>& keys);
+    // The comic closed: nothing queued, nothing kept. Running decodes finish unseen.
+    void clear();
+
+    int queuedCount() const { return int(m_queue.size()); }
+    int runningCount() const { return m_running; }
+    // Decodes actually run since the decoder was made.
+    int decodesRun() const { return m_decodesRun; }
+
+    // What a worker does for key; errors become the result's error. Any thread.
+    static DecodeResult decode(const DecodeKey& key);
+    // Whether a page drawn at drawnSize is decoded in parts for a viewport of that size.
+    static bool decodesInParts(const QSize& drawnSize, const QSize& viewport);
+    // The parts of a page drawn at drawnSize that meet visible (page coordinates), as tiles of
+    // tileSize aligned to the page's corner, so that a small scroll asks for the same ones.
+    static QVector<QRect> partsMeeting(const QSize& drawnSize, const QRect& visible, const QSize& tileSize);
+
+Q_SIGNALS:
+    void decoded(const strivela::DecodeResult& result);
+
+private:
+    struct Queued {
+        DecodeKey key;
+        Priority priority;
+        quint64 generation;
+        quint64 order;
+    };
+    struct Kept {
+        DecodeKey key;
+        QImage image;
+        qint64 bytes;
+    };
+    using KeptList = std::list<Kept>;
+
+    void startWork();
+    int nextQueued() const;
+    void finished(const DecodeResult& result, quint64 clearing);
+    void keep(const DecodeResult& result);
+    void evict();
+
+    QThreadPool m_pool;
+    QVector<Queued> m_queue;
+    QVector<DecodeKey> m_underWay;
+    KeptList m_cache;   // most recently used first
+    QHash<DecodeKey, KeptList::iterator> m_index;
+    QVector<DecodeKey> m_onScreen;
+    qint64 m_byteBound = DefaultByteBound;
+    qint64 m_cachedBytes = 0;
+    quint64 m_generation = 0;
+    quint64 m_order = 0;
+    quint64 m_clearings = 0;   // results of decodes started before a clear() are not kept
+    int m_threads = 2;
+    int m_running = 0;
+    int m_decodesRun = 0;
+    bool m_held = false;
+};
+
+} // namespace strivela
+
+Q_DECLARE_METATYPE(strivela::DecodeResult)

@@ -1,0 +1,325 @@
+#include "decoder/PageDecoder.h"
+#include "decoder/PageSizeReader.h"
+#include "engine/ImageEngine.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using strivela::DecodeKey;
+using strivela::DecodeResult;
+using strivela::PageDecoder;
+using Priority = strivela::PageDecoder::Priority;
+
+Q_DECLARE_METATYPE(Priority)
+
+namespace {
+
+QByteArray be32(quint32 value)
+{
+    return QByteArray(1, char(value >> 24)) + char(value >> 16) + char(value >> 8) + char(value);
+}
+
+// A PNG of one colour, size pixels, at path.
+QString writePage(const QString& path, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    image.save(path);
+    return path;
+}
+
+// Collects the results the decoder hands over, in the order it hands them.
+struct Results {
+    explicit Results(PageDecoder& decoder)
+    {
+        QObject::connect(&decoder, &PageDecoder::decoded, &decoder, [this](const DecodeResult& r) { list << r; });
+    }
+    QVector<DecodeResult> list;
+    QVector<int> pages() const
+    {
+        QVector<int> out;
+        for (const DecodeResult& r : list)
+            out << r.key.page;
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_PageDecoder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void decodesTheOnlyPageAtItsDrawnSize();
+    void decodesOnlyThePartAsked();
+    void prioritiesOrderTheQueue();
+    void staleWorkIsDroppedUnread();
+    void pagesFarAwayAreDroppedFromTheQueue();
+    void theByteBoundHolds();
+    void whatIsOnScreenIsEvictedLast();
+    void aPictureLargerThanTheBoundIsHandedOverNotKept();
+    void aBrokenFileYieldsAnErrorResult_data();
+    void aBrokenFileYieldsAnErrorResult();
+    void hugePagesAreDecodedInParts_data();
+    void hugePagesAreDecodedInParts();
+    void partsAreTilesMeetingTheView_data();
+    void partsAreTilesMeetingTheView();
+    void headerSizesComeInBatchesNearestFirst();
+
+private:
+    QString page(int n) const { return m_pages.at(n); }
+    DecodeKey key(int n, QSize drawn = QSize(20, 30)) const { return DecodeKey{n, page(n), drawn, QRect()}; }
+
+    QTemporaryDir m_dir;
+    QStringList m_pages;
+};
+
+void tst_PageDecoder::initTestCase()
+{
+    strivela::initImageEngine("tst_PageDecoder");
+    QVERIFY(m_dir.isValid());
+    for (int n = 0; n < 8; ++n)
+        m_pages << writePage(m_dir.filePath(QStringLiteral("p%1.png").arg(n)), QSize(200, 300),
+                             QColor::fromHsv(n * 40, 200, 200));
+}
+
+void tst_PageDecoder::decodesTheOnlyPageAtItsDrawnSize()
+{
+    PageDecoder decoder;
+    QSignalSpy spy(&decoder, &PageDecoder::decoded);
+    decoder.request(key(0, QSize(60, 90)), Priority::Shown);
+    QVERIFY(spy.wait());
+    const auto result = spy.at(0).at(0).value<DecodeResult>();
+    QVERIFY(result.ok());
+    QCOMPARE(result.image.size(), QSize(60, 90));
+    QCOMPARE(result.sourceSize, QSize(200, 300));
+    QCOMPARE(result.image.pixelColor(30, 45).rgb(), QColor::fromHsv(0, 200, 200).rgb());
+    // Kept: asked again, it is not decoded again.
+    QCOMPARE(decoder.cached(key(0, QSize(60, 90))).size(), QSize(60, 90));
+    decoder.request(key(0, QSize(60, 90)), Priority::Shown);
+    QCOMPARE(decoder.queuedCount(), 0);
+    QCOMPARE(decoder.decodesRun(), 1);
+}
+
+void tst_PageDecoder::decodesOnlyThePartAsked()
+{
+    PageDecoder decoder;
+    QSignalSpy spy(&decoder, &PageDecoder::decoded);
+    decoder.request(DecodeKey{1, page(1), QSize(400, 600), QRect(100, 200, 50, 40)}, Priority::Shown);
+    QVERIFY(spy.wait());
+    const auto result = spy.at(0).at(0).value<DecodeResult>();
+    QVERIFY(result.ok());
+    QCOMPARE(result.image.size(), QSize(50, 40));
+}
+
+void tst_PageDecoder::prioritiesOrderTheQueue()
+{
+    PageDecoder decoder;
+    decoder.setThreadCount(1);
+    Results results(decoder);
+    decoder.hold();
+    decoder.request(key(0), Priority::Rest);
+    decoder.request(key(1), Priority::ReadAhead);
+    decoder.request(key(2), Priority::Shown);
+    decoder.request(key(3), Priority::VisibleThumbnail);
+    decoder.request(key(4), Priority::Final);
+    decoder.request(key(5), Priority::ReadAhead);
+    // Asked again more urgently, a queued request moves up; within a priority, first asked goes first.
+    decoder.request(key(0), Priority::Final);
+    decoder.resume();
+    QTRY_COMPARE(results.list.size(), 6);
+    QCOMPARE(results.pages(), (QVector<int>{2, 0, 4, 1, 5, 3}));
+}
+
+void tst_PageDecoder::staleWorkIsDroppedUnread()
+{
+    PageDecoder decoder;
+    Results results(decoder);
+    decoder.hold();
+    decoder.request(key(0), Priority::Shown);
+    decoder.request(key(1), Priority::ReadAhead);
+    decoder.supersede();
+    decoder.request(key(2), Priority::ReadAhead);
+    decoder.resume();
+    QTRY_COMPARE(results.list.size(), 1);
+    QCOMPARE(results.pages(), QVector<int>{2});
+    QCOMPARE(decoder.queuedCount(), 0);
+    QCOMPARE(decoder.runningCount(), 0);
+    QCOMPARE(decoder.decodesRun(), 1);
+}
+
+void tst_PageDecoder::pagesFarAwayAreDroppedFromTheQueue()
+{
+    PageDecoder decoder;
+    Results results(decoder);
+    decoder.hold();
+    for (int n = 0; n < 8; ++n)
+        decoder.request(key(n), Priority::ReadAhead);
+    decoder.cancelOutside(3, 4);
+    QCOMPARE(decoder.queuedCount(), 2);
+    decoder.resume();
+    QTRY_COMPARE(results.list.size(), 2);
+    QCOMPARE(decoder.decodesRun(), 2);
+    QVERIFY(results.pages().contains(3) && results.pages().contains(4));
+}
+
+void tst_PageDecoder::theByteBoundHolds()
+{
+    PageDecoder decoder;
+    decoder.setThreadCount(1);
+    const qint64 pageBytes = 20 * 30 * 4;
+    decoder.setByteBound(3 * pageBytes);
+    Results results(decoder);
+    for (int n = 0; n < 8; ++n) {
+        decoder.request(key(n), Priority::Shown);
+        QTRY_COMPARE(results.list.size(), n + 1);
+        QVERIFY(decoder.cachedBytes() <= decoder.byteBound());
+    }
+    QCOMPARE(decoder.cachedCount(), 3);
+    // Least recently used went first: the last three are kept.
+    for (int n = 0; n < 8; ++n)
+        QCOMPARE(decoder.isCached(key(n)), n >= 5);
+    // A lower bound evicts at once.
+    decoder.setByteBound(pageBytes);
+    QCOMPARE(decoder.cachedCount(), 1);
+    QVERIFY(decoder.isCached(key(7)));
+}
+
+void tst_PageDecoder::whatIsOnScreenIsEvictedLast()
+{
+    PageDecoder decoder;
+    decoder.setThreadCount(1);
+    decoder.setByteBound(2 * 20 * 30 * 4);
+    Results results(decoder);
+    decoder.request(key(0), Priority::Shown);
+    QTRY_COMPARE(results.list.size(), 1);
+    decoder.setOnScreen({key(0)});
+    for (int n = 1; n < 5; ++n) {
+        decoder.request(key(n), Priority::ReadAhead);
+        QTRY_COMPARE(results.list.size(), n + 1);
+    }
+    QVERIFY(decoder.isCached(key(0)));
+    QVERIFY(decoder.isCached(key(4)));
+    QCOMPARE(decoder.cachedCount(), 2);
+}
+
+void tst_PageDecoder::aPictureLargerThanTheBoundIsHandedOverNotKept()
+{
+    PageDecoder decoder;
+    decoder.setByteBound(1000);
+    QSignalSpy spy(&decoder, &PageDecoder::decoded);
+    decoder.request(key(0, QSize(100, 150)), Priority::Shown);
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.at(0).at(0).value<DecodeResult>().image.size(), QSize(100, 150));
+    QCOMPARE(decoder.cachedBytes(), 0);
+}
+
+void tst_PageDecoder::aBrokenFileYieldsAnErrorResult_data()
+{
+    QTest::addColumn<QByteArray>("content");   // empty: no file at all
+    QFile whole(page(0));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray png = whole.readAll();
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a picture") << QByteArray("this is no picture at all, only text");
+    QTest::newRow("png cut short") << png.left(png.size() / 2);
+    // 10^12 pixels declared: refused from the header, never allocated.
+    QTest::newRow("png of a million by a million") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(1000000)
+                                                          + be32(1000000) + QByteArray("\x08\x02\0\0\0", 5)
+                                                          + be32(0) + png.mid(33);
+}
+
+void tst_PageDecoder::aBrokenFileYieldsAnErrorResult()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_dir.filePath(QStringLiteral("broken.png"));
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    PageDecoder decoder;
+    QSignalSpy spy(&decoder, &PageDecoder::decoded);
+    decoder.request(DecodeKey{0, path, QSize(200, 300), QRect()}, Priority::Shown);
+    QVERIFY(spy.wait());
+    const auto result = spy.at(0).at(0).value<DecodeResult>();
+    QVERIFY(!result.ok());
+    QVERIFY(result.image.isNull());
+    QVERIFY(!result.error->description.isEmpty());
+    QCOMPARE(decoder.cachedCount(), 0);
+}
+
+void tst_PageDecoder::hugePagesAreDecodedInParts_data()
+{
+    QTest::addColumn<QSize>("drawn");
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<bool>("inParts");
+    QTest::newRow("a page fitted to the screen") << QSize(1000, 1500) << QSize(1000, 800) << false;
+    QTest::newRow("exactly four screens") << QSize(1000, 3200) << QSize(1000, 800) << false;
+    QTest::newRow("just over four screens") << QSize(1000, 3201) << QSize(1000, 800) << true;
+    QTest::newRow("an 800x50000 strip fitted to 1900") << QSize(1900, 118750) << QSize(1900, 1000) << true;
+    QTest::newRow("a 12000x16000 page at 100 %") << QSize(12000, 16000) << QSize(1900, 1000) << true;
+    QTest::newRow("no viewport yet") << QSize(2, 2) << QSize(0, 0) << false;
+}
+
+void tst_PageDecoder::hugePagesAreDecodedInParts()
+{
+    QFETCH(QSize, drawn);
+    QFETCH(QSize, viewport);
+    QFETCH(bool, inParts);
+    QCOMPARE(PageDecoder::decodesInParts(drawn, viewport), inParts);
+}
+
+void tst_PageDecoder::partsAreTilesMeetingTheView_data()
+{
+    using Rects = QVector<QRect>;
+    QTest::addColumn<QSize>("drawn");
+    QTest::addColumn<QRect>("visible");
+    QTest::addColumn<Rects>("parts");
+    const QSize page(250, 1000);
+    QTest::newRow("inside one tile") << page << QRect(10, 10, 50, 50) << Rects{QRect(0, 0, 100, 100)};
+    QTest::newRow("across a row boundary") << page << QRect(0, 150, 100, 100)
+                                           << Rects{QRect(0, 100, 100, 100), QRect(0, 200, 100, 100)};
+    QTest::newRow("the last column is cut to the page") << page << QRect(210, 0, 100, 50) << Rects{QRect(200, 0, 50, 100)};
+    QTest::newRow("above the page") << page << QRect(0, -300, 100, 200) << Rects{};
+    QTest::newRow("the page's top edge seen") << page << QRect(0, -50, 100, 100) << Rects{QRect(0, 0, 100, 100)};
+}
+
+void tst_PageDecoder::partsAreTilesMeetingTheView()
+{
+    using Rects = QVector<QRect>;
+    QFETCH(QSize, drawn);
+    QFETCH(QRect, visible);
+    QFETCH(Rects, parts);
+    QCOMPARE(PageDecoder::partsMeeting(drawn, visible, QSize(100, 100)), parts);
+}
+
+void tst_PageDecoder::headerSizesComeInBatchesNearestFirst()
+{
+    strivela::PageSizeReader reader;
+    QVector<strivela::PageSize> read;
+    connect(&reader, &strivela::PageSizeReader::sizesRead, this,
+            [&](const QVector<strivela::PageSize>& sizes) { read += sizes; });
+    QVector<int> pages;
+    QStringList files;
+    for (int n = 0; n < 80; ++n) {
+        pages << n;
+        files << (n == 41 ? m_dir.filePath(QStringLiteral("none.png")) : page(n % 8));
+    }
+    reader.read(pages, files, 40);
+    QTRY_VERIFY(!reader.isReading());
+    QCOMPARE(read.size(), 80);
+    QCOMPARE(read.first().page, 40);
+    QCOMPARE(read.at(1).page, 41);
+    QCOMPARE(read.at(2).page, 39);
+    for (const strivela::PageSize& size : read)
+        QCOMPARE(size.size, size.page == 41 ? QSize() : QSize(200, 300));
+}
+
+QTEST_GUILESS_MAIN(tst_PageDecoder)
+#include "tst_PageDecoder.moc"
