@@ -131,6 +131,10 @@ void MainWindow::buildComicLife()
     ViewMenu* v = m_viewMenu;
     for (QAction* item : {v->mnuSpread, v->mnuMangaOrder, v->mnuResume})
         connect(item, &QAction::toggled, this, &MainWindow::readingChosen);
+    connect(v->mnuCropMargins, &QAction::toggled, this, [this](bool on) {
+        m_options.cropMargins = on;
+        m_comicLife->showAgain();
+    });
     connect(v->mnuSpreadShift, &QAction::triggered, this, [this] {
         ComicController::Reading reading = m_comicLife->reading();
         reading.shifted = !reading.shifted;
@@ -225,7 +229,8 @@ void MainWindow::buildClientArea()
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
-                       [this] { return m_mainBar->isPressed(Command::Sharpening); }});
+                       [this] { return m_mainBar->isPressed(Command::Sharpening); },
+                       [this] { return m_viewMenu->mnuCropMargins->isChecked(); }});
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, this, [this] {
@@ -285,6 +290,9 @@ void MainWindow::applyOptions(const Options& o)
     const QSignalBlocker spread(m_viewMenu->mnuSpread);
     const QSignalBlocker manga(m_viewMenu->mnuMangaOrder);
     const QSignalBlocker resume(m_viewMenu->mnuResume);
+    const QSignalBlocker crop(m_viewMenu->mnuCropMargins);
+    m_viewMenu->mnuCropMargins->setChecked(o.cropMargins);
+    m_options.cropMargins = o.cropMargins;
     m_viewMenu->mnuSpread->setChecked(o.pageSpread);
     m_viewMenu->mnuMangaOrder->setChecked(o.mangaOrder);
     m_viewMenu->mnuResume->setChecked(o.resumeReading);

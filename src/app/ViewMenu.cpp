@@ -42,6 +42,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuSpread = checkItem(reading, QStringLiteral("Две страницы рядом"));
     mnuSpreadShift = reading->addAction(QStringLiteral("Сдвинуть пары на страницу"));
     mnuMangaOrder = checkItem(reading, QStringLiteral("Манга: справа налево"));
+    mnuCropMargins = checkItem(reading, QStringLiteral("Обрезать поля"));
     reading->addSeparator();
     commandItem(reading, Command::NextComic);
     commandItem(reading, Command::PreviousComic);

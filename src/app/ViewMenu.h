@@ -40,6 +40,7 @@ public:
     QAction* mnuSpread = nullptr;
     QAction* mnuSpreadShift = nullptr;
     QAction* mnuMangaOrder = nullptr;
+    QAction* mnuCropMargins = nullptr;
     QAction* mnuResume = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;

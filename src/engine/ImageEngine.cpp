@@ -354,6 +354,17 @@ void ImageEngine::Resize(int width, int height)
     m_image = guarded(ErrorDecode, [&] { return resampled(m_image, width, height, VIPS_KERNEL_LANCZOS3).copy_memory(); });
 }
 
+void ImageEngine::Crop(const QRect& area)
+{
+    requirePicture();
+    const QRect kept = area & QRect(0, 0, m_image.width(), m_image.height());
+    if (kept.isEmpty())
+        throw Error(ErrorArgument, QStringLiteral("Область обрезки лежит за пределами изображения."));
+    if (kept.size() == QSize(m_image.width(), m_image.height()))
+        return;
+    m_image = guarded(ErrorDecode, [&] { return m_image.extract_area(kept.x(), kept.y(), kept.width(), kept.height()); });
+}
+
 ImageEngine ImageEngine::sideBySide(const ImageEngine& left, const ImageEngine& right)
 {
     left.materialize();

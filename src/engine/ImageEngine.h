@@ -58,6 +58,8 @@ public:
     void FlipHorizontal();
     void FlipVertical();
     void Resize(int width, int height);
+    // Keeps only area (clipped to the picture); a streamed picture stays streamed.
+    void Crop(const QRect& area);
     // Two pages side by side at one height, as a spread is shown: the taller is brought down
     // to the shorter's height, and transparency is laid on white.
     static ImageEngine sideBySide(const ImageEngine& left, const ImageEngine& right);
