@@ -167,7 +167,7 @@ void PageView::prefetch(const QString& path)
                 if (drawing == PageDrawing::Scaled && !correct)
                     result.smooth = loadDrawn(page, *size);
                 else if (drawing != PageDrawing::Parts)
-                    result.smooth = loadForDrawing(page, colour, sharpen).toQImageScaled(size->width(), size->height(), true);
+                    result.smooth = drawSmoothly(page, colour, sharpen, *size);
             }
             result.decoded = true;
         } catch (...) {
@@ -242,6 +242,21 @@ ImageEngine PageView::loadForDrawing(const PageSource& source, bool correct, boo
     if (sharpen)
         page.Sharpen(70);
     return page;
+}
+
+QImage PageView::drawSmoothly(const PageSource& page, bool correct, bool sharpen, QSize size)
+{
+    // Read strictly first, so that a JPEG whose data ends early is not shown filled with grey;
+    // a file that only makes its decoder warn otherwise is read again as it always was.
+    try {
+        return loadForDrawing(page, correct, sharpen, ImageEngine::Loading::StreamedStrictly)
+            .toQImageScaled(size.width(), size.height(), true);
+    } catch (const Error& e) {
+        if (ImageEngine::isDataCutShort(e))
+            throw Error(e.number, QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n")
+                                      + e.description);
+    }
+    return loadForDrawing(page, correct, sharpen).toQImageScaled(size.width(), size.height(), true);
 }
 
 QImage PageView::loadDrawn(const PageSource& page, QSize drawn)
@@ -567,8 +582,8 @@ void PageView::startSmoothDraw(int width, int height)
                     screen = loadDrawn(page, QSize(width, height));
                     return;
                 }
-                const ImageEngine source = kept.isEmpty() ? loadForDrawing(page, correct, sharpen) : kept;
-                screen = source.toQImageScaled(width, height, true);
+                screen = kept.isEmpty() ? drawSmoothly(page, correct, sharpen, QSize(width, height))
+                                        : kept.toQImageScaled(width, height, true);
             }, [&](const Error& e) {
                 errorNumber = e.number;
                 error = e.description;
@@ -612,9 +627,8 @@ void PageView::drawInParts(QSize device)
     m_lastMethod = DrawMethod::Smooth;
     const bool samePage = m_standInFile == m_currentPageFile;
     if (!samePage) {
-        // Nothing of the page before may stand for this one.
+        // The page before stays until this one's stand-in or first part comes, or fails.
         forgetParts();
-        m_picture->clearPicture();
         requestStandIn(device);
     } else if (m_partsDrawn != device) {
         // The stand-in keeps the page's proportions at any size; the parts belong to one size.

@@ -163,6 +163,8 @@ private:
     static QMargins findCrop(const QString& path, QSize size);
     static ImageEngine loadForDrawing(const PageSource& page, bool correct, bool sharpen,
                                       ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
+    // The smooth drawing of a page at size, from its file.
+    static QImage drawSmoothly(const PageSource& page, bool correct, bool sharpen, QSize size);
     // The page (cropped) decoded straight at drawn, or only the part of that drawing.
     static QImage loadDrawn(const PageSource& page, QSize drawn);
     static QImage loadPart(const PageSource& page, QSize drawn, const QRect& part);
