@@ -2,7 +2,7 @@
 # Peak memory of the real viewer with very large pages: the window (build/src/strivela) on a
 # private X screen opens a folder holding a large page and an ordinary one, and VmHWM is read
 # from /proc after the large page is drawn, after scrolling through it and after turning to the
-# next page and back. Cases: the 800x50000 PNG strip fitted to the width, the 12000x16000 JPEG
+# next page and back, and after the page is copied to the clipboard and turned a quarter. Cases: the 800x50000 PNG strip fitted to the width, the 12000x16000 JPEG
 # page fitted to the width and at 100 %.
 #
 #   bench/bigpages_window.sh [--display :82] [--shots DIR] [--pages DIR]
@@ -78,15 +78,20 @@ run_case() {
   xdotool key Next; settle $pid
   xdotool key Prior; settle $pid
   local turned; turned=$(peak $pid)
+  # Copy to the clipboard, then the page turned a quarter by the page bar's first turn button.
+  xdotool key ctrl+c; settle $pid
+  xdotool mousemove 273 75 click 1; settle $pid
+  [ -n "$shots" ] && import -window root "$shots/bigwindow-$name-turned.png"
+  local changed; changed=$(peak $pid)
   local now; now=$(rss $pid)
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
-  printf '| %-24s | %10s | %13s | %17s | %10s |\n' "$name" "$drawn" "$scrolled" "$turned" "$now"
+  printf '| %-24s | %10s | %13s | %17s | %17s | %10s |\n' "$name" "$drawn" "$scrolled" "$turned" "$changed" "$now"
 }
 
 echo "Peak memory (VmHWM, MiB) of the viewer at 1920x1080"
-printf '| %-24s | %10s | %13s | %17s | %10s |\n' case drawn "scrolled" "turned and back" "RSS at end"
-printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' $(seq 26))" "------------" "---------------" "-------------------" "------------"
+printf '| %-24s | %10s | %13s | %17s | %17s | %10s |\n' case drawn "scrolled" "turned and back" "copied, rotated" "RSS at end"
+printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' $(seq 26))" "------------" "---------------" "-------------------" "-------------------" "------------"
 run_case strip-fit-width "$pages/strip_800x50000.png" 0 100
 run_case huge-fit-width "$pages/page_12000x16000.jpg" 0 100
 run_case huge-100 "$pages/page_12000x16000.jpg" 4 100

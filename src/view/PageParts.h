@@ -19,6 +19,10 @@ enum class PageDrawing { Whole, Scaled, Parts };
 // an ordinary scanned page, so that ordinary pages turn as quickly as ever.
 constexpr qint64 kOrdinaryPagePixels = 8'000'000;
 qint64 drawingBudget(QSize viewport);
+// A page larger than kOrdinaryPagePixels that must be held in memory (copied, saved, printed,
+// turned, corrected) is held at this many: a copy for the clipboard and a turned copy come on
+// top of it.
+constexpr qint64 kHeldPagePixels = 4'000'000;
 
 // The drawing for a page of source pixels drawn at drawn, in a viewport.
 PageDrawing choosePageDrawing(QSize source, QSize drawn, QSize viewport);

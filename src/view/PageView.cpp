@@ -224,7 +224,8 @@ ImageEngine PageView::loadForDrawing(const PageSource& source, bool correct, boo
 {
     ImageEngine page;
     const QSize shown = source.shown();
-    const QSize held = sizeWithin(shown, kOrdinaryPagePixels);
+    const QSize held = qint64(shown.width()) * shown.height() > kOrdinaryPagePixels ? sizeWithin(shown, kHeldPagePixels)
+                                                                                   : shown;
     if (held != shown) {
         // Held whole at its own size it would take more memory than the program may: read at
         // the largest size allowed.

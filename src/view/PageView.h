@@ -77,8 +77,8 @@ public:
 
     // The page in memory, read from its file when it was not kept: for what needs the whole
     // picture (copy, save, print). pageForChange() also keeps it for the page's life (turns
-    // and flips). A page of more than kOrdinaryPagePixels is read reduced to that many, as
-    // large as memory allows; the view shows such a page from its file.
+    // and flips). A page of more than kOrdinaryPagePixels is read reduced to kHeldPagePixels,
+    // as large as memory allows; the view shows such a page from its file.
     void ensurePageImage();
     ImageEngine& pageForChange();
     // The page's size as drawn, and as its file has it (before any turn).

@@ -740,8 +740,8 @@ void tst_PageView::hugePageIsHeldReducedForACopy()
     settle();
     m_view->ensurePageImage();
     QVERIFY(!m_page.isEmpty());
-    QVERIFY(qint64(m_page.Width()) * m_page.Height() <= kOrdinaryPagePixels);
-    QVERIFY(m_page.Width() > 3000);
+    QVERIFY(qint64(m_page.Width()) * m_page.Height() <= kHeldPagePixels);
+    QVERIFY(qint64(m_page.Width()) * m_page.Height() > kHeldPagePixels * 99 / 100);
     QVERIFY(qAbs(m_page.Width() * 2500 / 4000 - m_page.Height()) <= 1);
     // The page is still laid out and drawn at its own size.
     QCOMPARE(m_view->pageSize(), QSize(4000, 2500));
