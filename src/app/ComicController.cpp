@@ -46,6 +46,8 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     ViewMenu* menu = m_c.viewMenu;
     for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous})
         connect(item, &QAction::toggled, this, &ComicController::readReadingMenu);
+    // The view reads the crop item as it draws: the page shown is drawn again.
+    connect(menu->mnuCropMargins, &QAction::toggled, this, &ComicController::showAgain);
     connect(menu->mnuSpreadShift, &QAction::triggered, this, [this] {
         Reading reading = m_reading;
         reading.shifted = !reading.shifted;

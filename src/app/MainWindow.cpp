@@ -168,7 +168,8 @@ void MainWindow::buildClientArea()
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
-                       [this] { return m_mainBar->isPressed(Command::Sharpening); }});
+                       [this] { return m_mainBar->isPressed(Command::Sharpening); },
+                       [this] { return m_viewMenu->mnuCropMargins->isChecked(); }});
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);

@@ -42,6 +42,7 @@ void OptionControls::show(const Options& o) const
     checkQuietly(m_c.viewMenu->mnuMangaOrder, o.mangaOrder);
     checkQuietly(m_c.viewMenu->mnuResume, o.resumeReading);
     checkQuietly(m_c.viewMenu->mnuContinuous, o.continuous);
+    checkQuietly(m_c.viewMenu->mnuCropMargins, o.cropMargins);
 }
 
 Options OptionControls::read(Options o) const
@@ -58,6 +59,7 @@ Options OptionControls::read(Options o) const
     o.mangaOrder = m_c.viewMenu->mnuMangaOrder->isChecked();
     o.resumeReading = m_c.viewMenu->mnuResume->isChecked();
     o.continuous = m_c.viewMenu->mnuContinuous->isChecked();
+    o.cropMargins = m_c.viewMenu->mnuCropMargins->isChecked();
     return o;
 }
 

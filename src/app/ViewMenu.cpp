@@ -43,6 +43,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuSpreadShift = reading->addAction(QStringLiteral("Сдвинуть пары на страницу"));
     mnuMangaOrder = checkItem(reading, QStringLiteral("Манга: справа налево"));
     mnuContinuous = checkItem(reading, QStringLiteral("Непрерывная лента"));
+    mnuCropMargins = checkItem(reading, QStringLiteral("Обрезать поля"));
     reading->addSeparator();
     commandItem(reading, Command::NextComic);
     commandItem(reading, Command::PreviousComic);

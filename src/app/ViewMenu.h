@@ -41,6 +41,7 @@ public:
     QAction* mnuSpreadShift = nullptr;
     QAction* mnuMangaOrder = nullptr;
     QAction* mnuContinuous = nullptr;
+    QAction* mnuCropMargins = nullptr;
     QAction* mnuResume = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;

@@ -170,10 +170,12 @@ ImageEngine::ImageEngine() = default;
 
 void ImageEngine::LoadFile(const QString& path, Loading loading)
 {
-    const PictureLoader::Loaded loaded = PictureLoader::load(path, std::nullopt, loading == Loading::Streamed);
+    const bool streamed = loading != Loading::InMemory;
+    const PictureLoader::Loaded loaded =
+        PictureLoader::load(path, std::nullopt, streamed, loading == Loading::StreamedStrictly);
     m_image = loaded.image;
     m_hasImage = true;
-    m_streamed = loading == Loading::Streamed;
+    m_streamed = streamed;
     m_sourceWidth = loaded.sourceWidth;
     m_sourceHeight = loaded.sourceHeight;
 }
@@ -208,6 +210,11 @@ void ImageEngine::LoadRegion(const QString& path, const QSize& pageSize, const Q
 {
     const PictureLoader::Loaded loaded = PictureLoader::loadRegion(path, pageSize, area);
     takeLoaded(loaded.image, loaded.sourceWidth, loaded.sourceHeight);
+}
+
+bool ImageEngine::isDataCutShort(const Error& error)
+{
+    return error.number == ErrorDecode && error.description.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
 }
 
 QSize ImageEngine::ReadSize(const QString& path)
@@ -352,6 +359,17 @@ void ImageEngine::Resize(int width, int height)
     if (width == m_image.width() && height == m_image.height())
         return;
     m_image = guarded(ErrorDecode, [&] { return resampled(m_image, width, height, VIPS_KERNEL_LANCZOS3).copy_memory(); });
+}
+
+void ImageEngine::Crop(const QRect& area)
+{
+    requirePicture();
+    const QRect kept = area & QRect(0, 0, m_image.width(), m_image.height());
+    if (kept.isEmpty())
+        throw Error(ErrorArgument, QStringLiteral("Область обрезки лежит за пределами изображения."));
+    if (kept.size() == QSize(m_image.width(), m_image.height()))
+        return;
+    m_image = guarded(ErrorDecode, [&] { return m_image.extract_area(kept.x(), kept.y(), kept.width(), kept.height()); });
 }
 
 ImageEngine ImageEngine::sideBySide(const ImageEngine& left, const ImageEngine& right)

@@ -39,7 +39,9 @@ public:
     // InMemory decodes the whole picture at once. Streamed reads only the header now and the
     // pixels once, top to bottom, when one drawing asks for them: for a picture that is drawn
     // once and dropped, it never holds the full page in memory.
-    enum class Loading { InMemory, Streamed };
+    // StreamedStrictly: streamed, and a JPEG's decoder warnings fail its drawing (libjpeg only
+    // warns when the data ends before the picture does); see isDataCutShort().
+    enum class Loading { InMemory, Streamed, StreamedStrictly };
     void LoadFile(const QString& path, Loading loading = Loading::InMemory);
     void LoadThumbnail(const QString& path, int width, int height);
     // For the screen: the page drawn at width x height (the caller keeps its aspect), decoded
@@ -49,6 +51,10 @@ public:
     // Only the part area (clipped to the page) of the page drawn at pageSize: for a page far
     // larger than the screen, the part on screen. The picture becomes that part.
     void LoadRegion(const QString& path, const QSize& pageSize, const QRect& area);
+    // Whether a failed drawing of a picture streamed strictly failed because its data ends
+    // before the picture its header declares; on any other failure it may be read again
+    // streamed as usual.
+    static bool isDataCutShort(const Error& error);
     // The page's size from its header, turned as its orientation says; decodes no pixels.
     static QSize ReadSize(const QString& path);
     void NormalizeColorDepth(int a, int b, int c);   // brings any load to 8-bit sRGB (3 or 4 bands)
@@ -58,6 +64,8 @@ public:
     void FlipHorizontal();
     void FlipVertical();
     void Resize(int width, int height);
+    // Keeps only area (clipped to the picture); a streamed picture stays streamed.
+    void Crop(const QRect& area);
     // Two pages side by side at one height, as a spread is shown: the taller is brought down
     // to the shorter's height, and transparency is laid on white.
     static ImageEngine sideBySide(const ImageEngine& left, const ImageEngine& right);

@@ -362,7 +362,7 @@ void checkPart(QSize pageSize, const QRect& part)
 
 } // namespace
 
-PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSize> box, bool streamed)
+PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSize> box, bool streamed, bool strict)
 {
     initImageEngine("strivela");
     const QByteArray head = readHead(path);
@@ -413,7 +413,7 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
             // Turning needs the pixels in any order, so a turned picture is always decoded whole.
             // A streamed picture's pixels are read when it is drawn, as the file allows.
             if (streamed && !turned) {
-                loaded.image = header;
+                loaded.image = strict && kind == FileKind::Jpeg ? openNative(kind, fileName, 1.0, true) : header;
             } else {
                 loaded.image = readingJpegStrictly(kind, [&](bool strict) {
                     const VImage whole = (strict ? openNative(kind, fileName, 1.0, true) : header).copy_memory();

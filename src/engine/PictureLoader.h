@@ -25,8 +25,9 @@ public:
 
     // The whole file decoded into memory, or, when box is given, a copy no larger than the
     // box made with the decoder's own shrinking where the format has one. Streamed reads only
-    // the header of a format libvips reads itself; its pixels follow when first drawn.
-    static Loaded load(const QString& path, std::optional<QSize> box, bool streamed = false);
+    // the header of a format libvips reads itself; its pixels follow when first drawn. A JPEG
+    // streamed strictly fails its drawing on any decoder warning.
+    static Loaded load(const QString& path, std::optional<QSize> box, bool streamed = false, bool strict = false);
 
     // The page's size as its header gives it, turned as its orientation says; no pixel is
     // decoded.

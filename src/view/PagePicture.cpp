@@ -16,6 +16,7 @@ PagePicture::PagePicture(QWidget* parent)
 
 void PagePicture::setPicture(const QImage& picture)
 {
+    clearPart();
     m_image = picture;
     m_image.setDevicePixelRatio(devicePixelRatioF());
     m_stretched = false;
@@ -29,8 +30,27 @@ void PagePicture::setStretched(const QImage& source)
     update();
 }
 
+void PagePicture::setPart(const QImage& part, const QRect& area)
+{
+    m_part = part;
+    m_partArea = area;
+    m_partFor = size();
+    update();
+}
+
+void PagePicture::clearPart()
+{
+    if (m_part.isNull())
+        return;
+    m_part = QImage();
+    m_partArea = QRect();
+    m_partFor = QSize();
+    update();
+}
+
 void PagePicture::clearPicture()
 {
+    clearPart();
     m_image = QImage();
     m_stretched = false;
     update();
@@ -41,11 +61,31 @@ void PagePicture::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QColor background = palette().color(QPalette::Dark);
     painter.fillRect(event->rect(), background);
+    paintPicture(painter, event->rect());
+    if (hasPart())
+        paintPart(painter, event->rect());
+}
+
+void PagePicture::paintPart(QPainter& painter, const QRect& exposed)
+{
+    // The part is in device pixels; the painter lays out in logical ones.
+    const qreal ratio = devicePixelRatioF();
+    const QRectF area(m_partArea.x() / ratio, m_partArea.y() / ratio, m_partArea.width() / ratio,
+                      m_partArea.height() / ratio);
+    const QRectF target = area & QRectF(exposed);
+    if (target.isEmpty())
+        return;
+    const QRectF source((target.topLeft() - area.topLeft()) * ratio, target.size() * ratio);
+    painter.drawImage(target, m_part, source);
+}
+
+void PagePicture::paintPicture(QPainter& painter, const QRect& exposed)
+{
     if (m_image.isNull())
         return;
     if (!m_stretched) {
         // The exposed logical rectangle covers ratio times as many of the picture's pixels.
-        const QRectF target(event->rect());
+        const QRectF target(exposed);
         const qreal ratio = m_image.devicePixelRatio();
         painter.drawImage(target, m_image,
                           QRectF(target.topLeft() * ratio, target.size() * ratio));
@@ -54,7 +94,7 @@ void PagePicture::paintEvent(QPaintEvent* event)
     // Map the exposed rectangle back to the source so that only what is seen is sampled.
     const double sx = double(m_image.width()) / qMax(1, width());
     const double sy = double(m_image.height()) / qMax(1, height());
-    const QRect target = event->rect();
+    const QRect target = exposed;
     const QRectF source(target.x() * sx, target.y() * sy, target.width() * sx, target.height() * sy);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRectF(target), m_image, source);

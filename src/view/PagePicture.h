@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
+
+class QPainter;
 
 namespace strivela {
 
@@ -17,10 +20,18 @@ public:
     // widget's logical size.
     void setPicture(const QImage& picture);
     void setStretched(const QImage& source);  // drawn stretched to the widget's size
+    // A part of the page drawn at the widget's size, laid 1:1 over the picture at area (device
+    // pixels): the picture stands in for the page where the part does not reach. The part
+    // belongs to the widget's size now and is not drawn once that changes.
+    void setPart(const QImage& part, const QRect& area);
+    void clearPart();
     void clearPicture();
     bool hasPicture() const { return !m_image.isNull(); }
     const QImage& picture() const { return m_image; }
     bool isStretched() const { return m_stretched; }
+    const QImage& part() const { return m_part; }
+    QRect partArea() const { return m_partArea; }
+    bool hasPart() const { return !m_part.isNull() && m_partFor == size(); }
 
 Q_SIGNALS:
     void dragStarted(QPoint position);
@@ -35,8 +46,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void paintPicture(QPainter& painter, const QRect& exposed);
+    void paintPart(QPainter& painter, const QRect& exposed);
+
     QImage m_image;
     bool m_stretched = false;
+    QImage m_part;
+    QRect m_partArea;
+    QSize m_partFor;
 };
 
 } // namespace strivela

@@ -1,6 +1,7 @@
 #include "view/PageView.h"
 
 #include "common/Error.h"
+#include "engine/CropMargins.h"
 #include "engine/ImageEngine.h"
 #include "view/PagePicture.h"
 #include "view/cScrollBars.h"
@@ -16,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <cmath>
 
 #include <malloc.h>
 
@@ -27,6 +29,15 @@ bool isOn(const std::function<bool()>& toggle)
 {
     return toggle && toggle();
 }
+
+qint64 pixelCount(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// The small copy of a page its borders are looked for on: enough to tell a border from a
+// picture, and quick to decode with the decoders' own shrinking.
+constexpr qint64 kCropProbePixels = 160'000;
 
 // Sizes no page can have, so the next drawing is never skipped.
 constexpr float forgottenWidth = 0.222f;
@@ -129,23 +140,35 @@ void PageView::prefetch(const QString& path)
     m_prefetchJob.cancel();
     m_prefetchPath = path;
     const ViewGeometry view = currentGeometry();
-    const bool correct = isOn(m_inputs.colourCorrection);
+    const bool correct = correctionsOn();
     const bool sharpen = isOn(m_inputs.sharpening);
+    const bool colour = isOn(m_inputs.colourCorrection);
+    const bool crop = cropOn();
+    const QSize viewport = viewportPixels();
     // Below the page on screen: its smooth drawing goes first when both wait.
-    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen, decodes = m_decodesRun] {
+    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, colour, sharpen, correct, crop, viewport,
+                                                   decodes = m_decodesRun] {
         ++*decodes;
         Prefetched result;
         const QFileInfo info(path);
         result.modified = info.lastModified();
         result.size = info.size();
-        result.colourCorrection = correct;
+        result.colourCorrection = colour;
         result.sharpening = sharpen;
+        result.cropping = crop;
         try {
-            ImageEngine page = loadForDrawing(path, correct, sharpen);
-            result.pageSize = QSize(page.Width(), page.Height());
-            result.sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
-            if (const auto size = smoothDrawingSize(view, page.Width(), page.Height()))
-                result.smooth = page.toQImageScaled(size->width(), size->height(), true);
+            const PageSource page = readSource(path, crop);
+            result.pageSize = page.shown();
+            result.sourceSize = page.size;
+            result.crop = page.crop;
+            if (const auto size = smoothDrawingSize(view, result.pageSize.width(), result.pageSize.height())) {
+                // A page drawn in parts has no one drawing to make ahead.
+                const PageDrawing drawing = choosePageDrawing(page.size, *size, viewport);
+                if (drawing == PageDrawing::Scaled && !correct)
+                    result.smooth = loadDrawn(page, *size);
+                else if (drawing != PageDrawing::Parts)
+                    result.smooth = drawSmoothly(page, colour, sharpen, *size);
+            }
             result.decoded = true;
         } catch (...) {
             // ShowPic reads the file again itself and reports what went wrong.
@@ -169,21 +192,51 @@ bool PageView::takePrefetched(const QString& path)
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
     if (!result.decoded || info.lastModified() != result.modified || info.size() != result.size
-        || result.colourCorrection != correct || result.sharpening != sharpen)
+        || result.colourCorrection != correct || result.sharpening != sharpen || result.cropping != cropOn())
         return false;
     m_pageImage.clear();
     m_pageSize = result.pageSize;
     m_sourceSize = result.sourceSize;
+    m_crop = result.crop;
     m_prepared = result.smooth;
     m_preparedFile = path;
     return true;
 }
 
-ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sharpen, ImageEngine::Loading loading)
+PageView::PageSource PageView::readSource(const QString& path, bool crop)
 {
-    // Corrections look at the whole picture before they change it, so they need it in memory.
+    PageSource page{path, ImageEngine::ReadSize(path), QMargins()};
+    if (crop)
+        page.crop = findCrop(path, page.size);
+    return page;
+}
+
+QMargins PageView::findCrop(const QString& path, QSize size)
+{
+    const QSize probe = sizeWithin(size, kCropProbePixels);
+    ImageEngine small;
+    small.LoadThumbnail(path, probe.width(), probe.height());
+    const QImage picture = small.toQImage();
+    return CropMargins::scaled(CropMargins::find(picture), picture.size(), size);
+}
+
+ImageEngine PageView::loadForDrawing(const PageSource& source, bool correct, bool sharpen, ImageEngine::Loading loading)
+{
     ImageEngine page;
-    page.LoadFile(path, correct || sharpen ? ImageEngine::Loading::InMemory : loading);
+    const QSize shown = source.shown();
+    const QSize held = qint64(shown.width()) * shown.height() > kOrdinaryPagePixels ? sizeWithin(shown, kHeldPagePixels)
+                                                                                   : shown;
+    if (held != shown) {
+        // Held whole at its own size it would take more memory than the program may: read at
+        // the largest size allowed.
+        page.LoadRegion(source.path, uncroppedDrawing(held, source.size, source.crop),
+                        onUncroppedDrawing(QRect(QPoint(0, 0), held), held, source.size, source.crop));
+    } else {
+        // Corrections look at the whole picture before they change it, so they need it in memory.
+        page.LoadFile(source.path, correct || sharpen ? ImageEngine::Loading::InMemory : loading);
+        if (!source.crop.isNull())
+            page.Crop(QRect(QPoint(source.crop.left(), source.crop.top()), shown));
+    }
     page.NormalizeColorDepth(0, 0, 0);
     if (correct)
         page.AutoCorrectColors();
@@ -192,14 +245,48 @@ ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sha
     return page;
 }
 
+QImage PageView::drawSmoothly(const PageSource& page, bool correct, bool sharpen, QSize size)
+{
+    // Read strictly first, so that a JPEG whose data ends early is not shown filled with grey;
+    // a file that only makes its decoder warn otherwise is read again as it always was.
+    try {
+        return loadForDrawing(page, correct, sharpen, ImageEngine::Loading::StreamedStrictly)
+            .toQImageScaled(size.width(), size.height(), true);
+    } catch (const Error& e) {
+        if (ImageEngine::isDataCutShort(e))
+            throw Error(e.number, QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n")
+                                      + e.description);
+    }
+    return loadForDrawing(page, correct, sharpen).toQImageScaled(size.width(), size.height(), true);
+}
+
+QImage PageView::loadDrawn(const PageSource& page, QSize drawn)
+{
+    return loadPart(page, drawn, QRect(QPoint(0, 0), drawn));
+}
+
+QImage PageView::loadPart(const PageSource& page, QSize drawn, const QRect& part)
+{
+    ImageEngine image;
+    image.LoadRegion(page.path, uncroppedDrawing(drawn, page.size, page.crop),
+                     onUncroppedDrawing(part, drawn, page.size, page.crop));
+    image.NormalizeColorDepth(0, 0, 0);
+    return image.toQImage();
+}
+
 void PageView::ShowPic(const QString& path)
 {
     m_prepared = QImage();
     if (!takePrefetched(path)) {
         // The header says the page's size; the pixels are read when it is drawn.
-        const ImageEngine page = loadForDrawing(path, false, false);
-        m_pageSize = QSize(page.Width(), page.Height());
-        m_sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+        const PageSource page = readSource(path, cropOn());
+        // An ordinary page is opened as it is drawn, so that a file that cannot be decoded
+        // leaves the page before on screen; a larger one is opened only in parts.
+        if (pixelCount(page.size) <= kOrdinaryPagePixels)
+            loadForDrawing(page, false, false);
+        m_pageSize = page.shown();
+        m_sourceSize = page.size;
+        m_crop = page.crop;
         m_pageImage.clear();
     }
     m_pinned = false;
@@ -212,12 +299,22 @@ void PageView::ShowSpread(const QString& left, const QString& right)
 {
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
-    ImageEngine joined = ImageEngine::sideBySide(loadForDrawing(left, correct, sharpen, ImageEngine::Loading::InMemory),
-                                                 loadForDrawing(right, correct, sharpen, ImageEngine::Loading::InMemory));
+    PageSource leftPage = readSource(left, false);
+    PageSource rightPage = readSource(right, false);
+    if (cropOn()) {
+        // Both pages lose the same share of each side, so the spread stays one picture.
+        const auto [leftCrop, rightCrop] = CropMargins::forSpread(findCrop(left, leftPage.size), leftPage.size,
+                                                                  findCrop(right, rightPage.size), rightPage.size);
+        leftPage.crop = leftCrop;
+        rightPage.crop = rightCrop;
+    }
+    ImageEngine joined = ImageEngine::sideBySide(loadForDrawing(leftPage, correct, sharpen, ImageEngine::Loading::InMemory),
+                                                 loadForDrawing(rightPage, correct, sharpen, ImageEngine::Loading::InMemory));
     m_prepared = QImage();
     m_pageImage = joined;
     m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
     m_sourceSize = m_pageSize;
+    m_crop = QMargins();
     // The joined picture exists nowhere else, so it stays in memory while it is shown.
     m_pinned = true;
     m_currentPageFile = left;
@@ -230,9 +327,8 @@ void PageView::ensurePageImage()
     if (!m_pageImage.isEmpty() || !hasPage())
         return;
     // This one serves every drawing until the page changes, so it is read whole.
-    m_pageImage = loadForDrawing(m_currentPageFile, isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening),
+    m_pageImage = loadForDrawing(currentSource(), isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening),
                                  ImageEngine::Loading::InMemory);
-    m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
 }
 
 ImageEngine& PageView::pageForChange()
@@ -243,14 +339,45 @@ ImageEngine& PageView::pageForChange()
     return m_pageImage;
 }
 
+// A page held only for a copy may be held reduced; the page is laid out at its own size
+// unless what is held is what is shown (turned, flipped, a spread).
 int PageView::pageWidth() const
 {
-    return m_pageImage.isEmpty() ? m_pageSize.width() : m_pageImage.Width();
+    return m_pinned && !m_pageImage.isEmpty() ? m_pageImage.Width() : m_pageSize.width();
 }
 
 int PageView::pageHeight() const
 {
-    return m_pageImage.isEmpty() ? m_pageSize.height() : m_pageImage.Height();
+    return m_pinned && !m_pageImage.isEmpty() ? m_pageImage.Height() : m_pageSize.height();
+}
+
+bool PageView::correctionsOn() const
+{
+    return isOn(m_inputs.colourCorrection) || isOn(m_inputs.sharpening);
+}
+
+bool PageView::cropOn() const
+{
+    return isOn(m_inputs.cropMargins);
+}
+
+QSize PageView::viewportPixels() const
+{
+    return devicePixels(QSizeF(width(), height()), devicePixelRatioF());
+}
+
+PageDrawing PageView::drawingFor(QSize device) const
+{
+    // A page held in memory (turned, flipped, a spread, corrected) is drawn from there, within
+    // the bound it was read at.
+    if (!hasPage() || m_pinned || correctionsOn() || !m_secondPageFile.isEmpty())
+        return PageDrawing::Whole;
+    return choosePageDrawing(m_sourceSize, device, viewportPixels());
+}
+
+PageDrawing PageView::pageDrawing() const
+{
+    return drawingFor(devicePixels(m_picture->size(), devicePixelRatioF()));
 }
 
 void PageView::resizeHandler()
@@ -279,9 +406,10 @@ void PageView::onResizeTimer()
 
 bool PageView::smoothDrawingStillFits() const
 {
-    return m_smoothDrawing && m_smoothDrawing->file == m_currentPageFile
-        && m_smoothDrawing->size == devicePixels(m_picture->size(), devicePixelRatioF())
-        && chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) == DrawMethod::Smooth;
+    const QSize device = devicePixels(m_picture->size(), devicePixelRatioF());
+    return m_smoothDrawing && m_smoothDrawing->file == m_currentPageFile && m_smoothDrawing->size == device
+        && (chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) == DrawMethod::Smooth
+            || drawingFor(device) == PageDrawing::Scaled);
 }
 
 void PageView::ResizePicture(Pass pass)
@@ -312,6 +440,7 @@ void PageView::ResizePicture(Pass pass)
     if (index > 1)
         ScrollApply(true, true);
     placePicture();
+    updateParts();
 }
 
 void PageView::placePicture()
@@ -351,26 +480,39 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
     // Laid out in logical pixels, drawn in the screen's own.
     const QSize device = devicePixels(QSizeF(w, h), devicePixelRatioF());
     const bool smooth = isOn(m_inputs.smoothScaling);
+    const PageDrawing drawing = drawingFor(device);
+    // Only a page decoded at the size drawn is never held whole: it has no plain stretch.
+    const bool scaled = drawing == PageDrawing::Scaled;
     // Any drawing supersedes a smooth one still on its way.
     supersedeDrawings();
     m_finalDrawnEarly = false;
+    if (drawing != PageDrawing::Parts)
+        forgetParts();
     try {
         if (!hasPage() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
+        } else if (drawing == PageDrawing::Parts) {
+            drawInParts(device);
         } else if (fastresize && drawPrepared(device.width(), device.height())) {
             m_finalDrawnEarly = true;
-        } else if (fastresize && m_pageChanged && chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth) {
+        } else if (fastresize && m_pageChanged && (scaled || chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth)) {
             // A new page: its smooth drawing starts at once and is the first one shown.
             m_lastMethod = DrawMethod::Smooth;
             startSmoothDraw(device.width(), device.height());
             m_finalDrawnEarly = true;
         } else {
-            m_lastMethod = chooseDrawMethod(zoom, fastresize, smooth);
-            if (m_lastMethod == DrawMethod::PlainStretch && fastresize && m_pageImage.isEmpty()
+            m_lastMethod = scaled ? (fastresize ? DrawMethod::PlainStretch : DrawMethod::Smooth)
+                                  : chooseDrawMethod(zoom, fastresize, smooth);
+            // A page held in memory and drawn far larger than the screen is stretched: a
+            // smooth drawing of it would cost more than the program may take.
+            if (m_lastMethod == DrawMethod::Smooth && !scaled && pixelCount(device) > drawingBudget(viewportPixels()))
+                m_lastMethod = DrawMethod::PlainStretch;
+            if (m_lastMethod == DrawMethod::PlainStretch && fastresize && (m_pageImage.isEmpty() || scaled)
                 && m_picture->hasPicture()) {
                 // The quick pass of a resize stretches what is on screen; the final pass follows.
                 m_picture->setStretched(m_picture->picture());
-            } else if (m_lastMethod == DrawMethod::Smooth) {
+            } else if (m_lastMethod == DrawMethod::Smooth || scaled) {
+                m_lastMethod = DrawMethod::Smooth;
                 startSmoothDraw(device.width(), device.height());
             } else {
                 ensurePageImage();
@@ -413,8 +555,11 @@ bool PageView::drawPrepared(int width, int height)
 void PageView::startSmoothDraw(int width, int height)
 {
     const quint64 generation = m_drawGeneration->load();
-    // A page kept in memory (turned, flipped) is drawn from there; any other from its file.
-    const ImageEngine kept = m_pageImage;
+    // A page kept in memory (turned, flipped) is drawn from there; any other from its file,
+    // a large one decoded straight at the size drawn.
+    const bool scaled = drawingFor(QSize(width, height)) == PageDrawing::Scaled;
+    const ImageEngine kept = scaled ? ImageEngine() : m_pageImage;
+    const PageSource page = currentSource();
     const QString path = m_currentPageFile;
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
@@ -424,7 +569,7 @@ void PageView::startSmoothDraw(int width, int height)
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
-        [self, kept, path, correct, sharpen, width, height, generation, live = m_drawGeneration,
+        [self, kept, page, scaled, correct, sharpen, width, height, generation, live = m_drawGeneration,
          decodes = m_decodesRun] {
             if (live->load() != generation)
                 return;
@@ -434,8 +579,12 @@ void PageView::startSmoothDraw(int width, int height)
             QString error;
             // Whatever fails is the drawing's failure: nothing may leave a pool thread.
             runCaught([&] {
-                const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
-                screen = source.toQImageScaled(width, height, true);
+                if (scaled) {
+                    screen = loadDrawn(page, QSize(width, height));
+                    return;
+                }
+                screen = kept.isEmpty() ? drawSmoothly(page, correct, sharpen, QSize(width, height))
+                                        : kept.toQImageScaled(width, height, true);
             }, [&](const Error& e) {
                 errorNumber = e.number;
                 error = e.description;
@@ -472,6 +621,156 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int er
     // Decoders leave their freed working memory scattered over the heap; hand it back now
     // that the page is drawn.
     malloc_trim(0);
+}
+
+void PageView::drawInParts(QSize device)
+{
+    m_lastMethod = DrawMethod::Smooth;
+    const bool samePage = m_standInFile == m_currentPageFile;
+    if (!samePage) {
+        // The page before stays until this one's stand-in or first part comes, or fails.
+        forgetParts();
+        requestStandIn(device);
+    } else if (m_partsDrawn != device) {
+        // The stand-in keeps the page's proportions at any size; the parts belong to one size.
+        const QImage standIn = m_picture->picture();
+        forgetParts(false);
+        if (!standIn.isNull())
+            m_picture->setStretched(standIn);
+    }
+    // The parts are asked for once the drawing is placed, where the reader will see it.
+    m_partsDrawn = device;
+}
+
+void PageView::requestStandIn(QSize device)
+{
+    m_standInFile = m_currentPageFile;
+    m_standInPending = true;
+    const quint64 generation = ++*m_standInGeneration;
+    const PageSource page = currentSource();
+    const QSize size = standInSize(device, viewportPixels());
+    QPointer<PageView> self(this);
+    // After the part on screen, which is what the reader looks at.
+    m_workers.start(
+        [self, page, size, generation, live = m_standInGeneration, decodes = m_decodesRun] {
+            if (live->load() != generation)
+                return;
+            ++*decodes;
+            QImage image;
+            int errorNumber = 0;
+            QString error;
+            runCaught([&] { image = loadDrawn(page, size); }, [&](const Error& e) {
+                errorNumber = e.number;
+                error = e.description;
+            });
+            malloc_trim(0);
+            runCaught([&] {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, image, errorNumber, error] {
+                        if (self)
+                            self->finishStandIn(generation, image, errorNumber, error);
+                    },
+                    Qt::QueuedConnection);
+            }, [](const Error&) {});
+        },
+        1);
+}
+
+void PageView::finishStandIn(quint64 generation, const QImage& image, int errorNumber, const QString& error)
+{
+    if (generation != m_standInGeneration->load())
+        return;
+    m_standInPending = false;
+    if (!error.isEmpty()) {
+        Q_EMIT drawingFailed(Error(errorNumber, error));
+        return;
+    }
+    m_picture->setStretched(image);
+    drawn();
+}
+
+QRect PageView::visiblePart() const
+{
+    const QRect logical = QRect(-m_picture->pos(), QSize(innerWidth(), innerHeight())) & m_picture->rect();
+    if (logical.isEmpty())
+        return {};
+    const double ratio = devicePixelRatioF();
+    const QPoint topLeft(int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio)));
+    const QPoint end(int(std::ceil((logical.x() + logical.width()) * ratio)),
+                     int(std::ceil((logical.y() + logical.height()) * ratio)));
+    return QRect(topLeft, end - QPoint(1, 1)) & QRect(QPoint(0, 0), m_partsDrawn);
+}
+
+void PageView::updateParts()
+{
+    if (m_partsDrawn.isEmpty() || !hasPage())
+        return;
+    const QRect visible = visiblePart();
+    if (visible.isEmpty() || !needsNewPart(visible, m_partWanted, m_partsDrawn))
+        return;
+    m_partWanted = partAround(visible, m_partsDrawn);
+    m_partPending = true;
+    const quint64 generation = ++*m_partGeneration;
+    const PageSource page = currentSource();
+    const QSize drawn = m_partsDrawn;
+    const QRect part = m_partWanted;
+    QPointer<PageView> self(this);
+    // Before anything else: the reader is looking at the place it is for.
+    m_workers.start(
+        [self, page, drawn, part, generation, live = m_partGeneration, decodes = m_decodesRun] {
+            if (live->load() != generation)
+                return;
+            ++*decodes;
+            QImage image;
+            int errorNumber = 0;
+            QString error;
+            runCaught([&] { image = loadPart(page, drawn, part); }, [&](const Error& e) {
+                errorNumber = e.number;
+                error = e.description;
+            });
+            malloc_trim(0);
+            runCaught([&] {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, part, image, errorNumber, error] {
+                        if (self)
+                            self->finishPart(generation, part, image, errorNumber, error);
+                    },
+                    Qt::QueuedConnection);
+            }, [](const Error&) {});
+        },
+        2);
+}
+
+void PageView::finishPart(quint64 generation, const QRect& part, const QImage& image, int errorNumber,
+                          const QString& error)
+{
+    if (generation != m_partGeneration->load())
+        return;   // the page, its size or the place on it changed meanwhile
+    m_partPending = false;
+    if (!error.isEmpty()) {
+        // Asked again only when the reader moves on.
+        Q_EMIT drawingFailed(Error(errorNumber, error));
+        return;
+    }
+    ++m_partsDecoded;
+    m_picture->setPart(image, QRect(part.topLeft(), image.size()));
+    drawn();
+}
+
+void PageView::forgetParts(bool standInToo)
+{
+    ++*m_partGeneration;
+    m_partPending = false;
+    m_partWanted = QRect();
+    m_partsDrawn = QSize();
+    m_picture->clearPart();
+    if (!standInToo)
+        return;
+    ++*m_standInGeneration;
+    m_standInPending = false;
+    m_standInFile.clear();
 }
 
 void PageView::supersedeDrawings()
@@ -530,6 +829,7 @@ void PageView::onScrollChange(int bar)
         m_picture->move(m_picture->x(), -value);
     else
         m_picture->move(-value, m_picture->y());
+    updateParts();
 }
 
 void PageView::dragTo(QPoint position)
@@ -566,6 +866,8 @@ void PageView::clearPage()
     m_pageImage.clear();
     m_pageSize = QSize();
     m_sourceSize = QSize();
+    m_crop = QMargins();
+    forgetParts();
     m_pinned = false;
     m_picture->clearPicture();
     m_picture->resize(30, 30);

@@ -2,12 +2,14 @@
 
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
+#include "view/PageParts.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QMargins>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +39,8 @@ public:
         std::function<bool()> smoothScaling;
         std::function<bool()> colourCorrection;
         std::function<bool()> sharpening;
+        // Uniform white or black borders are trimmed from each page before it is fitted.
+        std::function<bool()> cropMargins;
     };
 
     // The quick pass draws at once by plain stretching; the final one resamples smoothly when
@@ -71,14 +75,18 @@ public:
     // Back to the empty view of a closed comic.
     void clearPage();
 
-    // The page in memory at full size, read from its file when it was not kept: for what
-    // needs the whole picture (copy). pageForChange() also keeps it for the page's life
-    // (turns and flips).
+    // The page in memory, read from its file when it was not kept: for what needs the whole
+    // picture (copy, save, print). pageForChange() also keeps it for the page's life (turns
+    // and flips). A page of more than kOrdinaryPagePixels is read reduced to kHeldPagePixels,
+    // as large as memory allows; the view shows such a page from its file.
     void ensurePageImage();
     ImageEngine& pageForChange();
     // The page's size as drawn, and as its file has it (before any turn).
     QSize pageSize() const { return QSize(pageWidth(), pageHeight()); }
     QSize sourceSize() const { return m_sourceSize; }
+    // The borders trimmed from the page on screen, in its file's pixels (none when cropping
+    // is off or the page has no border to trim).
+    QMargins cropMargins() const { return m_crop; }
 
     QString currentPageFile() const { return m_currentPageFile; }
     // The other page of a spread on screen; empty for a single page.
@@ -103,6 +111,12 @@ public:
     // stale before its turn is dropped unread.
     int decodesRun() const { return m_decodesRun->load(); }
     bool isWorking() const { return m_workers.activeThreadCount() > 0; }
+    // How the page on screen is drawn for its size now, and, for a page drawn in parts, the
+    // part of the drawing (device pixels) asked for and whether it is still on its way.
+    PageDrawing pageDrawing() const;
+    QRect partWanted() const { return m_partWanted; }
+    bool isPartPending() const { return m_partPending || m_standInPending; }
+    int partsDecoded() const { return m_partsDecoded; }
 
 Q_SIGNALS:
     // A drawing of the page failed; the page on screen stays as it was.
@@ -136,8 +150,36 @@ private:
     void supersedeDrawings();
     int pageWidth() const;
     int pageHeight() const;
-    static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen,
+
+    // A page file as the view draws it: its size and the borders trimmed from it.
+    struct PageSource {
+        QString path;
+        QSize size;          // the file's own, turned as its orientation says
+        QMargins crop;
+        QSize shown() const { return croppedSize(size, crop); }
+    };
+    PageSource currentSource() const { return PageSource{m_currentPageFile, m_sourceSize, m_crop}; }
+    static PageSource readSource(const QString& path, bool crop);
+    static QMargins findCrop(const QString& path, QSize size);
+    static ImageEngine loadForDrawing(const PageSource& page, bool correct, bool sharpen,
                                       ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
+    // The smooth drawing of a page at size, from its file.
+    static QImage drawSmoothly(const PageSource& page, bool correct, bool sharpen, QSize size);
+    // The page (cropped) decoded straight at drawn, or only the part of that drawing.
+    static QImage loadDrawn(const PageSource& page, QSize drawn);
+    static QImage loadPart(const PageSource& page, QSize drawn, const QRect& part);
+
+    QSize viewportPixels() const;
+    PageDrawing drawingFor(QSize device) const;
+    bool correctionsOn() const;
+    bool cropOn() const;
+    QRect visiblePart() const;
+    void drawInParts(QSize device);
+    void requestStandIn(QSize device);
+    void updateParts();
+    void finishPart(quint64 generation, const QRect& part, const QImage& image, int errorNumber, const QString& error);
+    void finishStandIn(quint64 generation, const QImage& image, int errorNumber, const QString& error);
+    void forgetParts(bool standInToo = true);
 
     struct Prefetched {
         bool decoded = false;
@@ -146,8 +188,10 @@ private:
         QImage smooth;                       // its smooth drawing, when one was foreseen
         QDateTime modified;
         qint64 size = -1;
+        QMargins crop;
         bool colourCorrection = false;
         bool sharpening = false;
+        bool cropping = false;
     };
     bool takePrefetched(const QString& path);
 
@@ -198,6 +242,19 @@ private:
     };
     std::optional<SmoothDrawing> m_smoothDrawing;
     int m_smoothDrawsStarted = 0;
+
+    QMargins m_crop;
+    // A page drawn in parts: the drawing's size, the part asked for last, and the small copy
+    // standing in for the rest. Each has its own generation, so that a part or a stand-in
+    // asked for before the page, its size or the place on it changed is dropped.
+    QSize m_partsDrawn;
+    QRect m_partWanted;
+    QString m_standInFile;
+    bool m_partPending = false;
+    bool m_standInPending = false;
+    int m_partsDecoded = 0;
+    std::shared_ptr<std::atomic<quint64>> m_partGeneration = std::make_shared<std::atomic<quint64>>(0);
+    std::shared_ptr<std::atomic<quint64>> m_standInGeneration = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace strivela

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QPainter>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
@@ -69,6 +71,9 @@ private Q_SLOTS:
     void shutdownWritesOptionsAndPurges();
     void storedOptionsRestored();
     void qtDialogsSpeakEnglish();
+    void onePageComicsOfBadPicturesStayCalm_data();
+    void onePageComicsOfBadPicturesStayCalm();
+    void cropMarginsRedrawsThePageAndPersists();
 
 private:
     MainWindow* makeWindow();
@@ -642,6 +647,136 @@ void tst_MainWindow::qtDialogsSpeakEnglish()
     QCOMPARE(lookIn, QString("Перейти к:"));
     QCOMPARE(filesOfType, QString("Типы файлов:"));
     QCOMPARE(cancel, QString("Отмена"));
+}
+
+namespace {
+
+quint32 pngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian32(quint32 v)
+{
+    QByteArray b(4, 0);
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A PNG whose header claims a size, with no pixel data.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    const QByteArray chunk = "IHDR" + bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x02\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + bigEndian32(13) + chunk + bigEndian32(pngCrc(chunk));
+}
+
+// A JPEG whose frame header claims twice the height its data holds.
+QByteArray jpegClaimingTwiceTheHeight()
+{
+    QImage noise(320, 200, QImage::Format_RGB32);
+    quint32 seed = 11;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "JPG", 90);
+    const int sof = jpeg.indexOf("\xFF\xC0");
+    qToBigEndian<quint16>(400, jpeg.data() + sof + 5);
+    return jpeg;
+}
+
+} // namespace
+
+void tst_MainWindow::onePageComicsOfBadPicturesStayCalm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("png claims 1000000 x 1000000") << "P001.PNG" << pngClaiming(1000000, 1000000)
+                                                  << "Изображение 1000000 x 1000000 точек слишком велико для просмотра";
+    QTest::newRow("jpeg claims twice its height") << "P001.JPG" << jpegClaimingTwiceTheHeight()
+                                                  << "Данные изображения обрываются раньше, чем указывает его заголовок";
+    QTest::newRow("one good page") << "P001.JPG" << QByteArray() << QString();
+}
+
+// A comic of one page, whatever that page is: the keys that page through it do nothing
+// harmful, and a page that cannot be shown says why in the caption.
+void tst_MainWindow::onePageComicsOfBadPicturesStayCalm()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString folder = m_data.filePath(QStringLiteral("One page ") + QTest::currentDataTag());
+    QDir().mkpath(folder);
+    const QString page = folder + QLatin1Char('/') + name;
+    if (content.isEmpty()) {
+        QImage img(600, 900, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        QVERIFY(img.save(page, "JPG"));
+    } else {
+        QFile out(page);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), content.size());
+    }
+    MainWindow* w = makeWindow();
+    w->LoadArc(folder, true);
+    QCOMPARE(w->reader().pageCount(), 1);
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_Right})
+        QTest::keyClick(w->pageView()->picture(), key);
+    w->dispatch(Command::Next);
+    w->dispatch(Command::Prev);
+    if (reason.isEmpty()) {
+        QTRY_COMPARE(w->pageCaption()->toolTip(), QString("p001.jpg (600x900)"));
+        QCOMPARE(w->pageView()->currentPageFile(), page);
+        return;
+    }
+    QTRY_VERIFY2(w->pageCaption()->toolTip().contains(reason), qPrintable(w->pageCaption()->toolTip()));
+    QVERIFY(w->pageCaption()->toolTip().startsWith(name.toLower()));
+    QVERIFY(w->isVisible());
+}
+
+void tst_MainWindow::cropMarginsRedrawsThePageAndPersists()
+{
+    const QString folder = m_data.filePath(QStringLiteral("Framed"));
+    QDir().mkpath(folder);
+    QImage img(400, 600, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.fillRect(QRect(40, 60, 320, 480), QColor(40, 60, 150));
+    painter.end();
+    QVERIFY(img.save(folder + "/P001.PNG"));
+    MainWindow* w = makeWindow();
+    QVERIFY(!w->viewMenu()->mnuCropMargins->isChecked());
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageView()->pageSize(), QSize(400, 600));
+    w->viewMenu()->mnuCropMargins->setChecked(true);
+    const QSize cropped = w->pageView()->pageSize();
+    QVERIFY2(cropped.width() >= 320 && cropped.width() <= 323 && cropped.height() >= 480 && cropped.height() <= 483,
+             qPrintable(QString("%1x%2").arg(cropped.width()).arg(cropped.height())));
+    w->close();
+    m_fixture.closeWindow();
+    m_window = nullptr;
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
+        QCOMPARE(s.value("Strivela/cropmargins").toString(), QString("1"));
+    }
+    w = makeWindow();
+    QVERIFY(w->viewMenu()->mnuCropMargins->isChecked());
+    w->LoadArc(folder, true);
+    QCOMPARE(w->pageView()->pageSize(), cropped);
+    w->viewMenu()->mnuCropMargins->setChecked(false);
+    QCOMPARE(w->pageView()->pageSize(), QSize(400, 600));
 }
 
 QTEST_MAIN(tst_MainWindow)

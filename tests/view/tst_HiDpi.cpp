@@ -68,7 +68,7 @@ void tst_HiDpi::init()
 {
     m_view = new PageView(m_page);
     m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [] { return true; },
-                       [] { return false; }, [] { return false; }});
+                       [] { return false; }, [] { return false; }, [] { return false; }});
     m_view->resize(600, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));

@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
+#include "view/PageParts.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "view/cScrollBars.h"
@@ -7,6 +8,8 @@
 #include "support/FailingAllocation.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QtEndian>
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,10 +18,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 
 using namespace strivela;
+
+Q_DECLARE_METATYPE(QMargins)
 
 class tst_PageView : public QObject {
     Q_OBJECT
@@ -48,9 +55,23 @@ private Q_SLOTS:
     void pageDecodedAheadShowsItsFinalPictureAtOnce();
     void pageDecodedAheadForAnotherSizeIsDrawnAgain();
     void outOfMemoryEscapesRefreshPic();
+    void tallStripIsDrawnInPartsThatFollowTheScroll();
+    void stalePartsAreDropped();
+    void hugePageIsDecodedAtTheSizeDrawn();
+    void hugePageIsHeldReducedForACopy();
+    void badPictures_data();
+    void badPictures();
+    void cropMargins_data();
+    void cropMargins();
+    void spreadGetsTheSameCrop();
 
 private:
     QString makePage(const QString& name, int w, int h);
+    QString makeBands(const QString& name, int w, int h);
+    QString makeFramed(const QString& name, int w, int h, QMargins frame, QColor border);
+    QString writeFile(const QString& name, const QByteArray& content);
+    QRgb partPixelAt(QPoint drawn) const;
+    int verticalMax() const;
     void show(const QString& path);
     void settle();
     void sendWheel(QWidget* target, int delta);
@@ -61,7 +82,91 @@ private:
     int m_zoomIndex = 0;
     QString m_zoomText;
     bool m_smooth = true;
+    bool m_crop = false;
 };
+
+namespace {
+
+// Rows of the tall strip come in bands of this many, each of its own colour.
+constexpr int kBandRows = 1000;
+
+QRgb bandColour(int band)
+{
+    return qRgb((band * 37 + 20) % 256, (band * 91 + 40) % 256, (band * 53 + 60) % 256);
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 6)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, 0);
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A PNG signature and a well-formed header chunk claiming a size, and no pixel data.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    const QByteArray chunk = "IHDR" + be32(width) + be32(height) + QByteArray("\x08\x02\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + be32(13) + chunk + be32(crc32(chunk));
+}
+
+// A real JPEG of noise whose frame header is made to claim another size.
+QByteArray jpegClaiming(quint16 width, quint16 height)
+{
+    QImage noise(300, 200, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "JPG", 90);
+    const int sof = jpeg.indexOf("\xFF\xC0");
+    qToBigEndian<quint16>(height, jpeg.data() + sof + 5);
+    qToBigEndian<quint16>(width, jpeg.data() + sof + 7);
+    return jpeg;
+}
+
+// The process's peak resident memory in KiB; resetPeak() makes the present size the peak.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+qint64 memoryKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
 
 void tst_PageView::initTestCase()
 {
@@ -86,9 +191,10 @@ void tst_PageView::init()
     m_zoomIndex = 0;
     m_zoomText = QStringLiteral("По ширине");
     m_smooth = true;
+    m_crop = false;
     m_view = new PageView(m_page);
     m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
-                       [] { return false; }, [] { return false; }});
+                       [] { return false; }, [] { return false; }, [this] { return m_crop; }});
     m_view->resize(600, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
@@ -498,6 +604,279 @@ void tst_PageView::outOfMemoryEscapesRefreshPic()
     // The next drawing works again.
     m_view->RefreshPic(false, true);
     QCOMPARE(failures.size(), 1);
+}
+
+QString tst_PageView::makeBands(const QString& name, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        std::fill(line, line + w, bandColour(y / kBandRows));
+    }
+    const QString path = m_dir.filePath(name);
+    if (!QFile::exists(path))
+        img.save(path);
+    return path;
+}
+
+// A page of one dark colour framed by a border of another.
+QString tst_PageView::makeFramed(const QString& name, int w, int h, QMargins frame, QColor border)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(border);
+    QPainter p(&img);
+    p.fillRect(QRect(QPoint(frame.left(), frame.top()), QPoint(w - 1 - frame.right(), h - 1 - frame.bottom())),
+               QColor(40, 60, 150));
+    p.end();
+    const QString path = m_dir.filePath(name);
+    img.save(path);
+    return path;
+}
+
+QString tst_PageView::writeFile(const QString& name, const QByteArray& content)
+{
+    const QString path = m_dir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+// A pixel of the part on screen, at a place on the whole drawing.
+QRgb tst_PageView::partPixelAt(QPoint drawn) const
+{
+    return m_view->picture()->part().pixel(drawn - m_view->picture()->partArea().topLeft());
+}
+
+int tst_PageView::verticalMax() const
+{
+    return m_view->scrollBars()->Max(cScrollBars::Vertical);
+}
+
+void tst_PageView::tallStripIsDrawnInPartsThatFollowTheScroll()
+{
+    const int sourceHeight = 20 * kBandRows;
+    show(makeBands("strip.png", 300, sourceHeight));
+    QCOMPARE(int(m_view->pageDrawing()), int(PageDrawing::Parts));
+    const QSize drawn = m_view->picture()->size();
+    QCOMPARE(drawn.width(), 600 - 2 - m_view->scrollBarWidth());
+    QCOMPARE(drawn.height(), qRound(drawn.width() * sourceHeight / 300.0));
+    QTRY_VERIFY(!m_view->isPartPending() && m_view->picture()->hasPart());
+    // The page is never held: a part of a few screens and a stand-in no larger than one.
+    QVERIFY(m_page.isEmpty());
+    const qint64 screen = 600 * 400;
+    const QSize part = m_view->picture()->part().size();
+    QVERIFY(qint64(part.width()) * part.height() <= 4 * screen);
+    QVERIFY(m_view->picture()->isStretched());
+    const QSize standIn = m_view->picture()->picture().size();
+    QVERIFY(qint64(standIn.width()) * standIn.height() <= screen);
+    QVERIFY(near(partPixelAt(QPoint(drawn.width() / 2, 200)), bandColour(0)));
+
+    // Scrolled into band 13, then to the end: the part follows to each place.
+    for (const int band : {13, 19}) {
+        const int row = band * kBandRows + kBandRows / 2;
+        const int centre = int(qint64(row) * drawn.height() / sourceHeight);
+        m_view->scrollBars()->setValue(cScrollBars::Vertical, qMin(verticalMax(), centre - 200));
+        const int top = -m_view->picture()->y();
+        QVERIFY(top > 0);
+        QTRY_VERIFY(!m_view->isPartPending());
+        QVERIFY(m_view->picture()->partArea().contains(QRect(0, top, drawn.width(), 400)));
+        QVERIFY(near(partPixelAt(QPoint(drawn.width() / 2, top + 200)), bandColour(band)));
+    }
+}
+
+void tst_PageView::stalePartsAreDropped()
+{
+    show(makeBands("strip.png", 300, 20 * kBandRows));
+    QTRY_VERIFY(!m_view->isPartPending() && m_view->picture()->hasPart());
+    const int before = m_view->decodesRun();
+    // Places passed over before the worker got to them are never read.
+    for (const int place : {5000, 10000, 15000, 20000, 25000})
+        m_view->scrollBars()->setValue(cScrollBars::Vertical, place);
+    QTRY_VERIFY(!m_view->isPartPending() && !m_view->isWorking());
+    QCoreApplication::processEvents();
+    QVERIFY2(m_view->decodesRun() - before <= 2, qPrintable(QString::number(m_view->decodesRun() - before)));
+    QVERIFY(m_view->picture()->partArea().contains(QRect(0, 25000, m_view->picture()->width(), 400)));
+}
+
+void tst_PageView::hugePageIsDecodedAtTheSizeDrawn()
+{
+    // 10 million pixels: more than an ordinary page may cost.
+    const QString path = makePage("huge.png", 4000, 2500);
+    m_zoomIndex = 1;
+    m_zoomText = QStringLiteral("Целиком");
+    show(path);
+    QCOMPARE(int(m_view->pageDrawing()), int(PageDrawing::Scaled));
+    settle();
+    QCOMPARE(m_view->picture()->size(), QSize(600, 375));
+    QCOMPARE(m_view->picture()->picture().size(), QSize(600, 375));
+    QVERIFY(!m_view->picture()->isStretched());
+    QVERIFY(m_page.isEmpty());
+    QCOMPARE(m_view->pageSize(), QSize(4000, 2500));
+    QVERIFY(near(m_view->picture()->picture().pixel(100, 80), qRgb(255, 0, 0)));
+    QVERIFY(near(m_view->picture()->picture().pixel(500, 300), qRgb(255, 255, 255)));
+
+    // At 100 %, the page's own pixels around the place on screen.
+    m_zoomIndex = 4;
+    m_zoomText = QStringLiteral("100 %");
+    show(path);
+    QCOMPARE(m_view->picture()->size(), QSize(4000, 2500));
+    QCOMPARE(int(m_view->pageDrawing()), int(PageDrawing::Parts));
+    QTRY_VERIFY(!m_view->isPartPending() && m_view->picture()->hasPart());
+    QCOMPARE(partPixelAt(QPoint(10, 10)), qRgb(255, 0, 0));
+    m_view->scrollBars()->setValue(cScrollBars::Horizontal, 1800);
+    m_view->scrollBars()->setValue(cScrollBars::Vertical, 1100);
+    QTRY_VERIFY(!m_view->isPartPending());
+    QVERIFY(m_view->picture()->partArea().contains(QRect(1800, 1100, 300, 200)));
+    QCOMPARE(partPixelAt(QPoint(1999, 1249)), qRgb(255, 0, 0));
+    QCOMPARE(partPixelAt(QPoint(2000, 1249)), qRgb(255, 255, 255));
+    QCOMPARE(partPixelAt(QPoint(1999, 1250)), qRgb(255, 255, 255));
+    QVERIFY(m_page.isEmpty());
+}
+
+void tst_PageView::hugePageIsHeldReducedForACopy()
+{
+    show(makePage("huge.png", 4000, 2500));
+    settle();
+    m_view->ensurePageImage();
+    QVERIFY(!m_page.isEmpty());
+    QVERIFY(qint64(m_page.Width()) * m_page.Height() <= kHeldPagePixels);
+    QVERIFY(qint64(m_page.Width()) * m_page.Height() > kHeldPagePixels * 99 / 100);
+    QVERIFY(qAbs(m_page.Width() * 2500 / 4000 - m_page.Height()) <= 1);
+    // The page is still laid out and drawn at its own size.
+    QCOMPARE(m_view->pageSize(), QSize(4000, 2500));
+    QCOMPARE(int(m_view->pageDrawing()), int(PageDrawing::Scaled));
+}
+
+void tst_PageView::badPictures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refusedAtOnce");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("png claims 1000000 x 1000000")
+        << pngHeaderOnly(1000000, 1000000) << "claims.png" << true << int(ImageEngine::ErrorTooLarge)
+        << QStringLiteral("Изображение 1000000 x 1000000 точек слишком велико для просмотра");
+    QTest::newRow("png claims 20000 x 20000, with no data")
+        << pngHeaderOnly(20000, 20000) << "empty.png" << true << int(ImageEngine::ErrorDecode)
+        << QStringLiteral("Изображение не декодируется");
+    QTest::newRow("jpeg claims 6000 x 6000") << jpegClaiming(6000, 6000) << "claims6000.jpg" << false
+                                            << int(ImageEngine::ErrorDecode)
+                                            << QStringLiteral("Данные изображения обрываются");
+    QTest::newRow("jpeg claims twice as high") << jpegClaiming(300, 400) << "claims400.jpg" << false
+                                               << int(ImageEngine::ErrorDecode)
+                                               << QStringLiteral("Данные изображения обрываются");
+}
+
+// Each is a calm failure: an error the caption shows, the page before left on screen, and no
+// more memory taken than a few screens.
+void tst_PageView::badPictures()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(bool, refusedAtOnce);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    const QString good = makePage("good.png", 300, 200);
+    show(good);
+    settle();
+    const QImage shown = m_view->picture()->picture();
+    QList<Error> failures;
+    connect(m_view, &PageView::drawingFailed, this, [&failures](const Error& e) { failures << e; });
+    const QString path = writeFile(name, content);
+    QVERIFY(!path.isEmpty());
+    const bool measured = resetPeak();
+    const qint64 before = memoryKiB("VmRSS:");
+    if (refusedAtOnce) {
+        try {
+            m_view->ShowPic(path);
+            QFAIL("the picture was accepted");
+        } catch (const Error& e) {
+            failures << e;
+        }
+        QCOMPARE(m_view->currentPageFile(), good);
+    } else {
+        show(path);
+        QTRY_VERIFY(!failures.isEmpty());
+        QTRY_VERIFY(!m_view->isPartPending() && !m_view->isSmoothDrawPending() && !m_view->isWorking());
+    }
+    for (const Error& e : failures) {
+        QCOMPARE(e.number, number);
+        QVERIFY2(e.description.contains(reason), qPrintable(e.description));
+        QVERIFY(!e.description.isEmpty());
+    }
+    QCOMPARE(m_view->picture()->picture(), shown);
+#if !defined(__SANITIZE_ADDRESS__)
+    if (measured)
+        QVERIFY2(memoryKiB("VmHWM:") - before < 64 * 1024, qPrintable(QString::number(memoryKiB("VmHWM:") - before)));
+#endif
+}
+
+void tst_PageView::cropMargins_data()
+{
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QColor>("border");
+    QTest::addColumn<bool>("crop");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("white border, cropped") << QMargins(40, 60, 40, 60) << QColor(Qt::white) << true << QSize(320, 480);
+    QTest::newRow("black border, cropped") << QMargins(20, 30, 60, 90) << QColor(Qt::black) << true << QSize(320, 480);
+    QTest::newRow("white border, crop off") << QMargins(40, 60, 40, 60) << QColor(Qt::white) << false << QSize(400, 600);
+    QTest::newRow("picture to the top edge") << QMargins(40, 0, 40, 60) << QColor(Qt::white) << true << QSize(400, 600);
+    QTest::newRow("border past half the width") << QMargins(120, 60, 120, 60) << QColor(Qt::white) << true
+                                                << QSize(400, 480);
+}
+
+// The page is fitted without its border: the drawing's edges are the picture's own colour.
+void tst_PageView::cropMargins()
+{
+    QFETCH(QMargins, frame);
+    QFETCH(QColor, border);
+    QFETCH(bool, crop);
+    QFETCH(QSize, shown);
+    m_crop = crop;
+    m_zoomIndex = 1;
+    m_zoomText = QStringLiteral("Целиком");
+    show(makeFramed(QStringLiteral("framed%1%2.png").arg(frame.left()).arg(frame.top()), 400, 600, frame, border));
+    settle();
+    // Found on a small copy and rounded so that less is cropped, never more.
+    const QSize size = m_view->pageSize();
+    QVERIFY2(size.width() >= shown.width() && size.width() <= shown.width() + 3, qPrintable(QString::number(size.width())));
+    QVERIFY2(size.height() >= shown.height() && size.height() <= shown.height() + 3,
+             qPrintable(QString::number(size.height())));
+    const QImage drawn = m_view->picture()->picture();
+    QCOMPARE(drawn.size(), m_view->picture()->size());
+    const QRgb inside = qRgb(40, 60, 150);
+    // The picture's own colour at an edge: it ran there, or its border was cropped.
+    const bool topInside = frame.top() == 0 || shown.height() < 600;
+    const bool leftInside = frame.left() == 0 || shown.width() < 400;
+    QCOMPARE(near(drawn.pixel(drawn.width() / 2, 1), inside, 30), topInside);
+    QCOMPARE(near(drawn.pixel(1, drawn.height() / 2), inside, 30), leftInside);
+    QVERIFY(near(drawn.pixel(drawn.width() / 2, drawn.height() / 2), inside, 30));
+}
+
+void tst_PageView::spreadGetsTheSameCrop()
+{
+    m_zoomIndex = 1;
+    m_zoomText = QStringLiteral("Целиком");
+    const QString left = makeFramed("left.png", 400, 600, QMargins(40, 60, 40, 60), Qt::white);
+    const QString right = makeFramed("right.png", 400, 600, QMargins(80, 120, 80, 120), Qt::white);
+    m_view->ShowSpread(left, right);
+    QCOMPARE(m_view->sourceSize(), QSize(800, 600));
+    m_crop = true;
+    m_view->ShowSpread(left, right);
+    // Each side loses the smaller share of the two: a tenth of each page.
+    const QSize joined = m_view->sourceSize();
+    QVERIFY2(joined.width() >= 640 && joined.width() <= 646, qPrintable(QString::number(joined.width())));
+    QVERIFY2(joined.height() >= 480 && joined.height() <= 483, qPrintable(QString::number(joined.height())));
+    m_view->forgetLastSize();
+    m_view->resizeHandler();
+    settle();
+    // The right page keeps the part of its border the left page has not.
+    const QImage drawn = m_view->picture()->picture();
+    const int y = drawn.height() / 2;
+    QVERIFY(near(drawn.pixel(1, y), qRgb(40, 60, 150), 30));
+    QVERIFY(near(drawn.pixel(drawn.width() - 2, y), qRgb(255, 255, 255), 30));
 }
 
 QTEST_MAIN(tst_PageView)
