@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loading/ComicSession.h"
+#include "loading/DjvuBook.h"
 #include "loading/PageList.h"
 #include "loading/WorkFolder.h"
 
@@ -16,6 +17,7 @@ struct ComicState {
     QString sourcePath;      // as opened; a folder ends with "/"; empty when none is open
     std::unique_ptr<WorkFolder> workFolder;   // none while a plain folder is open
     std::unique_ptr<ComicSession> session;    // an archive being unpacked into the work folder
+    std::unique_ptr<DjvuBook> djvu;           // a DjVu book: pages from the document, imported behind
     bool isExtendedFormat = false;
     PageList pages;
 

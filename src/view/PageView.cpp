@@ -132,7 +132,8 @@ void PageView::prefetch(const QString& path)
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
     // Below the page on screen: its smooth drawing goes first when both wait.
-    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen, decodes = m_decodesRun] {
+    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, correct, sharpen, decodes = m_decodesRun,
+                                                   source = m_pageSource] {
         ++*decodes;
         Prefetched result;
         const QFileInfo info(path);
@@ -141,11 +142,20 @@ void PageView::prefetch(const QString& path)
         result.colourCorrection = correct;
         result.sharpening = sharpen;
         try {
-            ImageEngine page = loadForDrawing(path, correct, sharpen);
-            result.pageSize = QSize(page.Width(), page.Height());
-            result.sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
-            if (const auto size = smoothDrawingSize(view, page.Width(), page.Height()))
-                result.smooth = page.toQImageScaled(size->width(), size->height(), true);
+            // A page drawn by its source is drawn straight at the size it will be shown.
+            const std::optional<QSize> own = sourcePageSize(source.get(), path);
+            const std::optional<QSize> drawn = own ? smoothDrawingSize(view, own->width(), own->height()) : std::nullopt;
+            if (!own || drawn) {
+                const ImageEngine page = loadForDrawing(path, correct, sharpen, ImageEngine::Loading::Streamed,
+                                                        source.get(), drawn.value_or(QSize()));
+                result.pageSize = own.value_or(QSize(page.Width(), page.Height()));
+                result.sourceSize = own.value_or(QSize(page.SourceWidth(), page.SourceHeight()));
+                if (const auto size = smoothDrawingSize(view, result.pageSize.width(), result.pageSize.height()))
+                    result.smooth = page.toQImageScaled(size->width(), size->height(), true);
+            } else {
+                result.pageSize = *own;
+                result.sourceSize = *own;
+            }
             result.decoded = true;
         } catch (...) {
             // ShowPic reads the file again itself and reports what went wrong.
@@ -179,11 +189,25 @@ bool PageView::takePrefetched(const QString& path)
     return true;
 }
 
-ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sharpen, ImageEngine::Loading loading)
+std::optional<QSize> PageView::sourcePageSize(PageSource* source, const QString& path)
 {
-    // Corrections look at the whole picture before they change it, so they need it in memory.
+    const int page = source ? source->pageOf(path) : -1;
+    if (page < 0)
+        return std::nullopt;
+    return source->pageSize(page);
+}
+
+ImageEngine PageView::loadForDrawing(const QString& path, bool correct, bool sharpen, ImageEngine::Loading loading,
+                                     PageSource* source, const QSize& drawnSize)
+{
     ImageEngine page;
-    page.LoadFile(path, correct || sharpen ? ImageEngine::Loading::InMemory : loading);
+    if (const int drawnPage = source ? source->pageOf(path) : -1; drawnPage >= 0) {
+        // Drawn by its document at the size shown, as a document viewer draws its pages.
+        page.LoadDrawn(source->renderAt(drawnPage, drawnSize), source->pageSize(drawnPage));
+    } else {
+        // Corrections look at the whole picture before they change it, so they need it in memory.
+        page.LoadFile(path, correct || sharpen ? ImageEngine::Loading::InMemory : loading);
+    }
     page.NormalizeColorDepth(0, 0, 0);
     if (correct)
         page.AutoCorrectColors();
@@ -196,10 +220,15 @@ void PageView::ShowPic(const QString& path)
 {
     m_prepared = QImage();
     if (!takePrefetched(path)) {
-        // The header says the page's size; the pixels are read when it is drawn.
-        const ImageEngine page = loadForDrawing(path, false, false);
-        m_pageSize = QSize(page.Width(), page.Height());
-        m_sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+        if (const std::optional<QSize> own = sourcePageSize(m_pageSource.get(), path)) {
+            m_pageSize = *own;
+            m_sourceSize = *own;
+        } else {
+            // The header says the page's size; the pixels are read when it is drawn.
+            const ImageEngine page = loadForDrawing(path, false, false);
+            m_pageSize = QSize(page.Width(), page.Height());
+            m_sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
+        }
         m_pageImage.clear();
     }
     m_pinned = false;
@@ -212,8 +241,10 @@ void PageView::ShowSpread(const QString& left, const QString& right)
 {
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
-    ImageEngine joined = ImageEngine::sideBySide(loadForDrawing(left, correct, sharpen, ImageEngine::Loading::InMemory),
-                                                 loadForDrawing(right, correct, sharpen, ImageEngine::Loading::InMemory));
+    const auto load = [&](const QString& path) {
+        return loadForDrawing(path, correct, sharpen, ImageEngine::Loading::InMemory, m_pageSource.get());
+    };
+    ImageEngine joined = ImageEngine::sideBySide(load(left), load(right));
     m_prepared = QImage();
     m_pageImage = joined;
     m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
@@ -231,7 +262,7 @@ void PageView::ensurePageImage()
         return;
     // This one serves every drawing until the page changes, so it is read whole.
     m_pageImage = loadForDrawing(m_currentPageFile, isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening),
-                                 ImageEngine::Loading::InMemory);
+                                 ImageEngine::Loading::InMemory, m_pageSource.get());
     m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
 }
 
@@ -425,7 +456,7 @@ void PageView::startSmoothDraw(int width, int height)
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
         [self, kept, path, correct, sharpen, width, height, generation, live = m_drawGeneration,
-         decodes = m_decodesRun] {
+         decodes = m_decodesRun, pageSource = m_pageSource] {
             if (live->load() != generation)
                 return;
             ++*decodes;
@@ -434,7 +465,10 @@ void PageView::startSmoothDraw(int width, int height)
             QString error;
             // Whatever fails is the drawing's failure: nothing may leave a pool thread.
             runCaught([&] {
-                const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
+                const ImageEngine source = kept.isEmpty()
+                    ? loadForDrawing(path, correct, sharpen, ImageEngine::Loading::Streamed, pageSource.get(),
+                                     QSize(width, height))
+                    : kept;
                 screen = source.toQImageScaled(width, height, true);
             }, [&](const Error& e) {
                 errorNumber = e.number;
@@ -564,6 +598,7 @@ void PageView::clearPage()
     m_prefetchJob.cancel();
     supersedeDrawings();
     m_pageImage.clear();
+    m_pageSource.reset();
     m_pageSize = QSize();
     m_sourceSize = QSize();
     m_pinned = false;

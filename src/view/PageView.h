@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
+#include "loading/PageSource.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
@@ -47,6 +48,9 @@ public:
     ~PageView() override;
 
     void setInputs(Inputs inputs);
+    // Pages whose files this source stands for are drawn by it at the size shown (a DjVu
+    // book's pages), whether their files exist or not; none for a comic of page files.
+    void setPageSource(std::shared_ptr<PageSource> source) { m_pageSource = std::move(source); }
 
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
@@ -136,8 +140,12 @@ private:
     void supersedeDrawings();
     int pageWidth() const;
     int pageHeight() const;
+    // drawnSize is the size a page source draws the page at (its own size when not valid).
     static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen,
-                                      ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
+                                      ImageEngine::Loading loading = ImageEngine::Loading::Streamed,
+                                      PageSource* source = nullptr, const QSize& drawnSize = QSize());
+    // The own size of a page drawn by the source; none for a page read from its file.
+    static std::optional<QSize> sourcePageSize(PageSource* source, const QString& path);
 
     struct Prefetched {
         bool decoded = false;
@@ -152,6 +160,7 @@ private:
     bool takePrefetched(const QString& path);
 
     ImageEngine& m_pageImage;
+    std::shared_ptr<PageSource> m_pageSource;
     // Decoding and resampling of pages run here, apart from the thumbnails' threads, so a
     // page never queues behind them; the page on screen goes before the pages ahead.
     QThreadPool m_workers;
