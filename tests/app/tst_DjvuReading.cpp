@@ -109,6 +109,12 @@ void tst_DjvuReading::pageTheImportHasNotReachedIsDrawnFromTheBook()
     const QString last = folder + "/00080.png";
     QVERIFY2(!QFile::exists(last), "the import reached the last page before it was cancelled");
     QVERIFY(m_window->comic().isOpen());
+    // A save of the book takes the pages written before the import stopped.
+    const QStringList written = QDir(folder).entryList({"*.png"}, QDir::Files, QDir::Name);
+    QStringList toSave;
+    for (const QString& name : written)
+        toSave << folder + "/" + name;
+    QCOMPARE(m_window->comic().pageFilesToSave(), toSave);
 
     m_window->pageBox()->setCurrentIndex(kPages - 1);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("00080.png (850x1100)"));

@@ -510,6 +510,8 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     QCOMPARE(m_window->currentPageFile(), folder + "/00001.png");
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 60000);
     QCOMPARE(QDir(folder).entryList({"*.png"}, QDir::Files).size(), 12);
+    QCOMPARE(m_window->comic().pageFilesToSave().size(), 12);
+    QCOMPARE(m_window->comic().pageFilesToSave().last(), folder + "/00012.png");
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(m_window->windowTitle(), "book.djvu - " + m_window->baseCaption());
     m_window->CloseComix();
