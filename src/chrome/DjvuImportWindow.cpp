@@ -103,6 +103,8 @@ DjvuImportWindow* DjvuImportWindow::showProgress(DjvuImport& import, QWidget* ow
     auto* window = new DjvuImportWindow(import, owner);
     window->setModal(false);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The keys keep turning the book's pages while the window is up.
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
     // Its failure is told by the book's owner, which hears it from the import itself.
     connect(&import, &DjvuImport::finished, window, &QWidget::close);
     connect(&import, &QObject::destroyed, window, [window] {
