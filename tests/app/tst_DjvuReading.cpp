@@ -121,12 +121,11 @@ void tst_DjvuReading::pageTheImportHasNotReachedIsDrawnFromTheBook()
     QCOMPARE(m_window->currentPageFile(), last);
     // Drawn at the size shown, with the block that marks page 80 and not the one of page 1.
     const QSize page(850, 1100);
-    QTRY_VERIFY(m_window->pageView()->picture()->hasPicture()
-                && m_window->pageView()->picture()->picture().size() != page);
-    const QImage shown = m_window->pageView()->picture()->picture();
-    QCOMPARE(shown.size(), m_window->pageView()->picture()->size());
-    QVERIFY(greyAt(shown, page, markOf(kPages)) < 100);
-    QVERIFY(greyAt(shown, page, markOf(1)) > 200);
+    // The page before may be stretched on screen until the drawing of this one arrives.
+    const auto shown = [this] { return m_window->pageView()->picture()->picture(); };
+    QTRY_VERIFY(!shown().isNull() && shown().size() != page && greyAt(shown(), page, markOf(kPages)) < 100);
+    QCOMPARE(shown().size(), m_window->pageView()->picture()->size());
+    QVERIFY(greyAt(shown(), page, markOf(1)) > 200);
     QVERIFY(!QFile::exists(last));
 
     // Its thumbnail is drawn from the book as well.
