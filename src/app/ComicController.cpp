@@ -122,6 +122,7 @@ void ComicController::onListed()
 {
     clearPageBox();
     m_c.view->forgetLastFile();
+    m_c.view->setPageSource(m_reader.pageSource());
     m_c.strip->prepareForComic();
     QStringList entries;
     entries.reserve(m_reader.pageCount());

@@ -222,8 +222,7 @@ void CommandHandlers::saveAs()
     source.sourcePath = comic.sourcePath;
     source.isExtendedFormat = comic.isExtendedFormat;
     source.correctColours = m_host.mainBar()->isPressed(Command::ColourCorrection);
-    for (int i = 0; i < comic.pages.count(); ++i)
-        source.pageFiles << comic.pageFile(i);
+    source.pageFiles = comic.pageFilesToSave();
     QSettings settings = openSettings();
     SaveCommands::SaveComix(m_host.dialogParent(), source, m_host.saveUi(settings));
 }

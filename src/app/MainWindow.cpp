@@ -81,9 +81,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildComicLife()
 {
-    m_reader.setDjvuImporter([this](const QString& book, const QString& folder, const std::function<void()>& firstPage) {
-        return DjvuImportWindow::importBook(book, folder, this, firstPage);
-    });
+    m_reader.setDjvuImportShown([this](DjvuImport& import) { DjvuImportWindow::showProgress(import, this); });
     ComicController::Window window;
     window.opened = [this](const QString& path, const QString& title) { comicOpened(path, title); };
     window.closed = [this] { comicClosed(); };

@@ -118,6 +118,7 @@ public:
     bool isExtendedFormat() const override { return m_reader.isExtendedFormat(); }
     bool isPageReady(int page) const override { return m_reader.isPageReady(page); }
     bool isComicOpen() const override { return m_reader.pageCount() > 0; }
+    std::shared_ptr<PageSource> pageSource() const override { return m_reader.pageSource(); }
     // The page file on screen; empty when none.
     QString currentPageFile() const override { return m_comicLife->shownPageFile(); }
     void ShowPic(const QString& path) override { m_comicLife->ShowPic(path); }

@@ -13,19 +13,19 @@ namespace strivela {
 
 DjvuImportWindow::DjvuImportWindow(DjvuImport& import, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_import(import)
+    , m_import(&import)
 {
     setWindowTitle(QStringLiteral("Импорт DjVu-формата (DjVuLibre)"));
     setModal(true);
     buildLayout();
     // What goes wrong in these slots is what the import ends with; nothing reaches the
     // window's event loop.
-    connect(&m_import, &DjvuImport::pageWritten, this, [this](int page, int count) {
+    connect(&import, &DjvuImport::pageWritten, this, [this](int page, int count) {
         runCaught([&] { showPage(page, count); }, [this](const Error& e) { noteFailure(e); });
     });
-    connect(&m_import, &DjvuImport::failed, this,
+    connect(&import, &DjvuImport::failed, this,
             [this](int number, const QString& description) { noteFailure(Error(number, description)); });
-    connect(&m_import, &DjvuImport::finished, this, [this] {
+    connect(&import, &DjvuImport::finished, this, [this] {
         m_finished = true;
         runCaught([this] { accept(); }, [this](const Error& e) { noteFailure(e); });
     });
@@ -94,7 +94,27 @@ void DjvuImportWindow::reject()
         return;
     }
     m_cancel->setEnabled(false);
-    m_import.cancel();
+    if (m_import)
+        m_import->cancel();
+}
+
+DjvuImportWindow* DjvuImportWindow::showProgress(DjvuImport& import, QWidget* owner)
+{
+    auto* window = new DjvuImportWindow(import, owner);
+    window->setModal(false);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The keys keep turning the book's pages while the window is up.
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Its failure is told by the book's owner, which hears it from the import itself.
+    connect(&import, &DjvuImport::finished, window, &QWidget::close);
+    connect(&import, &QObject::destroyed, window, [window] {
+        window->m_finished = true;
+        window->close();
+    });
+    if (owner)
+        window->move(owner->geometry().center() - window->rect().center());
+    window->show();
+    return window;
 }
 
 std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QString& workFolder, QWidget* owner,

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,11 @@ public:
     static std::optional<Error> importBook(const QString& path, const QString& workFolder, QWidget* owner,
                                            const std::function<void()>& firstPage = {});
 
+    // Shows the progress of an import that runs on while its book is read: a window over
+    // owner that leaves the book's pages free to turn. It closes itself when the import ends
+    // or is deleted.
+    static DjvuImportWindow* showProgress(DjvuImport& import, QWidget* owner);
+
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* pageLabel() const { return m_pageLabel; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -43,7 +49,8 @@ private:
     void buildLayout();
     void showPage(int page, int count);
 
-    DjvuImport& m_import;
+    // Gone when the comic closes during the import; the window then goes too.
+    QPointer<DjvuImport> m_import;
     QProgressBar* m_progress = nullptr;
     QLabel* m_pageLabel = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -200,6 +200,30 @@ void ImageEngine::LoadThumbnail(const QString& path, int width, int height)
     m_sourceHeight = loaded.sourceHeight;
 }
 
+void ImageEngine::LoadDrawn(const QImage& drawn, const QSize& sourceSize)
+{
+    // Grey pages stay one band; anything else becomes packed RGB, whose rows libvips takes
+    // without QImage's padding.
+    const bool grey = drawn.format() == QImage::Format_Grayscale8;
+    const QImage picture = grey ? drawn : drawn.convertToFormat(QImage::Format_RGB888);
+    if (picture.isNull())
+        throw Error(ErrorNoPicture, QStringLiteral("Нет изображения."));
+    const int bands = grey ? 1 : 3;
+    const size_t rowBytes = size_t(picture.width()) * size_t(bands);
+    std::vector<uchar> pixels(rowBytes * size_t(picture.height()));
+    for (int y = 0; y < picture.height(); ++y)
+        std::copy_n(picture.constScanLine(y), rowBytes, pixels.data() + rowBytes * size_t(y));
+    const VImage image = guarded(ErrorDecode, [&] {
+        VipsImage* raw = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), picture.width(),
+                                                         picture.height(), bands, VIPS_FORMAT_UCHAR);
+        if (!raw)
+            throw VError();
+        raw->Type = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+        return VImage(raw);
+    });
+    takeLoaded(image, sourceSize.width(), sourceSize.height());
+}
+
 void ImageEngine::LoadScaled(const QString& path, int width, int height)
 {
     const PictureLoader::Loaded loaded = PictureLoader::loadScaled(path, QSize(width, height));

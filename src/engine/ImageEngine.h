@@ -57,6 +57,9 @@ public:
     static bool isDataCutShort(const Error& error);
     // The page's size from its header, turned as its orientation says; decodes no pixels.
     static QSize ReadSize(const QString& path);
+    // A page drawn elsewhere (a DjVu book's, drawn by its document at the size it is shown),
+    // whose own size is sourceSize.
+    void LoadDrawn(const QImage& drawn, const QSize& sourceSize);
     void NormalizeColorDepth(int a, int b, int c);   // brings any load to 8-bit sRGB (3 or 4 bands)
     void AutoCorrectColors();
     void Sharpen(int amount);

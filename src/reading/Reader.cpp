@@ -4,6 +4,8 @@
 #include "common/ComicKind.h"
 #include "common/PathHelpers.h"
 #include "loading/ComicSession.h"
+#include "loading/DjvuBook.h"
+#include "loading/PageSource.h"
 
 #include <QFileInfo>
 
@@ -74,14 +76,41 @@ PageList Reader::openArchive(const QString& path, ComicKind kind)
 
 void Reader::importDjvu(const QString& path)
 {
-    // The book becomes page files in the work folder, which then list as a folder's do; the
-    // first page is shown behind the import window as soon as it is written.
+    // Every page is listed and can be read at once, drawn from the document; the import into
+    // page files goes on behind for saving the book as a comic.
     const QString folder = m_comic.workFolderPath();
-    if (m_importDjvu) {
-        if (const std::optional<Error> failure = m_importDjvu(path, folder, [this, folder] { listFolder(folder); }))
-            Q_EMIT failed(*failure, QStringLiteral(" в LoadDjvu:"));
+    try {
+        m_comic.djvu = std::make_unique<DjvuBook>(path, folder);
+    } catch (const std::exception& caught) {
+        Q_EMIT failed(toError(caught), QStringLiteral(" в LoadDjvu:"));
+        setPages({});
+        return;
     }
-    listFolder(folder);
+    DjvuBook* book = m_comic.djvu.get();
+    if (book->pageCount() == 0) {
+        m_comic.djvu.reset();
+        setPages({});
+        return;
+    }
+    connect(book, &DjvuBook::importFailed, this,
+            [this](const Error& error) { Q_EMIT failed(error, QStringLiteral(" в LoadDjvu:")); });
+    connect(book, &DjvuBook::importEnded, this, [this, book](bool anyPage) {
+        // Heard once the book's own signal is over: closing the comic deletes the book.
+        if (!anyPage)
+            QMetaObject::invokeMethod(this, [this, book] {
+                if (m_comic.djvu.get() == book)
+                    Q_EMIT unpackingFinished(false);
+            }, Qt::QueuedConnection);
+    });
+    if (m_showDjvuImport)
+        m_showDjvuImport(book->import());
+    book->startImport();
+    setPages(pagesFromNames(folder, book->pageFileNames(), pagePatterns()));
+}
+
+std::shared_ptr<PageSource> Reader::pageSource() const
+{
+    return m_comic.djvu ? m_comic.djvu->pages() : nullptr;
 }
 
 void Reader::listFolder(const QString& folder)
@@ -111,6 +140,7 @@ void Reader::close()
 {
     // Unpacking stops before the work folder goes, so nothing is written into it afterwards.
     m_comic.session.reset();
+    m_comic.djvu.reset();
     m_comic.pages = PageList();
     m_layout.clear();
     m_current = -1;

@@ -10,11 +10,14 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace strivela {
 
 class CTKUnrar;
+class DjvuImport;
+class PageSource;
 class ExtractionUi;
 
 // The open comic and where the reader stands in it. It owns the comic's session, work folder
@@ -25,22 +28,20 @@ class ExtractionUi;
 class Reader : public QObject {
     Q_OBJECT
 public:
-    // Renders a book into folder behind a window of its own; firstPageWritten runs as soon as
-    // the first page file is there. Returns what stopped the import, if anything.
-    using DjvuImporter = std::function<std::optional<Error>(const QString& book, const QString& folder,
-                                                            const std::function<void()>& firstPageWritten)>;
+    // Shows the progress of a DjVu book's import, which runs on while the book is read.
+    using DjvuImportShown = std::function<void(DjvuImport& import)>;
 
     Reader(CTKUnrar& unrar, ExtractionUi& ui, QObject* parent = nullptr);
     ~Reader() override;
 
-    void setDjvuImporter(DjvuImporter importer) { m_importDjvu = std::move(importer); }
+    void setDjvuImportShown(DjvuImportShown shown) { m_showDjvuImport = std::move(shown); }
     // Unpacks the pages after the first only once it is on screen (or after a second).
     void setPauseAfterFirstPage(bool pause) { m_pauseAfterFirstPage = pause; }
 
     // Opens a comic file or a folder of pages: listed() follows with the pages found (none
     // when nothing could be read, after failed() said why). The comic before is closed first.
     void open(const QString& path, bool folder);
-    // Takes a folder's pages as the comic's (a DjVu book's import folder as it fills).
+    // Takes a folder's pages as the comic's.
     void listFolder(const QString& folder);
     void setPages(const PageList& pages);
     // The comic counts as open from here: its source path is the one shown and remembered.
@@ -57,8 +58,13 @@ public:
     QString pageFile(int page) const { return m_comic.pageFile(page); }
     // The page whose file this is, or -1.
     int pageOfFile(const QString& path) const;
-    // True while an archive's pages are still being unpacked.
-    bool isUnpacking() const { return m_comic.session && !m_comic.session->isFinished(); }
+    // True while an archive's pages are still being unpacked, or a DjVu book's imported.
+    bool isUnpacking() const
+    {
+        return (m_comic.session && !m_comic.session->isFinished()) || (m_comic.djvu && m_comic.djvu->isImporting());
+    }
+    // What draws the pages that are not read from their files (a DjVu book's); none otherwise.
+    std::shared_ptr<PageSource> pageSource() const;
     // The first page is on screen: the rest of the archive may be unpacked now.
     void resumeUnpacking();
 
@@ -104,7 +110,7 @@ private:
 
     CTKUnrar& m_unrar;
     ExtractionUi& m_ui;
-    DjvuImporter m_importDjvu;
+    DjvuImportShown m_showDjvuImport;
     bool m_pauseAfterFirstPage = true;
     ComicState m_comic;
     ReadingLayout m_layout;

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace strivela {
 
 struct PageList;
+class PageSource;
 
 // What the thumbnail strip needs from the window that owns it. Kept narrow so the strip can
 // be driven without a main window.
@@ -19,6 +22,9 @@ public:
     virtual bool isPageReady(int page) const = 0;
     // True while a comic with pages is open.
     virtual bool isComicOpen() const = 0;
+    // What draws the pages that are not read from their files (a DjVu book's): their
+    // thumbnails are drawn small by it, straight from the document. None by default.
+    virtual std::shared_ptr<PageSource> pageSource() const { return nullptr; }
 };
 
 } // namespace strivela

@@ -2,6 +2,7 @@
 
 #include "engine/ImageEngine.h"
 #include "loading/PageList.h"
+#include "loading/PageSource.h"
 #include "thumbs/ThumbnailHost.h"
 #include "view/RenderMath.h"
 #include "view/cScrollBars.h"
@@ -338,9 +339,11 @@ QSize ThumbnailPanel::thumbnailPixels() const
 
 namespace {
 
-QImage makeThumbnail(const QString& path, int width, int height)
+QImage makeThumbnail(const QString& path, int width, int height, PageSource* source)
 {
     try {
+        if (const int page = source ? source->pageOf(path) : -1; page >= 0)
+            return source->renderThumbnail(page, QSize(width, height));
         ImageEngine engine;
         engine.LoadThumbnail(path, width, height);
         engine.NormalizeColorDepth(0, 0, 0);
@@ -375,7 +378,7 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
     QPointer<ThumbnailPanel> self(this);
     const QSize pixels = thumbnailPixels();
     // Nothing may leave a pool thread: a job that fails to hand its result over leaves the slot empty.
-    m_workers.start([self, wanted, path, key, generation, pixels] { runCaught([&] {
+    m_workers.start([self, wanted, path, key, generation, pixels, source = m_host.pageSource()] { runCaught([&] {
         bool stale = false;
         {
             std::lock_guard<std::mutex> lock(wanted->mutex);
@@ -391,7 +394,7 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         // A lower share of the processor than the pages get, so a thumbnail never slows down
         // the page the user is waiting for (the thread is the pool's own).
         setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
-        const QImage thumbnail = makeThumbnail(path, pixels.width(), pixels.height());
+        const QImage thumbnail = makeThumbnail(path, pixels.width(), pixels.height(), source.get());
         QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
             if (self)
                 runCaught([&] { self->thumbnailMade(key, thumbnail, generation); }, [](const Error&) {});
@@ -477,9 +480,14 @@ QImage ThumbnailPanel::thumbnailFor(const QString& path, const QString& key)
     QImage thumbnail;
     try {
         const QSize pixels = thumbnailPixels();
-        m_thumbImage.LoadThumbnail(path, pixels.width(), pixels.height());
-        m_thumbImage.NormalizeColorDepth(0, 0, 0);
-        thumbnail = m_thumbImage.toQImage();
+        const std::shared_ptr<PageSource> source = m_host.pageSource();
+        if (const int page = source ? source->pageOf(path) : -1; page >= 0) {
+            thumbnail = source->renderThumbnail(page, pixels);
+        } else {
+            m_thumbImage.LoadThumbnail(path, pixels.width(), pixels.height());
+            m_thumbImage.NormalizeColorDepth(0, 0, 0);
+            thumbnail = m_thumbImage.toQImage();
+        }
     } catch (const std::exception&) {
         // A damaged page leaves its slot empty; the page itself says what is wrong when it is
         // shown. The empty picture is cached so that scrolling does not decode it again.

@@ -147,7 +147,7 @@ void PageView::prefetch(const QString& path)
     const QSize viewport = viewportPixels();
     // Below the page on screen: its smooth drawing goes first when both wait.
     m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, colour, sharpen, correct, crop, viewport,
-                                                   decodes = m_decodesRun] {
+                                                   decodes = m_decodesRun, source = m_pageSource] {
         ++*decodes;
         Prefetched result;
         const QFileInfo info(path);
@@ -157,7 +157,7 @@ void PageView::prefetch(const QString& path)
         result.sharpening = sharpen;
         result.cropping = crop;
         try {
-            const PageSource page = readSource(path, crop);
+            const PageFile page = readSource(path, crop, source);
             result.pageSize = page.shown();
             result.sourceSize = page.size;
             result.crop = page.crop;
@@ -203,12 +203,29 @@ bool PageView::takePrefetched(const QString& path)
     return true;
 }
 
-PageView::PageSource PageView::readSource(const QString& path, bool crop)
+PageView::PageFile PageView::currentSource() const
 {
-    PageSource page{path, ImageEngine::ReadSize(path), QMargins()};
+    PageFile page{m_currentPageFile, m_sourceSize, m_crop, m_pageSource, -1};
+    if (m_pageSource)
+        page.documentPage = m_pageSource->pageOf(m_currentPageFile);
+    return page;
+}
+
+PageView::PageFile PageView::readSource(const QString& path, bool crop, const std::shared_ptr<PageSource>& document)
+{
+    if (const int drawn = document ? document->pageOf(path) : -1; drawn >= 0)
+        return PageFile{path, document->pageSize(drawn), QMargins(), document, drawn};
+    PageFile page{path, ImageEngine::ReadSize(path), QMargins(), nullptr, -1};
     if (crop)
         page.crop = findCrop(path, page.size);
     return page;
+}
+
+ImageEngine PageView::loadFromDocument(const PageFile& page, QSize drawn)
+{
+    ImageEngine image;
+    image.LoadDrawn(page.document->renderAt(page.documentPage, drawn), page.size);
+    return image;
 }
 
 QMargins PageView::findCrop(const QString& path, QSize size)
@@ -220,13 +237,15 @@ QMargins PageView::findCrop(const QString& path, QSize size)
     return CropMargins::scaled(CropMargins::find(picture), picture.size(), size);
 }
 
-ImageEngine PageView::loadForDrawing(const PageSource& source, bool correct, bool sharpen, ImageEngine::Loading loading)
+ImageEngine PageView::loadForDrawing(const PageFile& source, bool correct, bool sharpen, ImageEngine::Loading loading)
 {
     ImageEngine page;
     const QSize shown = source.shown();
     const QSize held = qint64(shown.width()) * shown.height() > kOrdinaryPagePixels ? sizeWithin(shown, kHeldPagePixels)
                                                                                    : shown;
-    if (held != shown) {
+    if (source.isDrawnByDocument()) {
+        page = loadFromDocument(source, held);
+    } else if (held != shown) {
         // Held whole at its own size it would take more memory than the program may: read at
         // the largest size allowed.
         page.LoadRegion(source.path, uncroppedDrawing(held, source.size, source.crop),
@@ -245,7 +264,7 @@ ImageEngine PageView::loadForDrawing(const PageSource& source, bool correct, boo
     return page;
 }
 
-QImage PageView::drawSmoothly(const PageSource& page, bool correct, bool sharpen, QSize size)
+QImage PageView::drawSmoothly(const PageFile& page, bool correct, bool sharpen, QSize size)
 {
     // Read strictly first, so that a JPEG whose data ends early is not shown filled with grey;
     // a file that only makes its decoder warn otherwise is read again as it always was.
@@ -260,13 +279,15 @@ QImage PageView::drawSmoothly(const PageSource& page, bool correct, bool sharpen
     return loadForDrawing(page, correct, sharpen).toQImageScaled(size.width(), size.height(), true);
 }
 
-QImage PageView::loadDrawn(const PageSource& page, QSize drawn)
+QImage PageView::loadDrawn(const PageFile& page, QSize drawn)
 {
     return loadPart(page, drawn, QRect(QPoint(0, 0), drawn));
 }
 
-QImage PageView::loadPart(const PageSource& page, QSize drawn, const QRect& part)
+QImage PageView::loadPart(const PageFile& page, QSize drawn, const QRect& part)
 {
+    if (page.isDrawnByDocument())
+        return page.document->renderPart(page.documentPage, drawn, part);
     ImageEngine image;
     image.LoadRegion(page.path, uncroppedDrawing(drawn, page.size, page.crop),
                      onUncroppedDrawing(part, drawn, page.size, page.crop));
@@ -279,10 +300,10 @@ void PageView::ShowPic(const QString& path)
     m_prepared = QImage();
     if (!takePrefetched(path)) {
         // The header says the page's size; the pixels are read when it is drawn.
-        const PageSource page = readSource(path, cropOn());
+        const PageFile page = readSource(path, cropOn(), m_pageSource);
         // An ordinary page is opened as it is drawn, so that a file that cannot be decoded
         // leaves the page before on screen; a larger one is opened only in parts.
-        if (pixelCount(page.size) <= kOrdinaryPagePixels)
+        if (pixelCount(page.size) <= kOrdinaryPagePixels && !page.isDrawnByDocument())
             loadForDrawing(page, false, false);
         m_pageSize = page.shown();
         m_sourceSize = page.size;
@@ -299,9 +320,9 @@ void PageView::ShowSpread(const QString& left, const QString& right)
 {
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
-    PageSource leftPage = readSource(left, false);
-    PageSource rightPage = readSource(right, false);
-    if (cropOn()) {
+    PageFile leftPage = readSource(left, false, m_pageSource);
+    PageFile rightPage = readSource(right, false, m_pageSource);
+    if (cropOn() && !leftPage.isDrawnByDocument() && !rightPage.isDrawnByDocument()) {
         // Both pages lose the same share of each side, so the spread stays one picture.
         const auto [leftCrop, rightCrop] = CropMargins::forSpread(findCrop(left, leftPage.size), leftPage.size,
                                                                   findCrop(right, rightPage.size), rightPage.size);
@@ -559,7 +580,7 @@ void PageView::startSmoothDraw(int width, int height)
     // a large one decoded straight at the size drawn.
     const bool scaled = drawingFor(QSize(width, height)) == PageDrawing::Scaled;
     const ImageEngine kept = scaled ? ImageEngine() : m_pageImage;
-    const PageSource page = currentSource();
+    const PageFile page = currentSource();
     const QString path = m_currentPageFile;
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
@@ -647,7 +668,7 @@ void PageView::requestStandIn(QSize device)
     m_standInFile = m_currentPageFile;
     m_standInPending = true;
     const quint64 generation = ++*m_standInGeneration;
-    const PageSource page = currentSource();
+    const PageFile page = currentSource();
     const QSize size = standInSize(device, viewportPixels());
     QPointer<PageView> self(this);
     // After the part on screen, which is what the reader looks at.
@@ -712,7 +733,7 @@ void PageView::updateParts()
     m_partWanted = partAround(visible, m_partsDrawn);
     m_partPending = true;
     const quint64 generation = ++*m_partGeneration;
-    const PageSource page = currentSource();
+    const PageFile page = currentSource();
     const QSize drawn = m_partsDrawn;
     const QRect part = m_partWanted;
     QPointer<PageView> self(this);
@@ -864,6 +885,7 @@ void PageView::clearPage()
     m_prefetchJob.cancel();
     supersedeDrawings();
     m_pageImage.clear();
+    m_pageSource.reset();
     m_pageSize = QSize();
     m_sourceSize = QSize();
     m_crop = QMargins();

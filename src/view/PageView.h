@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
+#include "loading/PageSource.h"
 #include "view/PageParts.h"
 #include "view/RenderMath.h"
 
@@ -51,6 +52,8 @@ public:
     ~PageView() override;
 
     void setInputs(Inputs inputs);
+    // The open document that draws pages itself (a DjVu book), or none.
+    void setPageSource(std::shared_ptr<PageSource> source) { m_pageSource = std::move(source); }
 
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
@@ -151,23 +154,28 @@ private:
     int pageWidth() const;
     int pageHeight() const;
 
-    // A page file as the view draws it: its size and the borders trimmed from it.
-    struct PageSource {
+    // A page file as the view draws it: its size and the borders trimmed from it. A page of an
+    // open document (a DjVu book) is drawn by the document at the size shown, never cropped.
+    struct PageFile {
         QString path;
         QSize size;          // the file's own, turned as its orientation says
         QMargins crop;
+        std::shared_ptr<PageSource> document;
+        int documentPage = -1;
         QSize shown() const { return croppedSize(size, crop); }
+        bool isDrawnByDocument() const { return documentPage >= 0; }
     };
-    PageSource currentSource() const { return PageSource{m_currentPageFile, m_sourceSize, m_crop}; }
-    static PageSource readSource(const QString& path, bool crop);
+    PageFile currentSource() const;
+    static PageFile readSource(const QString& path, bool crop, const std::shared_ptr<PageSource>& document);
     static QMargins findCrop(const QString& path, QSize size);
-    static ImageEngine loadForDrawing(const PageSource& page, bool correct, bool sharpen,
+    static ImageEngine loadForDrawing(const PageFile& page, bool correct, bool sharpen,
                                       ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
     // The smooth drawing of a page at size, from its file.
-    static QImage drawSmoothly(const PageSource& page, bool correct, bool sharpen, QSize size);
+    static QImage drawSmoothly(const PageFile& page, bool correct, bool sharpen, QSize size);
     // The page (cropped) decoded straight at drawn, or only the part of that drawing.
-    static QImage loadDrawn(const PageSource& page, QSize drawn);
-    static QImage loadPart(const PageSource& page, QSize drawn, const QRect& part);
+    static QImage loadDrawn(const PageFile& page, QSize drawn);
+    static QImage loadPart(const PageFile& page, QSize drawn, const QRect& part);
+    static ImageEngine loadFromDocument(const PageFile& page, QSize drawn);
 
     QSize viewportPixels() const;
     PageDrawing drawingFor(QSize device) const;
@@ -196,6 +204,7 @@ private:
     bool takePrefetched(const QString& path);
 
     ImageEngine& m_pageImage;
+    std::shared_ptr<PageSource> m_pageSource;
     // Decoding and resampling of pages run here, apart from the thumbnails' threads, so a
     // page never queues behind them; the page on screen goes before the pages ahead.
     QThreadPool m_workers;

@@ -503,12 +503,16 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     QVERIFY(!book.isEmpty());
     m_window->LoadArc(book, false);
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
-    // The full list replaces the one made when the first page was written.
+    // Every page is listed from the book at once; the import writes their files behind.
     QCOMPARE(m_window->pageBox()->count(), 12);
     QTRY_VERIFY(m_window->pageView()->hasPage());
     const QString folder = m_window->comic().workFolderPath();
     QCOMPARE(m_window->currentPageFile(), folder + "/00001.png");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 60000);
     QCOMPARE(QDir(folder).entryList({"*.png"}, QDir::Files).size(), 12);
+    QCOMPARE(m_window->comic().pageFilesToSave().size(), 12);
+    QCOMPARE(m_window->comic().pageFilesToSave().last(), folder + "/00012.png");
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(m_window->windowTitle(), "book.djvu - " + m_window->baseCaption());
     m_window->CloseComix();
     QCOMPARE(workFolders(), QString());
@@ -518,23 +522,30 @@ void tst_OpenArchives::damagedDjvuEndsWithMessages_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("messages");
-    QTest::newRow("truncated") << "djvu/damaged_truncated_mid_chunk.djvu" << 2;
-    QTest::newRow("no pages") << "djvu/damaged_empty_djvm.djvu" << 1;
-    QTest::newRow("zero dimensions") << "djvu/damaged_zero_dimensions.djvu" << 2;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("truncated") << "djvu/damaged_truncated_mid_chunk.djvu" << 2 << "";
+    QTest::newRow("no pages") << "djvu/damaged_empty_djvm.djvu" << 1 << "";
+    QTest::newRow("zero dimensions") << "djvu/damaged_zero_dimensions.djvu" << 2 << "не имеет размера";
+    // The size is refused from the book's directory: nothing that large is ever allocated.
+    QTest::newRow("absurd dimensions") << "djvu/damaged_huge_dimensions.djvu" << 2 << "немыслимый размер";
 }
 
 void tst_OpenArchives::damagedDjvuEndsWithMessages()
 {
     QFETCH(QString, fixture);
     QFETCH(int, messages);
+    QFETCH(QString, reason);
     REQUIRE_REAL_FIXTURES();
     m_window->LoadArc(fixtures::realFixture(fixture), false);
-    QCOMPARE(m_fixture.messages.size(), messages);
+    // A book that opens lists its pages at once; when its import then writes not one page,
+    // not one can be drawn either, and the comic closes.
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.messages.size(), messages, 30000);
     if (messages > 1)
-        QVERIFY2(m_fixture.messages.first().startsWith("Ошибка ") && m_fixture.messages.first().contains(" в LoadDjvu:\n"),
+        QVERIFY2(m_fixture.messages.first().startsWith("Ошибка ") && m_fixture.messages.first().contains(" в LoadDjvu:\n")
+                     && m_fixture.messages.first().contains(reason),
                  qPrintable(m_fixture.messages.first()));
     QCOMPARE(m_fixture.messages.last(), noPages);
-    QVERIFY(!m_window->comic().isOpen());
+    QTRY_VERIFY(!m_window->comic().isOpen());
     QCOMPARE(workFolders(), QString());
 }
 
