@@ -17,6 +17,9 @@
 
 #include <cerrno>
 
+#include <algorithm>
+#include <cmath>
+
 #include <malloc.h>
 
 namespace strivela {
@@ -26,6 +29,17 @@ namespace {
 bool isOn(const std::function<bool()>& toggle)
 {
     return toggle && toggle();
+}
+
+// The size ImageEngine::sideBySide gives two pages: both at the shorter one's height.
+QSize spreadSize(QSize left, QSize right)
+{
+    const int height = std::min(left.height(), right.height());
+    const auto widthAt = [height](QSize page) {
+        return page.height() == height ? page.width()
+                                       : std::max(1, int(std::lround(double(page.width()) * height / page.height())));
+    };
+    return QSize(widthAt(left) + widthAt(right), height);
 }
 
 // Sizes no page can have, so the next drawing is never skipped.
@@ -208,18 +222,27 @@ void PageView::ShowPic(const QString& path)
     m_pageChanged = true;
 }
 
+ImageEngine PageView::loadSpreadOrPage(const QString& path, const QString& second, bool correct, bool sharpen,
+                                       ImageEngine::Loading loading)
+{
+    if (second.isEmpty())
+        return loadForDrawing(path, correct, sharpen, loading);
+    return ImageEngine::sideBySide(loadForDrawing(path, correct, sharpen, ImageEngine::Loading::InMemory),
+                                   loadForDrawing(second, correct, sharpen, ImageEngine::Loading::InMemory));
+}
+
 void PageView::ShowSpread(const QString& left, const QString& right)
 {
-    const bool correct = isOn(m_inputs.colourCorrection);
-    const bool sharpen = isOn(m_inputs.sharpening);
-    ImageEngine joined = ImageEngine::sideBySide(loadForDrawing(left, correct, sharpen, ImageEngine::Loading::InMemory),
-                                                 loadForDrawing(right, correct, sharpen, ImageEngine::Loading::InMemory));
+    // Only the headers are read here: the two pages are read and joined where they are
+    // drawn, on a worker for the smooth drawing, and whenever the whole picture is needed.
+    const ImageEngine leftHeader = loadForDrawing(left, false, false);
+    const ImageEngine rightHeader = loadForDrawing(right, false, false);
     m_prepared = QImage();
-    m_pageImage = joined;
-    m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
+    m_pageImage.clear();
+    m_pageSize = spreadSize(QSize(leftHeader.Width(), leftHeader.Height()),
+                            QSize(rightHeader.Width(), rightHeader.Height()));
     m_sourceSize = m_pageSize;
-    // The joined picture exists nowhere else, so it stays in memory while it is shown.
-    m_pinned = true;
+    m_pinned = false;
     m_currentPageFile = left;
     m_secondPageFile = right;
     m_pageChanged = true;
@@ -230,8 +253,8 @@ void PageView::ensurePageImage()
     if (!m_pageImage.isEmpty() || !hasPage())
         return;
     // This one serves every drawing until the page changes, so it is read whole.
-    m_pageImage = loadForDrawing(m_currentPageFile, isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening),
-                                 ImageEngine::Loading::InMemory);
+    m_pageImage = loadSpreadOrPage(m_currentPageFile, m_secondPageFile, isOn(m_inputs.colourCorrection),
+                                   isOn(m_inputs.sharpening), ImageEngine::Loading::InMemory);
     m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
 }
 
@@ -416,6 +439,7 @@ void PageView::startSmoothDraw(int width, int height)
     // A page kept in memory (turned, flipped) is drawn from there; any other from its file.
     const ImageEngine kept = m_pageImage;
     const QString path = m_currentPageFile;
+    const QString second = m_secondPageFile;
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
     m_smoothPending = true;
@@ -424,7 +448,7 @@ void PageView::startSmoothDraw(int width, int height)
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
-        [self, kept, path, correct, sharpen, width, height, generation, live = m_drawGeneration,
+        [self, kept, path, second, correct, sharpen, width, height, generation, live = m_drawGeneration,
          decodes = m_decodesRun] {
             if (live->load() != generation)
                 return;
@@ -434,7 +458,7 @@ void PageView::startSmoothDraw(int width, int height)
             QString error;
             // Whatever fails is the drawing's failure: nothing may leave a pool thread.
             runCaught([&] {
-                const ImageEngine source = kept.isEmpty() ? loadForDrawing(path, correct, sharpen) : kept;
+                const ImageEngine source = kept.isEmpty() ? loadSpreadOrPage(path, second, correct, sharpen) : kept;
                 screen = source.toQImageScaled(width, height, true);
             }, [&](const Error& e) {
                 errorNumber = e.number;

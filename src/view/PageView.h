@@ -138,6 +138,9 @@ private:
     int pageHeight() const;
     static ImageEngine loadForDrawing(const QString& path, bool correct, bool sharpen,
                                       ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
+    // A spread's two pages joined when second is given, else the one page.
+    static ImageEngine loadSpreadOrPage(const QString& path, const QString& second, bool correct, bool sharpen,
+                                        ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
 
     struct Prefetched {
         bool decoded = false;
