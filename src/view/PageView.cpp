@@ -176,7 +176,13 @@ bool PageView::takePrefetched(const QString& path)
     if (path != m_prefetchPath || m_prefetchJob.isCanceled())
         return false;
     m_prefetchPath.clear();
-    // Waiting for a decode already under way beats starting it again.
+    // A decode still under way is not waited for: the window would stall for as long as it
+    // takes (most of a second with sharpening). The page is drawn the usual way, off this
+    // thread, instead.
+    if (!m_prefetchJob.isFinished()) {
+        m_prefetchJob = QFuture<Prefetched>();
+        return false;
+    }
     Prefetched result = m_prefetchJob.result();
     m_prefetchJob = QFuture<Prefetched>();
     const QFileInfo info(path);
