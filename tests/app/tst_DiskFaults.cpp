@@ -297,8 +297,15 @@ void tst_DiskFaults::folderRemovedWhileOpen()
 {
     QFETCH(bool, whileUnpacking);
     QFETCH(bool, wholeTemporaryFolder);
+    // While unpacking: the folder goes as soon as the pages are listed, before the worker
+    // gets further than the first page.
+    QMetaObject::Connection removal;
+    if (whileUnpacking)
+        removal = connect(&m_window->reader(), &Reader::listed, this,
+                          [this] { QDir(m_window->comic().workFolderPath()).removeRecursively(); });
     m_window->LoadArc(m_cbz, false);
     QTRY_VERIFY(!m_window->reader().isListing());
+    disconnect(removal);
     if (!whileUnpacking) {
         QTRY_VERIFY(!m_window->isUnpacking());
         QTRY_VERIFY(m_window->pageView()->hasPage());
