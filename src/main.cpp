@@ -1,13 +1,17 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/StartTrace.h"
 #include "app/TerminationSignals.h"
 #include "app/Translations.h"
 
+#include "archives/ArchiveExtraction.h"
+#include "common/ComicKind.h"
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
 #include "loading/WorkFolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
@@ -41,6 +45,12 @@ std::optional<int> answerOnTerminal(int argc, char* argv[])
     return strivela::exitCodeFor(request.action);
 }
 
+bool listsOnAWorker(const strivela::LaunchRequest& request)
+{
+    return !request.path.isEmpty() && !request.folder && QFileInfo(request.path).isFile()
+        && strivela::archiveFamilyOf(strivela::comicKindOf(request.path)) != strivela::ArchiveFamily::None;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -55,6 +65,8 @@ int main(int argc, char* argv[])
     // they stay mapped; a fixed threshold gives each back to the system when it is freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
+    strivela::StartTrace trace;
+    trace.mark("Qt up");
     // Ties the windows to the installed menu entry, whose icon the desktop then shows for them.
     QGuiApplication::setDesktopFileName(QStringLiteral("strivela"));
     strivela::installRussianTranslations(app);
@@ -71,6 +83,8 @@ int main(int argc, char* argv[])
                             [](const strivela::Error& e) { std::fprintf(stderr, "%s\n", qPrintable(e.description)); });
     });
     strivela::MainWindow window;
+    trace.mark("window built");
+    trace.watch(window.reader(), *window.pageView());
     // Ended from outside (logging out, kill, Ctrl+C), the program shuts down as on a close.
     strivela::TerminationSignals termination;
     QObject::connect(&termination, &strivela::TerminationSignals::received, &app, [] { QCoreApplication::exit(0); });
@@ -81,7 +95,13 @@ int main(int argc, char* argv[])
     std::thread leftoverPurge(
         [] { strivela::runCaught([] { strivela::PurgeWorkFolders(); }, [](const strivela::Error&) {}); });
     window.setCommandLine(app.arguments().mid(1));
+    // An archive named on the command line is listed and its first page unpacked on a worker
+    // while the window goes up. Anything else (a folder, a book with its import window, a
+    // missing file and its message) waits until the window is on the screen.
+    if (listsOnAWorker(strivela::parseCommandLine(app.arguments().mid(1))))
+        window.takeCommandLine();
     window.showMaximized();
+    trace.mark("window shown");
     // With no window manager to honour the request, take the screen's work area directly.
     QTimer::singleShot(300, &window, [&window] {
         const QScreen* screen = window.screen();

@@ -75,8 +75,18 @@ void ComicController::LoadArc(const QString& fname, bool folder)
     CloseComix();
     // Known before the pages are listed, so that the first page shown is the one left off.
     m_placeKey = m_reading.resume ? ReadingPlaces::comicKey(fname) : QString();
-    m_info = folder ? ComicInfo() : ComicInfo::fromArchive(fname);
     m_reader.open(fname, folder);
+    // An archive is listed on a worker: the open ends when its pages are known, unless a
+    // close comes first.
+    if (m_reader.isListing()) {
+        m_opening = fname;
+        return;
+    }
+    finishOpening(fname, folder);
+}
+
+void ComicController::finishOpening(const QString& fname, bool folder)
+{
     if (m_reader.pageCount() > 0) {
         const QString name = folder ? AddBackslash(fname) : fname;
         m_reader.confirmOpen(name);
@@ -120,6 +130,7 @@ void ComicController::LoadComix(const PageList& pages)
 
 void ComicController::onListed()
 {
+    m_info = m_reader.info();
     clearPageBox();
     m_c.view->forgetLastFile();
     m_c.view->setPageSource(m_reader.pageSource());
@@ -140,6 +151,11 @@ void ComicController::onListed()
     layOut();
     if (m_reader.pageCount() > 0)
         m_reader.goToPage(m_placeKey.isEmpty() ? 0 : m_places.pageToOpen(m_placeKey, m_reader.pageCount()));
+    if (!m_opening.isEmpty() && !m_reader.isListing()) {
+        const QString fname = m_opening;
+        m_opening.clear();
+        finishOpening(fname, false);
+    }
 }
 
 PageKind ComicController::kindOfPage(int page) const
@@ -284,6 +300,8 @@ void ComicController::clearPageBox()
 void ComicController::CloseComix()
 {
     rememberPlace();
+    // An archive still being listed is forgotten: nothing of it shows after the close.
+    m_opening.clear();
     m_placeKey.clear();
     m_nextComic.clear();
     m_endNoticeShown = false;

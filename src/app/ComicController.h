@@ -114,6 +114,7 @@ private:
     void onDrawingFailed(const Error& e);
     void showPosition(const ReadingPosition& position);
     void showSpread(const ReadingPosition& position);
+    void finishOpening(const QString& fname, bool folder);
     void showNoPagesMessage(bool folder);
     void clearPageBox();
     void prefetchAhead();
@@ -133,6 +134,7 @@ private:
     int m_waitingPage = -1;
     bool m_endNoticeShown = false;   // cleared by any change of place
     QString m_nextComic;
+    QString m_opening;      // the archive being listed, opened once its pages are known
     Reading m_reading;
     ReadingPlaces m_places;
     QString m_placeKey;     // the open comic in the reading places; empty when not kept

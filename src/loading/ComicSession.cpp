@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 
 #include <sys/resource.h>
@@ -42,6 +43,12 @@ public:
         QMetaObject::invokeMethod(
             &m_home,
             [ui, request, openingPath] {
+                {
+                    // A comic closed before the question came up is asked nothing.
+                    std::lock_guard<std::mutex> lock(request->mutex);
+                    if (request->cancelled)
+                        return;
+                }
                 // The worker waits for an answer whatever happens here: a failure answers no
                 // password, and the window is told why.
                 QString answer;
@@ -71,10 +78,12 @@ public:
         post([ui = &m_ui, text] { ui->showWarning(text); });
     }
 
-    // Any question still waiting gets no answer, and none is asked later.
+    // Any question still waiting gets no answer, none is asked later, and messages still on
+    // their way are dropped: a closed comic says nothing more.
     void stop()
     {
         std::shared_ptr<Request> request;
+        *m_cancelled = true;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopped = true;
@@ -103,7 +112,10 @@ private:
     template <typename Call>
     void post(Call call)
     {
-        const auto show = [call] { runCaught(call, [](const Error&) {}); };
+        const auto show = [call, cancelled = m_cancelled] {
+            if (!*cancelled)
+                runCaught(call, [](const Error&) {});
+        };
         if (onHomeThread())
             show();
         else
@@ -115,6 +127,7 @@ private:
     std::mutex m_mutex;
     std::weak_ptr<Request> m_request;
     bool m_stopped = false;
+    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 ComicSession::ComicSession(CTKUnrar& unrar, ExtractionUi& ui, const DiskSpaceGuard& guard, QObject* parent)
@@ -206,17 +219,121 @@ void ComicSession::resumeUnpacking()
 
 void ComicSession::stop()
 {
+    requestStop();
+    joinWorker();
+    // A new open may ask again.
+    m_workerUi = std::make_unique<WorkerUi>(*this, m_ui);
+}
+
+void ComicSession::requestStop()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
         m_wake.notify_all();
     }
     m_workerUi->stop();
+}
+
+void ComicSession::joinWorker()
+{
     if (m_worker.joinable())
         m_worker.join();
     m_unpacker.reset();
-    // A new open may ask again.
-    m_workerUi = std::make_unique<WorkerUi>(*this, m_ui);
+}
+
+void ComicSession::openInBackground(const QString& path, const QString& workFolder, const QStringList& patterns,
+                                    std::shared_future<void> previousEnded)
+{
+    stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_missing.clear();
+        m_stop = false;
+        m_resumed = false;
+        m_finished = false;
+        m_wanted.clear();
+        m_pages = PageList();
+        m_info = ComicInfo();
+    }
+    m_worker = std::thread([this, path, workFolder, patterns, previousEnded] {
+        if (previousEnded.valid())
+            previousEnded.wait();
+        // Out of memory or the like while listing: the window is told why, and no page is
+        // listed; later, unpacking ends, as in the foreground.
+        bool listing = true;
+        const bool ran = runCaught(
+            [&] {
+                if (m_listingGate)
+                    m_listingGate();
+                // Even telling the archive's kind reads the file, which may be slow.
+                m_unpacker = std::make_unique<ComicUnpacker>(path, workFolder, m_unrar, *m_workerUi, m_guard);
+                ArchivePages found = archivePages(workFolder, m_unpacker->list(), patterns);
+                ComicInfo info;
+                runCaught([&] { info = ComicInfo::fromArchive(path); }, [](const Error&) {});
+                listing = false;
+                const bool any = !found.pages.isEmpty();
+                takeListing(std::move(found), info);
+                postUnlessStopped([this] { announceListed(); });
+                if (!any)
+                    return;
+                // Unpacking starts with the first page at once; the window's wishes follow.
+                run(0);
+            },
+            [&](const Error& e) {
+                if (listing)
+                    postUnlessStopped([this, e] {
+                        Q_EMIT listingFailed(e);
+                        announceListed();
+                    });
+                else
+                    m_workerUi->showWarning(errorMessage(e, QStringLiteral(" в LoadArc:")));
+            });
+        if (!ran && !listing)
+            runCaught([this] { announceFinished(); }, [](const Error&) {});
+    });
+}
+
+void ComicSession::takeListing(ArchivePages listed, const ComicInfo& info)
+{
+    // The window reads the pages only once told they are listed, after this.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pages = listed.pages;
+    m_info = info;
+    m_pageMembers = std::move(listed.members);
+    m_members.clear();
+    for (int page = 0; page < m_pages.count(); ++page) {
+        for (const QString& member : m_pageMembers[size_t(page)])
+            m_members.insert(member, page);
+    }
+    m_missing.clear();
+    for (const QStringList& members : m_pageMembers)
+        m_missing.push_back(int(members.size()));
+}
+
+void ComicSession::announceListed()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pages.isEmpty())
+            m_finished = true;
+    }
+    Q_EMIT listed();
+}
+
+void ComicSession::postUnlessStopped(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, call = std::move(call)] {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stop)
+                    return;
+            }
+            call();
+        },
+        Qt::QueuedConnection);
 }
 
 int ComicSession::takeWanted()

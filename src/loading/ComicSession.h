@@ -2,6 +2,8 @@
 
 #include "archives/ArchiveExtraction.h"
 #include "archives/DiskSpaceGuard.h"
+#include "common/Error.h"
+#include "loading/ComicInfo.h"
 #include "loading/PageList.h"
 
 #include <QMultiHash>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +24,7 @@ namespace strivela {
 
 class CTKUnrar;
 class ComicUnpacker;
+struct ArchivePages;
 
 // One opened archive on its way into the work folder. open() lists the pages at once; the
 // members are then unpacked on a worker thread, the page to be shown first before the rest,
@@ -39,6 +44,19 @@ public:
     // unpacking into workFolder, page firstPage first. The pages are those matching patterns
     // among the names unpacking will write, in page order.
     PageList open(const QString& path, const QString& workFolder, const QStringList& patterns, int firstPage = 0);
+    // The same, with the listing (and the archive's ComicInfo.xml) read on the worker too, so
+    // that a slow archive never holds up the window: listed() or listingFailed() then
+    // listed() follows, unless the session is stopped first. The worker starts on the archive
+    // once previousEnded is ready (the workers of comics closed before, which share the RAR
+    // reader).
+    void openInBackground(const QString& path, const QString& workFolder, const QStringList& patterns,
+                          std::shared_future<void> previousEnded = {});
+    // Runs on the worker just before a background listing reads the archive; a listing can be
+    // held or made to fail there.
+    void setListingGate(std::function<void()> gate) { m_listingGate = std::move(gate); }
+    // What the listing found, once listed() was sent.
+    const PageList& pages() const { return m_pages; }
+    const ComicInfo& info() const { return m_info; }
 
     bool isReady(int page) const;
     // Unpacks this page next, when it is still to do.
@@ -52,8 +70,17 @@ public:
     void resumeUnpacking();
     // Stops unpacking and waits for the worker; the pages already unpacked stay.
     void stop();
+    // Asks the worker to stop and returns at once: nothing the worker would still tell
+    // (messages, password questions, signals) reaches the window after this.
+    void requestStop();
+    // Waits for the worker to end after requestStop(); from any thread, once.
+    void joinWorker();
 
 Q_SIGNALS:
+    // The pages of an archive listed in the background (none when it holds none).
+    void listed();
+    // The listing in the background failed; listed() follows with no pages.
+    void listingFailed(const strivela::Error& error);
     void pageReady(int page);
     // Every member was tried (or unpacking could not go on); problems have been told.
     void finished();
@@ -61,6 +88,11 @@ Q_SIGNALS:
 private:
     class WorkerUi;
     void run(int firstPage);
+    void listInBackground(const QString& path, const QStringList& patterns);
+    void takeListing(ArchivePages listed, const ComicInfo& info);
+    void announceListed();
+    // From the worker: runs on this object's thread unless the session was stopped meanwhile.
+    void postUnlessStopped(std::function<void()> call);
     int takeWanted();
     void markUnpacked(const QString& name);
     // From the worker: finished() is sent on this object's thread.
@@ -73,6 +105,8 @@ private:
     std::unique_ptr<WorkerUi> m_workerUi;
     std::unique_ptr<ComicUnpacker> m_unpacker;
     PageList m_pages;
+    ComicInfo m_info;
+    std::function<void()> m_listingGate;
     std::vector<QStringList> m_pageMembers;   // the member names each page needs
     QMultiHash<QString, int> m_members;       // member name to the pages that need it
 

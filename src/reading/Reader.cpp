@@ -49,29 +49,36 @@ void Reader::open(const QString& path, bool folder)
         importDjvu(path);
         return;
     }
-    const PageList pages = openArchive(path, kind);
-    if (m_comic.session)
-        setPages(pages);
-    else
+    if (!openArchive(path, kind))
         listFolder(m_comic.workFolderPath());
 }
 
-PageList Reader::openArchive(const QString& path, ComicKind kind)
+bool Reader::openArchive(const QString& path, ComicKind kind)
 {
     // A missing file leaves the readers nothing to unpack; the no-pages message follows.
     if (archiveFamilyOf(kind) == ArchiveFamily::None || !QFileInfo(path).isFile())
-        return {};
+        return false;
     m_comic.session = std::make_unique<ComicSession>(m_unrar, m_ui);
-    m_comic.session->setPauseAfterFirstPage(m_pauseAfterFirstPage);
-    connect(m_comic.session.get(), &ComicSession::pageReady, this, &Reader::onPageUnpacked);
-    connect(m_comic.session.get(), &ComicSession::finished, this, &Reader::onUnpackingFinished);
-    try {
-        return m_comic.session->open(path, m_comic.workFolderPath(),
-                                     m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns());
-    } catch (const std::exception& caught) {
-        Q_EMIT failed(toError(caught), QStringLiteral(" в LoadArc:"));
-    }
-    return {};
+    ComicSession* session = m_comic.session.get();
+    session->setPauseAfterFirstPage(m_pauseAfterFirstPage);
+    session->setListingGate(m_listingGate);
+    connect(session, &ComicSession::listed, this, &Reader::onSessionListed);
+    connect(session, &ComicSession::listingFailed, this,
+            [this](const Error& e) { Q_EMIT failed(e, QStringLiteral(" в LoadArc:")); });
+    connect(session, &ComicSession::pageReady, this, &Reader::onPageUnpacked);
+    connect(session, &ComicSession::finished, this, &Reader::onUnpackingFinished);
+    m_listing = true;
+    session->openInBackground(path, m_comic.workFolderPath(),
+                              m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns(),
+                              m_reaper.workersEnded());
+    return true;
+}
+
+void Reader::onSessionListed()
+{
+    m_listing = false;
+    m_info = m_comic.session->info();
+    setPages(m_comic.session->pages());
 }
 
 void Reader::importDjvu(const QString& path)
@@ -138,16 +145,20 @@ void Reader::setPages(const PageList& pages)
 
 void Reader::close()
 {
-    // Unpacking stops before the work folder goes, so nothing is written into it afterwards.
-    m_comic.session.reset();
+    // Unpacking and a DjVu book's import stop before the work folder goes, so nothing is written
+    // into it afterwards; the folder goes on the reaper's thread, so a slow listing or a big
+    // folder holds nothing up.
     m_comic.djvu.reset();
+    if (m_comic.session) {
+        m_comic.session->disconnect(this);
+        m_comic.session->requestStop();
+    }
+    m_reaper.retire(std::move(m_comic.session), std::move(m_comic.workFolder));
+    m_listing = false;
+    m_info = ComicInfo();
     m_comic.pages = PageList();
     m_layout.clear();
     m_current = -1;
-    if (m_comic.workFolder) {
-        m_comic.workFolder->remove();
-        m_comic.workFolder.reset();
-    }
     m_comic.sourcePath.clear();
     m_comic.isExtendedFormat = false;
 }

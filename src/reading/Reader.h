@@ -2,7 +2,9 @@
 
 #include "common/ComicKind.h"
 #include "common/Error.h"
+#include "loading/ComicInfo.h"
 #include "loading/ComicState.h"
+#include "loading/SessionReaper.h"
 #include "reading/ReadingPosition.h"
 
 #include <QObject>
@@ -40,13 +42,24 @@ public:
 
     // Opens a comic file or a folder of pages: listed() follows with the pages found (none
     // when nothing could be read, after failed() said why). The comic before is closed first.
+    // A folder is listed at once; an archive on the unpacking worker, and listed() comes
+    // from the event loop (isListing() until then).
     void open(const QString& path, bool folder);
+    // Runs on the worker before an archive's listing reads it; a listing can be held there.
+    void setListingGate(std::function<void()> gate) { m_listingGate = std::move(gate); }
+    bool isListing() const { return m_listing; }
+    // The open archive's ComicInfo.xml, read with its listing; empty for anything else.
+    const ComicInfo& info() const { return m_info; }
+    // Closed comics still being put away (their workers ended, their work folders deleted).
+    SessionReaper& reaper() { return m_reaper; }
     // Takes a folder's pages as the comic's.
     void listFolder(const QString& folder);
     void setPages(const PageList& pages);
     // The comic counts as open from here: its source path is the one shown and remembered.
     void confirmOpen(const QString& sourcePath) { m_comic.sourcePath = sourcePath; }
-    // Stops unpacking, removes the work folder, forgets the pages and the place.
+    // Stops unpacking and forgets the pages and the place at once; the worker is waited for
+    // and the work folder removed off this thread, and nothing the closed comic would still
+    // tell (messages, password questions, signals) arrives after this.
     void close();
 
     const ComicState& comic() const { return m_comic; }
@@ -103,7 +116,8 @@ Q_SIGNALS:
     void failed(const strivela::Error& error, const QString& where);
 
 private:
-    PageList openArchive(const QString& path, ComicKind kind);
+    bool openArchive(const QString& path, ComicKind kind);
+    void onSessionListed();
     void importDjvu(const QString& path);
     void onPageUnpacked(int page);
     void onUnpackingFinished();
@@ -112,7 +126,11 @@ private:
     ExtractionUi& m_ui;
     DjvuImportShown m_showDjvuImport;
     bool m_pauseAfterFirstPage = true;
+    std::function<void()> m_listingGate;
+    SessionReaper m_reaper;
     ComicState m_comic;
+    ComicInfo m_info;
+    bool m_listing = false;
     ReadingLayout m_layout;
     int m_current = -1;
 };

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -38,6 +39,17 @@ qint64 pixelCount(QSize size)
 // The small copy of a page its borders are looked for on: enough to tell a border from a
 // picture, and quick to decode with the decoders' own shrinking.
 constexpr qint64 kCropProbePixels = 160'000;
+
+// The size ImageEngine::sideBySide gives two pages: both at the shorter one's height.
+QSize spreadSize(QSize left, QSize right)
+{
+    const int height = std::min(left.height(), right.height());
+    const auto widthAt = [height](QSize page) {
+        return page.height() == height ? page.width()
+                                       : std::max(1, int(std::lround(double(page.width()) * height / page.height())));
+    };
+    return QSize(widthAt(left) + widthAt(right), height);
+}
 
 // Sizes no page can have, so the next drawing is never skipped.
 constexpr float forgottenWidth = 0.222f;
@@ -185,7 +197,13 @@ bool PageView::takePrefetched(const QString& path)
     if (path != m_prefetchPath || m_prefetchJob.isCanceled())
         return false;
     m_prefetchPath.clear();
-    // Waiting for a decode already under way beats starting it again.
+    // A decode still under way is not waited for: the window would stall for as long as it
+    // takes (most of a second with sharpening). The page is drawn the usual way, off this
+    // thread, instead.
+    if (!m_prefetchJob.isFinished()) {
+        m_prefetchJob = QFuture<Prefetched>();
+        return false;
+    }
     Prefetched result = m_prefetchJob.result();
     m_prefetchJob = QFuture<Prefetched>();
     const QFileInfo info(path);
@@ -313,13 +331,18 @@ void PageView::ShowPic(const QString& path)
     m_pinned = false;
     m_currentPageFile = path;
     m_secondPageFile.clear();
+    m_spread.reset();
     m_pageChanged = true;
+}
+
+ImageEngine PageView::joinSpread(const std::pair<PageFile, PageFile>& spread, bool correct, bool sharpen)
+{
+    return ImageEngine::sideBySide(loadForDrawing(spread.first, correct, sharpen, ImageEngine::Loading::InMemory),
+                                   loadForDrawing(spread.second, correct, sharpen, ImageEngine::Loading::InMemory));
 }
 
 void PageView::ShowSpread(const QString& left, const QString& right)
 {
-    const bool correct = isOn(m_inputs.colourCorrection);
-    const bool sharpen = isOn(m_inputs.sharpening);
     PageFile leftPage = readSource(left, false, m_pageSource);
     PageFile rightPage = readSource(right, false, m_pageSource);
     if (cropOn() && !leftPage.isDrawnByDocument() && !rightPage.isDrawnByDocument()) {
@@ -329,15 +352,15 @@ void PageView::ShowSpread(const QString& left, const QString& right)
         leftPage.crop = leftCrop;
         rightPage.crop = rightCrop;
     }
-    ImageEngine joined = ImageEngine::sideBySide(loadForDrawing(leftPage, correct, sharpen, ImageEngine::Loading::InMemory),
-                                                 loadForDrawing(rightPage, correct, sharpen, ImageEngine::Loading::InMemory));
+    // Only the headers are read here: the two pages are read and joined where they are
+    // drawn, on a worker for the smooth drawing, and whenever the whole picture is needed.
+    m_spread = std::make_pair(leftPage, rightPage);
     m_prepared = QImage();
-    m_pageImage = joined;
-    m_pageSize = QSize(m_pageImage.Width(), m_pageImage.Height());
+    m_pageImage.clear();
+    m_pageSize = spreadSize(leftPage.shown(), rightPage.shown());
     m_sourceSize = m_pageSize;
     m_crop = QMargins();
-    // The joined picture exists nowhere else, so it stays in memory while it is shown.
-    m_pinned = true;
+    m_pinned = false;
     m_currentPageFile = left;
     m_secondPageFile = right;
     m_pageChanged = true;
@@ -348,8 +371,9 @@ void PageView::ensurePageImage()
     if (!m_pageImage.isEmpty() || !hasPage())
         return;
     // This one serves every drawing until the page changes, so it is read whole.
-    m_pageImage = loadForDrawing(currentSource(), isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening),
-                                 ImageEngine::Loading::InMemory);
+    m_pageImage = m_spread ? joinSpread(*m_spread, isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening))
+                           : loadForDrawing(currentSource(), isOn(m_inputs.colourCorrection),
+                                            isOn(m_inputs.sharpening), ImageEngine::Loading::InMemory);
 }
 
 ImageEngine& PageView::pageForChange()
@@ -590,7 +614,7 @@ void PageView::startSmoothDraw(int width, int height)
     QPointer<PageView> self(this);
     // The page on screen goes before pages decoded ahead.
     m_workers.start(
-        [self, kept, page, scaled, correct, sharpen, width, height, generation, live = m_drawGeneration,
+        [self, kept, page, spread = m_spread, scaled, correct, sharpen, width, height, generation, live = m_drawGeneration,
          decodes = m_decodesRun] {
             if (live->load() != generation)
                 return;
@@ -602,6 +626,10 @@ void PageView::startSmoothDraw(int width, int height)
             runCaught([&] {
                 if (scaled) {
                     screen = loadDrawn(page, QSize(width, height));
+                    return;
+                }
+                if (kept.isEmpty() && spread) {
+                    screen = joinSpread(*spread, correct, sharpen).toQImageScaled(width, height, true);
                     return;
                 }
                 screen = kept.isEmpty() ? drawSmoothly(page, correct, sharpen, QSize(width, height))
@@ -873,6 +901,7 @@ void PageView::forgetLastFile()
 {
     m_currentPageFile.clear();
     m_secondPageFile.clear();
+    m_spread.reset();
     m_lastViewFile.reset();
 }
 

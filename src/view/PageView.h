@@ -188,6 +188,8 @@ private:
     void finishPart(quint64 generation, const QRect& part, const QImage& image, int errorNumber, const QString& error);
     void finishStandIn(quint64 generation, const QImage& image, int errorNumber, const QString& error);
     void forgetParts(bool standInToo = true);
+    // A spread's two pages, each as its file has it, joined side by side.
+    static ImageEngine joinSpread(const std::pair<PageFile, PageFile>& spread, bool correct, bool sharpen);
 
     struct Prefetched {
         bool decoded = false;
@@ -205,6 +207,8 @@ private:
 
     ImageEngine& m_pageImage;
     std::shared_ptr<PageSource> m_pageSource;
+    // The two pages of the spread on screen; none for a single page.
+    std::optional<std::pair<PageFile, PageFile>> m_spread;
     // Decoding and resampling of pages run here, apart from the thumbnails' threads, so a
     // page never queues behind them; the page on screen goes before the pages ahead.
     QThreadPool m_workers;

@@ -114,7 +114,7 @@ void tst_DiskFaults::cleanup()
     m_fixture.closeWindow();
     m_window = nullptr;
     // Whatever the case did, the window's shutdown leaves no work folder.
-    QCOMPARE(workFolders(), QStringList());
+    QTRY_COMPARE(workFolders(), QStringList());
 }
 
 QStringList tst_DiskFaults::workFolders() const
@@ -155,6 +155,7 @@ void tst_DiskFaults::diskFillsWhileUnpacking()
     m_faults.failWrites(m_temp + "/~rlq", room);
 
     m_window->LoadArc(m_cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(m_faults.failures() > 0);
     QVERIFY2(!m_fixture.messages.isEmpty() && m_fixture.messages.first().startsWith(diskFull), qPrintable(m_fixture.messages.join(" | ")));
@@ -164,7 +165,7 @@ void tst_DiskFaults::diskFillsWhileUnpacking()
         QCOMPARE(m_fixture.messages.size(), 2);
         QCOMPARE(m_fixture.messages.last(), noPages);
         QVERIFY(!m_window->comic().isOpen());
-        QCOMPARE(workFolders(), QStringList());
+        QTRY_COMPARE(workFolders(), QStringList());
         return;
     }
     QCOMPARE(m_fixture.messages.size(), 1);
@@ -175,7 +176,7 @@ void tst_DiskFaults::diskFillsWhileUnpacking()
     // A page that was never written is not offered as shown.
     QVERIFY(!m_window->comic().isPageReady(completePages));
     m_window->CloseComix();
-    QCOMPARE(workFolders(), QStringList());
+    QTRY_COMPARE(workFolders(), QStringList());
 }
 
 void tst_DiskFaults::readFailsInsideMember()
@@ -187,6 +188,7 @@ void tst_DiskFaults::readFailsInsideMember()
     QVERIFY(secondPage > 0);
     m_faults.failReads(m_cbz, secondPage + 2000, secondPage + 2100);
     m_window->LoadArc(m_cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(m_faults.failures() > 0);
     QVERIFY2(!m_fixture.messages.isEmpty(), "a read error went unreported");
@@ -198,7 +200,7 @@ void tst_DiskFaults::readFailsInsideMember()
     QVERIFY(written >= 1);
     QVERIFY(written < m_pages.size());
     m_window->CloseComix();
-    QCOMPARE(workFolders(), QStringList());
+    QTRY_COMPARE(workFolders(), QStringList());
 }
 
 SaveCommands::Ui tst_DiskFaults::saveUi(const QString& target)
@@ -226,6 +228,7 @@ void tst_DiskFaults::diskFillsWhileSavingComic()
 {
     QFETCH(bool, besideTarget);
     m_window->LoadArc(m_cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(m_fixture.messages.isEmpty());
     const QString targetFolder = m_temp + "/saved";
@@ -253,13 +256,14 @@ void tst_DiskFaults::diskFillsWhileSavingComic()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the earlier copy"));
     // The save's scratch folder is gone; the comic's own work folder is untouched.
-    QCOMPARE(workFolders(), QStringList{QFileInfo(m_window->comic().workFolderPath()).fileName()});
+    QTRY_COMPARE(workFolders(), QStringList{QFileInfo(m_window->comic().workFolderPath()).fileName()});
     QCOMPARE(damagedFiles(m_window->comic().workFolderPath()), QStringList());
 }
 
 void tst_DiskFaults::diskFillsWhileSavingPage()
 {
     m_window->LoadArc(m_cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(m_window->pageView()->hasPage());
     const QString targetFolder = m_temp + "/saved";
     QVERIFY(QDir().mkpath(targetFolder));
@@ -293,7 +297,15 @@ void tst_DiskFaults::folderRemovedWhileOpen()
 {
     QFETCH(bool, whileUnpacking);
     QFETCH(bool, wholeTemporaryFolder);
+    // While unpacking: the folder goes as soon as the pages are listed, before the worker
+    // gets further than the first page.
+    QMetaObject::Connection removal;
+    if (whileUnpacking)
+        removal = connect(&m_window->reader(), &Reader::listed, this,
+                          [this] { QDir(m_window->comic().workFolderPath()).removeRecursively(); });
     m_window->LoadArc(m_cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
+    disconnect(removal);
     if (!whileUnpacking) {
         QTRY_VERIFY(!m_window->isUnpacking());
         QTRY_VERIFY(m_window->pageView()->hasPage());
@@ -322,6 +334,7 @@ void tst_DiskFaults::folderRemovedWhileOpen()
 
     m_fixture.messages.clear();
     m_window->LoadArc(m_cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     if (wholeTemporaryFolder) {
         QVERIFY(!m_window->comic().isOpen());

@@ -150,7 +150,7 @@ void tst_DjvuReading::closeDuringImportAndDrawingEndsCalmly()
     // The first page is being drawn and the import is under way.
     m_window->CloseComix();
     QVERIFY(!m_window->comic().isOpen());
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
     QTRY_VERIFY(!importWindow());
     QVERIFY(!m_window->pageView()->hasPage());
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));

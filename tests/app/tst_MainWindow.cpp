@@ -509,7 +509,7 @@ void tst_MainWindow::noPages()
     QCOMPARE(m_fixture.icons.last(), QMessageBox::Warning);
     QVERIFY(!w->comic().isOpen());
     QCOMPARE(w->windowTitle(), base);
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
     QVERIFY(!w->mainBar()->isEnabled(Command::Copy));
 }
 

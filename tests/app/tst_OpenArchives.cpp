@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +57,21 @@ QByteArray webp(int w, int h)
 
 const QString noPages = fixtures::noPagesMessage;
 
+// Holds an archive's listing on the worker until released, as a slow disk would.
+struct ListingHold {
+    QSemaphore reached;
+    QSemaphore go;
+    std::function<void()> gate()
+    {
+        return [this] {
+            reached.release();
+            go.acquire();
+        };
+    }
+    bool waitUntilReached() { return reached.tryAcquire(1, 10000); }
+    ~ListingHold() { go.release(1000); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<fixtures::ZipMember>)
@@ -81,6 +99,8 @@ private Q_SLOTS:
     void webpPagesOpen();
     void pageChosenWhileUnpackingIsShownWhenReady();
     void closingWhileUnpackingLeavesNoWorkFolder();
+    void closeWinsOverASlowListing_data();
+    void closeWinsOverASlowListing();
     void tenThousandTinyPages();
     void djvuBookOpensAsItsPages();
     void damagedDjvuEndsWithMessages_data();
@@ -128,6 +148,58 @@ QString tst_OpenArchives::workFolders() const
     return QDir(m_temp.path()).entryList({"~rlq*"}, QDir::Dirs | QDir::NoDotAndDotDot).join(',');
 }
 
+void tst_OpenArchives::closeWinsOverASlowListing_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::newRow("window closed") << "window";
+    QTest::newRow("comic closed") << "comic";
+    QTest::newRow("another comic opened") << "another";
+}
+
+// A damaged archive whose listing is slow: whatever closes it while the listing runs wins.
+// The window goes at once, no message about the archive comes afterwards, and its work folder
+// is removed once the listing returns.
+void tst_OpenArchives::closeWinsOverASlowListing()
+{
+    QFETCH(QString, close);
+    const QString damaged = m_data.filePath("slow damaged.cbz");
+    {
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("PK\x03\x04", 4) + QByteArray(4000, '\x5a'));
+    }
+    const QString good = m_data.filePath("after the slow one.cbz");
+    QCOMPARE(fixtures::writeZip(good, {fixtures::file("1.jpg", jpeg(30, 45)), fixtures::file("2.jpg", jpeg(30, 45))}),
+             QString());
+    ListingHold hold;
+    m_window->reader().setListingGate(hold.gate());
+    m_window->LoadArc(damaged, false);
+    QVERIFY(m_window->isUnpacking());
+    QVERIFY(hold.waitUntilReached());
+    if (close == "window") {
+        // The program's loop ends with its last window, while the listing still runs.
+        QTimer::singleShot(0, m_window, [this] { m_window->close(); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!m_window->isVisible());
+    } else if (close == "comic") {
+        m_window->CloseComix();
+    } else {
+        m_window->reader().setListingGate({});
+        m_window->LoadArc(good, false);
+    }
+    hold.go.release();
+    QTRY_VERIFY(!m_window->reader().reaper().isBusy());
+    if (close == "another") {
+        QTRY_COMPARE(m_window->pageBox()->count(), 2);
+        QCOMPARE(m_window->comic().sourcePath, good);
+    } else {
+        QTest::qWait(0);
+        QVERIFY(!m_window->comic().isOpen());
+        QTRY_COMPARE(workFolders(), QString());
+    }
+    QCOMPARE(m_fixture.messages, QStringList());
+}
+
 void tst_OpenArchives::realComics_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -150,6 +222,7 @@ void tst_OpenArchives::realComics()
     REQUIRE_REAL_FIXTURES();
     const QString path = fixtures::realFixture(fixture);
     m_window->LoadArc(path, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 20000);
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QVERIFY(m_window->comic().isOpen());
@@ -162,9 +235,9 @@ void tst_OpenArchives::realComics()
     // A comic that describes itself in ComicInfo.xml is named by it in the title bar.
     const QString described = ComicInfo::fromArchive(path).caption();
     QCOMPARE(m_window->windowTitle(), (described.isEmpty() ? GetName(path) : described) + " - " + m_window->baseCaption());
-    QCOMPARE(workFolders().count(','), 0);
+    QTRY_COMPARE(workFolders().count(','), 0);
     m_window->CloseComix();
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
 }
 
 void tst_OpenArchives::otherKindsOfComics_data()
@@ -187,6 +260,7 @@ void tst_OpenArchives::otherKindsOfComics()
         members << fixtures::file("Book/p" + QByteArray::number(n).rightJustified(2, '0') + ".jpg", jpeg(40 + n, 60));
     QCOMPARE(fixtures::writeArchive(path, members, format), QString());
     m_window->LoadArc(path, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QVERIFY(m_window->comic().isOpen());
     QCOMPARE(m_window->pageBox()->count(), 12);
     QTRY_VERIFY(m_window->pageView()->hasPage());
@@ -210,12 +284,13 @@ void tst_OpenArchives::encryptedCb7SaysWhy()
     QCOMPARE(fixtures::runSevenZip(source.path(), {"a", "-t7z", "-ppw", path, "p1.jpg"}), QString());
     m_answer = "pw";
     m_window->LoadArc(path, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QVERIFY(!m_window->comic().isOpen());
     QCOMPARE(m_asked, QStringList());
     QCOMPARE(m_fixture.messages,
              (QStringList{"Архив 'locked.cb7' зашифрован, а эта система не умеет расшифровывать архивы 7z.", noPages}));
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
 }
 
 void tst_OpenArchives::encryptedCbz_data()
@@ -237,17 +312,19 @@ void tst_OpenArchives::encryptedCbz()
              QString());
     m_answer = answer;
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_asked, QStringList{cbz});
     QCOMPARE(m_window->pageBox()->count(), pages);
     if (pages == 0) {
         QCOMPARE(m_fixture.messages, QStringList{noPages});
-        QCOMPARE(workFolders(), QString());
+        QTRY_COMPARE(workFolders(), QString());
         return;
     }
     QVERIFY(m_fixture.messages.isEmpty());
     // The password is forgotten after each open: opening again asks again.
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_COMPARE(m_asked.size(), 2);
 }
 
@@ -261,17 +338,19 @@ void tst_OpenArchives::passwordWindowOutOfMemory()
              QString());
     m_askingFails = true;
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_asked, QStringList{cbz});
     QCOMPARE(m_fixture.messages, (QStringList{"Ошибка " + QString::number(ENOMEM) + " в LoadArc:\n"
                                                   + (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM))),
                                               noPages}));
     QVERIFY(!m_window->comic().isOpen());
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
     // The window goes on: the next open asks again.
     m_askingFails = false;
     m_answer = QStringLiteral("s3cret pw");
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->count(), 2);
     QVERIFY(m_window->comic().isOpen());
@@ -286,6 +365,7 @@ void tst_OpenArchives::extendedFormatShowsFullPictures()
                                        fixtures::file("00002.fullpic.jpg", jpeg(402, 600))}),
              QString());
     m_window->LoadArc(mvok, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QVERIFY(m_window->comic().isExtendedFormat);
     QCOMPARE(m_window->pageBox()->count(), 2);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.fullpic.jpg (400x600)"));
@@ -328,6 +408,7 @@ void tst_OpenArchives::savedComicsOpenAgain()
 
     m_answer = password;
     m_window->LoadArc(job.target, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->count(), 3);
     const bool extended = name.endsWith(".mvok");
@@ -347,6 +428,7 @@ void tst_OpenArchives::savedComicsOpenAgain()
     again.choice.compressionFormat = CompressionFormat::Jpeg;
     QCOMPARE(int(ComicSaver::SaveArc(again, {}).status), int(ComicSaver::Status::Saved));
     m_window->LoadArc(again.target, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->count(), 3);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.jpg (301x450)"));
@@ -358,10 +440,11 @@ void tst_OpenArchives::encryptedRarCannotBeRead()
     const QString path = fixtures::realFixture("rar/rar5_encrypted_headers_png_pw-UNKNOWN_komga.rar");
     m_answer = "12345678";
     m_window->LoadArc(path, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->comic().isOpen());
     QVERIFY2(m_fixture.messages.size() >= 2, qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(m_fixture.messages.last(), noPages);
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
 }
 
 void tst_OpenArchives::webpPagesOpen_data()
@@ -388,6 +471,7 @@ void tst_OpenArchives::webpPagesOpen()
     const QString cbz = m_data.filePath(QTest::currentDataTag() + QStringLiteral(".cbz"));
     QCOMPARE(fixtures::writeZip(cbz, members), QString());
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_COMPARE(m_window->pageCaption()->text(), firstCaption);
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->count(), pages);
@@ -410,22 +494,23 @@ void tst_OpenArchives::nextComicAfterTheLastPage()
                  QString());
     }
     m_window->LoadArc(shelf.filePath("issue 2.cbz"), false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QTRY_VERIFY(!m_window->isUnpacking());
     m_window->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(m_window->pageBox()->currentIndex(), 1);
     QTRY_VERIFY(m_window->pageView()->hasPage());
     QVERIFY(m_window->pageBar()->isEnabled(Command::Next));
     m_window->pageBar()->button(Command::Next)->trigger();
-    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 2.cbz"));
+    QTRY_COMPARE(m_window->comic().sourcePath, shelf.filePath("issue 2.cbz"));
     QVERIFY2(m_window->pageCaption()->toolTip().contains("issue 10.cbz"), qPrintable(m_window->pageCaption()->toolTip()));
     m_window->pageBar()->button(Command::Next)->trigger();
-    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
+    QTRY_COMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
     QCOMPARE(m_window->pageBox()->currentIndex(), 0);
     // Ctrl+Left and Ctrl+Right go between the comics directly.
     QVERIFY(m_window->handleWindowKey(Qt::Key_Left, Qt::ControlModifier));
-    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 2.cbz"));
+    QTRY_COMPARE(m_window->comic().sourcePath, shelf.filePath("issue 2.cbz"));
     QVERIFY(m_window->handleWindowKey(Qt::Key_Right, Qt::ControlModifier));
-    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
+    QTRY_COMPARE(m_window->comic().sourcePath, shelf.filePath("issue 10.cbz"));
     QTRY_VERIFY(!m_window->isUnpacking());
     // The last comic of the folder ends there.
     m_window->pageBar()->button(Command::Next)->trigger();
@@ -443,11 +528,21 @@ void tst_OpenArchives::pageChosenWhileUnpackingIsShownWhenReady()
     // Encrypted, so that unpacking waits for the password, which this thread answers.
     QCOMPARE(fixtures::writeZip(cbz, members, "pw"), QString());
     m_answer = "pw";
+    // Chosen as soon as the pages are listed, before the first one is even unpacked.
+    bool shownWhenChosen = true;
+    bool readyWhenChosen = true;
+    const QMetaObject::Connection choice = connect(&m_window->reader(), &Reader::listed, this, [&] {
+        shownWhenChosen = m_window->pageView()->hasPage();
+        readyWhenChosen = m_window->reader().isPageReady(20);
+        m_window->pageBox()->setCurrentIndex(20);
+    });
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
+    disconnect(choice);
     QVERIFY(m_window->comic().isOpen());
     QCOMPARE(m_window->pageBox()->count(), 30);
-    QVERIFY(!m_window->pageView()->hasPage());
-    m_window->pageBox()->setCurrentIndex(20);
+    QVERIFY(!shownWhenChosen);
+    QVERIFY(!readyWhenChosen);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("p30.jpg (70x60)"));
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->currentIndex(), 20);
@@ -462,12 +557,13 @@ void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
         members << fixtures::file("p" + QByteArray::number(n) + ".jpg", jpeg(300, 400));
     QCOMPARE(fixtures::writeZip(cbz, members), QString());
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QVERIFY(m_window->isUnpacking());
     m_window->close();
     QVERIFY(!m_window->comic().isOpen());
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
     QTest::qWait(20);
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
     QVERIFY(m_fixture.messages.isEmpty());
 }
 
@@ -482,6 +578,7 @@ void tst_OpenArchives::tenThousandTinyPages()
     QElapsedTimer clock;
     clock.start();
     m_window->LoadArc(cbz, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     const qint64 listed = clock.elapsed();
     QCOMPARE(m_window->pageBox()->count(), 10000);
     QTRY_VERIFY(m_window->pageView()->hasPage());
@@ -502,6 +599,7 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     const QString book = fixtures::makeBilevelBook(QDir(tools.path()), "book.djvu", 12);
     QVERIFY(!book.isEmpty());
     m_window->LoadArc(book, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     // Every page is listed from the book at once; the import writes their files behind.
     QCOMPARE(m_window->pageBox()->count(), 12);
@@ -515,7 +613,7 @@ void tst_OpenArchives::djvuBookOpensAsItsPages()
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(m_window->windowTitle(), "book.djvu - " + m_window->baseCaption());
     m_window->CloseComix();
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
 }
 
 void tst_OpenArchives::damagedDjvuEndsWithMessages_data()
@@ -537,6 +635,7 @@ void tst_OpenArchives::damagedDjvuEndsWithMessages()
     QFETCH(QString, reason);
     REQUIRE_REAL_FIXTURES();
     m_window->LoadArc(fixtures::realFixture(fixture), false);
+    QTRY_VERIFY(!m_window->reader().isListing());
     // A book that opens lists its pages at once; when its import then writes not one page,
     // not one can be drawn either, and the comic closes.
     QTRY_COMPARE_WITH_TIMEOUT(m_fixture.messages.size(), messages, 30000);
@@ -546,7 +645,7 @@ void tst_OpenArchives::damagedDjvuEndsWithMessages()
                  qPrintable(m_fixture.messages.first()));
     QCOMPARE(m_fixture.messages.last(), noPages);
     QTRY_VERIFY(!m_window->comic().isOpen());
-    QCOMPARE(workFolders(), QString());
+    QTRY_COMPARE(workFolders(), QString());
 }
 
 QTEST_MAIN(tst_OpenArchives)

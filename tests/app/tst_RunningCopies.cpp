@@ -187,7 +187,7 @@ void tst_RunningCopies::copiesKeepEachOthersFolders()
     first->kill();
     QVERIFY(first->waitForFinished());
     PurgeWorkFolders(m_temp + "/");
-    QCOMPARE(workFolders(), QStringList());
+    QTRY_COMPARE(workFolders(), QStringList());
 }
 
 void tst_RunningCopies::endedFromOutsideShutsDownCleanly_data()

@@ -6,9 +6,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <new>
 
 using namespace strivela;
 
@@ -32,6 +37,21 @@ QByteArray pngBytes()
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// Holds an archive's listing on the worker until released, as a slow disk would.
+struct ListingHold {
+    QSemaphore reached;
+    QSemaphore go;
+    std::function<void()> gate()
+    {
+        return [this] {
+            reached.release();
+            go.acquire();
+        };
+    }
+    bool waitUntilReached() { return reached.tryAcquire(1, 10000); }
+    ~ListingHold() { go.release(1000); }
+};
 
 QList<ReadingPosition> positionsOf(const QSignalSpy& spy)
 {
@@ -60,8 +80,13 @@ private Q_SLOTS:
     void missingFolderFailsAndListsNothing();
     void pageAskedBeforeUnpackedIsUnpackedNext();
     void closeRemovesTheWorkFolder();
+    void listingLeavesTheEventLoopTurning();
+    void damagedArchiveIsToldAfterItsListing();
+    void closeWinsOverASlowListing();
+    void exceptionInTheListingBecomesAFailure();
 
 private:
+    QString writeDamagedArchive(const QString& name);
     QString makeFolder(const QString& name, int pages);
     QTemporaryDir m_dir;
     CTKUnrar m_unrar;
@@ -219,7 +244,9 @@ void tst_Reader::pageAskedBeforeUnpackedIsUnpackedNext()
     QSignalSpy ready(&reader, &Reader::pageReady);
     QSignalSpy finished(&reader, &Reader::unpackingFinished);
     reader.open(zip, false);
-    QCOMPARE(reader.pageCount(), 40);
+    QVERIFY(reader.isListing());
+    QVERIFY(reader.isUnpacking());
+    QTRY_COMPARE(reader.pageCount(), 40);
     QVERIFY(reader.isUnpacking());
     // The rest waits after the first page; a page asked for goes before it.
     reader.goToPage(30);
@@ -242,13 +269,108 @@ void tst_Reader::closeRemovesTheWorkFolder()
     reader.open(zip, false);
     const QString work = reader.comic().workFolderPath();
     QVERIFY(QFileInfo(work).isDir());
+    QTRY_COMPARE(reader.pageCount(), 2);
     reader.confirmOpen(zip);
     QVERIFY(reader.isOpen());
     reader.close();
-    QVERIFY(!QFileInfo::exists(work));
+    // The folder goes on the reaper's thread, once the unpacking worker has ended.
+    QTRY_VERIFY(!QFileInfo::exists(work));
+    QTRY_VERIFY(!reader.reaper().isBusy());
     QVERIFY(!reader.isOpen());
     QCOMPARE(reader.pageCount(), 0);
     QCOMPARE(reader.currentIndex(), -1);
+}
+
+QString tst_Reader::writeDamagedArchive(const QString& name)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray("PK\x03\x04", 4) + QByteArray(4000, '\x5a'));
+    return path;
+}
+
+// While a listing is held on the worker the event loop goes on; the pages come once it ends.
+void tst_Reader::listingLeavesTheEventLoopTurning()
+{
+    const QString zip = m_dir.filePath(QStringLiteral("held.cbz"));
+    QCOMPARE(fixtures::writeZip(zip, {fixtures::file("a.png", pngBytes()), fixtures::file("b.png", pngBytes())}), QString());
+    ListingHold hold;
+    Reader reader(m_unrar, m_ui);
+    reader.setListingGate(hold.gate());
+    QSignalSpy listed(&reader, &Reader::listed);
+    reader.open(zip, false);
+    QVERIFY(hold.waitUntilReached());
+    bool turned = false;
+    QTimer::singleShot(0, this, [&turned] { turned = true; });
+    QTRY_VERIFY(turned);
+    QVERIFY(reader.isListing());
+    QCOMPARE(listed.count(), 0);
+    hold.go.release();
+    QTRY_COMPARE(listed.count(), 1);
+    QCOMPARE(reader.pageCount(), 2);
+    QVERIFY(!reader.isListing());
+}
+
+// The control for the next case: this archive's listing has something to say.
+void tst_Reader::damagedArchiveIsToldAfterItsListing()
+{
+    const QString damaged = writeDamagedArchive(QStringLiteral("damaged told.cbz"));
+    m_ui.messages.clear();
+    Reader reader(m_unrar, m_ui);
+    QSignalSpy listed(&reader, &Reader::listed);
+    reader.open(damaged, false);
+    QTRY_COMPARE(listed.count(), 1);
+    QCOMPARE(reader.pageCount(), 0);
+    QVERIFY(!m_ui.messages.isEmpty());
+}
+
+// Closed while its listing is slow, a comic says nothing more: no message, no pages, and its
+// work folder is still removed once the listing returns.
+void tst_Reader::closeWinsOverASlowListing()
+{
+    const QString damaged = writeDamagedArchive(QStringLiteral("damaged closed.cbz"));
+    m_ui.messages.clear();
+    ListingHold hold;
+    Reader reader(m_unrar, m_ui);
+    reader.setListingGate(hold.gate());
+    QSignalSpy listed(&reader, &Reader::listed);
+    QSignalSpy failed(&reader, &Reader::failed);
+    reader.open(damaged, false);
+    const QString work = reader.comic().workFolderPath();
+    QVERIFY(hold.waitUntilReached());
+    reader.close();
+    QVERIFY(!reader.isListing());
+    QVERIFY(!reader.isUnpacking());
+    QVERIFY(reader.reaper().isBusy());
+    hold.go.release();
+    QTRY_VERIFY(!reader.reaper().isBusy());
+    QVERIFY(!QFileInfo::exists(work));
+    // Anything the worker posted before it ended has had its turn by now.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_ui.messages, QStringList());
+    QCOMPARE(listed.count(), 0);
+    QCOMPARE(failed.count(), 0);
+}
+
+void tst_Reader::exceptionInTheListingBecomesAFailure()
+{
+    const QString zip = m_dir.filePath(QStringLiteral("no memory.cbz"));
+    QCOMPARE(fixtures::writeZip(zip, {fixtures::file("a.png", pngBytes())}), QString());
+    Reader reader(m_unrar, m_ui);
+    reader.setListingGate([] { throw std::bad_alloc(); });
+    QSignalSpy listed(&reader, &Reader::listed);
+    QStringList failures;
+    connect(&reader, &Reader::failed, this, [&failures](const Error& e, const QString& where) {
+        failures << QString::number(e.number) + where;
+    });
+    reader.open(zip, false);
+    QTRY_COMPARE(listed.count(), 1);
+    QCOMPARE(failures, QStringList{QString::number(ENOMEM) + QStringLiteral(" в LoadArc:")});
+    QCOMPARE(reader.pageCount(), 0);
+    QVERIFY(!reader.isUnpacking());
 }
 
 QTEST_GUILESS_MAIN(tst_Reader)

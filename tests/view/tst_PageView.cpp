@@ -546,6 +546,8 @@ void tst_PageView::pageDecodedAheadShowsItsFinalPictureAtOnce()
     settle();
     const QString next = makePage("next.png", 800, 1200);
     m_view->prefetch(next);
+    // Decoded ahead: a decode still under way is not waited for on the window's thread.
+    QTRY_VERIFY(!m_view->isWorking());
     const int before = m_view->drawCount();
     show(next);
     // One drawing, and it is already the smooth one at the size the page gets.
