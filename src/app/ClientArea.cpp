@@ -9,13 +9,12 @@
 
 namespace strivela {
 
-ClientArea::ClientArea(ImageEngine& pageImage, ImageEngine& thumbImage, PageDecoder& decoder, ThumbnailHost& host,
-                       QWidget* parent)
+ClientArea::ClientArea(ImageEngine& pageImage, PageDecoder& decoder, ThumbnailHost& host, QWidget* parent)
     : QWidget(parent)
 {
     m_thumbFrame = sunkenFrame(QStringLiteral("Text1"));
     m_thumbFrame->setEnabled(false);
-    m_thumbPanel = new ThumbnailPanel(thumbImage, host, this);
+    m_thumbPanel = new ThumbnailPanel(host, this);
     m_thumbPanel->ThumbInit();
     m_thumbPanel->setMakeInBackground(true);
     m_viewFrame = sunkenFrame(QStringLiteral("Text2"));

@@ -18,8 +18,7 @@ class ThumbnailPanel;
 class ClientArea : public QWidget {
     Q_OBJECT
 public:
-    ClientArea(ImageEngine& pageImage, ImageEngine& thumbImage, PageDecoder& decoder, ThumbnailHost& host,
-               QWidget* parent);
+    ClientArea(ImageEngine& pageImage, PageDecoder& decoder, ThumbnailHost& host, QWidget* parent);
 
     // Places the strip and the viewport for the area's size and whether the strip is shown.
     void layoutParts();

@@ -156,7 +156,7 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildClientArea()
 {
-    m_area = new ClientArea(m_pageImage, m_thumbImage, m_decoder, *this, this);
+    m_area = new ClientArea(m_pageImage, m_decoder, *this, this);
     setCentralWidget(m_area);
     m_thumbPanel = m_area->thumbPanel();
     m_view = m_area->view();
@@ -281,10 +281,7 @@ void MainWindow::shutdown()
     // The viewport goes home before anything is closed.
     runStep([this] { SetFullScreen(false); });
     runStep([this] { CloseComix(); });
-    runStep([this] {
-        m_pageImage.clear();
-        m_thumbImage.clear();
-    });
+    runStep([this] { m_pageImage.clear(); });
     runStep([this] {
         QSettings settings = openSettings();
         writeOptions(settings, currentOptions());

@@ -201,7 +201,6 @@ private:
     // Decodes the pages of the continuous view; made before the views, which use it.
     PageDecoder m_decoder;
     ImageEngine m_pageImage;
-    ImageEngine m_thumbImage;
     QString m_baseCaption;
     CommandLineLaunch m_launch{[this](const LaunchRequest& request) { LoadArc(request.path, request.folder); }};
     bool m_shutDown = false;

@@ -1,6 +1,7 @@
 #include "thumbs/ThumbnailPanel.h"
 
-#include "engine/ImageEngine.h"
+#include "common/Error.h"
+#include "thumbs/PageThumbnail.h"
 #include "loading/PageList.h"
 #include "loading/PageSource.h"
 #include "thumbs/ThumbnailHost.h"
@@ -32,9 +33,8 @@ namespace {
 const QColor unselectedGrey(128, 128, 128);
 } // namespace
 
-ThumbnailPanel::ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWidget* parent)
+ThumbnailPanel::ThumbnailPanel(ThumbnailHost& host, QWidget* parent)
     : QWidget(parent)
-    , m_thumbImage(thumbImage)
     , m_host(host)
 {
     setObjectName(QStringLiteral("Picture7"));
@@ -337,24 +337,6 @@ QSize ThumbnailPanel::thumbnailPixels() const
     return devicePixels(QSizeF(PictureWidth, PictureHeight), devicePixelRatioF());
 }
 
-namespace {
-
-QImage makeThumbnail(const QString& path, int width, int height, PageSource* source)
-{
-    try {
-        if (const int page = source ? source->pageOf(path) : -1; page >= 0)
-            return source->renderThumbnail(page, QSize(width, height));
-        ImageEngine engine;
-        engine.LoadThumbnail(path, width, height);
-        engine.NormalizeColorDepth(0, 0, 0);
-        return engine.toQImage();
-    } catch (...) {
-        return QImage();   // an empty slot; the page says what is wrong when it is shown
-    }
-}
-
-} // namespace
-
 void ThumbnailPanel::requestThumbnail(const QString& path, const QString& key)
 {
     if (m_pending.contains(key))
@@ -394,7 +376,12 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
         // A lower share of the processor than the pages get, so a thumbnail never slows down
         // the page the user is waiting for (the thread is the pool's own).
         setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
-        const QImage thumbnail = makeThumbnail(path, pixels.width(), pixels.height(), source.get());
+        QImage thumbnail;
+        try {
+            thumbnail = PageThumbnail::make(path, pixels, source.get());
+        } catch (...) {
+            // An empty slot; the page says what is wrong when it is shown.
+        }
         QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
             if (self)
                 runCaught([&] { self->thumbnailMade(key, thumbnail, generation); }, [](const Error&) {});
@@ -480,14 +467,7 @@ QImage ThumbnailPanel::thumbnailFor(const QString& path, const QString& key)
     QImage thumbnail;
     try {
         const QSize pixels = thumbnailPixels();
-        const std::shared_ptr<PageSource> source = m_host.pageSource();
-        if (const int page = source ? source->pageOf(path) : -1; page >= 0) {
-            thumbnail = source->renderThumbnail(page, pixels);
-        } else {
-            m_thumbImage.LoadThumbnail(path, pixels.width(), pixels.height());
-            m_thumbImage.NormalizeColorDepth(0, 0, 0);
-            thumbnail = m_thumbImage.toQImage();
-        }
+        thumbnail = PageThumbnail::make(path, pixels, m_host.pageSource().get());
     } catch (const std::exception&) {
         // A damaged page leaves its slot empty; the page itself says what is wrong when it is
         // shown. The empty picture is cached so that scrolling does not decode it again.

@@ -18,7 +18,6 @@ class QScrollBar;
 
 namespace strivela {
 
-class ImageEngine;
 class ThumbnailHost;
 class cScrollBars;
 
@@ -52,7 +51,7 @@ public:
     // The longest a page being drawn holds the thumbnails back.
     static constexpr int HoldLimitMs = 1000;
 
-    ThumbnailPanel(ImageEngine& thumbImage, ThumbnailHost& host, QWidget* parent = nullptr);
+    explicit ThumbnailPanel(ThumbnailHost& host, QWidget* parent = nullptr);
     ~ThumbnailPanel() override;
 
     // Creates the slots for the primary screen's height, or for the given height.
@@ -151,7 +150,6 @@ private:
     void onThumbTimer();
     void layoutScrollBar();
 
-    ImageEngine& m_thumbImage;
     ThumbnailHost& m_host;
     std::vector<ThumbSlot> m_slots;
     ThumbCache m_cache;

@@ -146,8 +146,7 @@ void tst_HiDpi::thumbnailsAreMadeAtDeviceSize()
     PagesHost host;
     host.list.folder = m_dir.path();
     host.list.files << QStringLiteral("00001.png");
-    ImageEngine thumbImage;
-    ThumbnailPanel panel(thumbImage, host);
+    ThumbnailPanel panel(host);
     panel.ThumbInit(0);
     panel.resize(131, 400);
     panel.show();
