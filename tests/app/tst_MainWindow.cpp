@@ -1,3 +1,4 @@
+#include "support/PngHeader.h"
 #include "app/CommandBar.h"
 #include "engine/ImageEngine.h"
 #include "app/MainWindow.h"
@@ -651,30 +652,6 @@ void tst_MainWindow::qtDialogsSpeakEnglish()
 
 namespace {
 
-quint32 pngCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray bigEndian32(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-// A PNG whose header claims a size, with no pixel data.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    const QByteArray chunk = "IHDR" + bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x02\0\0\0", 5);
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + bigEndian32(13) + chunk + bigEndian32(pngCrc(chunk));
-}
 
 // A JPEG whose frame header claims twice the height its data holds.
 QByteArray jpegClaimingTwiceTheHeight()
@@ -703,7 +680,7 @@ void tst_MainWindow::onePageComicsOfBadPicturesStayCalm_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("png claims 1000000 x 1000000") << "P001.PNG" << pngClaiming(1000000, 1000000)
+    QTest::newRow("png claims 1000000 x 1000000") << "P001.PNG" << fixtures::pngHeaderOnly(1000000, 1000000)
                                                   << "Изображение 1000000 x 1000000 точек слишком велико для просмотра";
     QTest::newRow("jpeg claims twice its height") << "P001.JPG" << jpegClaimingTwiceTheHeight()
                                                   << "Данные изображения обрываются раньше, чем указывает его заголовок";

@@ -1,3 +1,4 @@
+#include "support/PngHeader.h"
 #include "engine/ImageEngine.h"
 #include "engine/PictureLoader.h"
 #include "engine/VipsCalls.h"
@@ -62,30 +63,7 @@ bool near(const QColor& a, const QColor& b, int tolerance = 6)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-// A PNG signature and a well-formed header chunk, and no pixel data.
-QByteArray pngHeaderOnly(quint32 width, quint32 height, bool interlaced = false)
-{
-    const QByteArray chunk = "IHDR" + be32(width) + be32(height) + QByteArray("\x08\x02\0\0", 4) + char(interlaced ? 1 : 0);
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + be32(13) + chunk + be32(crc32(chunk));
-}
+using fixtures::pngHeaderOnly;
 
 QByteArray gifHeaderOnly(quint16 width, quint16 height)
 {

@@ -1,3 +1,4 @@
+#include "support/PngHeader.h"
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
 #include "view/PageParts.h"
@@ -101,30 +102,7 @@ bool near(QRgb a, QRgb b, int tolerance = 6)
         && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-// A PNG signature and a well-formed header chunk claiming a size, and no pixel data.
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
-{
-    const QByteArray chunk = "IHDR" + be32(width) + be32(height) + QByteArray("\x08\x02\0\0\0", 5);
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + be32(13) + chunk + be32(crc32(chunk));
-}
+using fixtures::pngHeaderOnly;
 
 // A real JPEG of noise whose frame header is made to claim another size.
 QByteArray jpegClaiming(quint16 width, quint16 height)
