@@ -97,7 +97,7 @@ struct Bench {
     bool shownFinal() const
     {
         const strivela::PageView* view = window.pageView();
-        return view->hasPage() && !view->isSmoothDrawPending();
+        return view->hasPage() && !view->isSmoothDrawPending() && !view->wholePage().isWorking();
     }
 
     void report(const char* action, double ms, bool completed) const
@@ -210,7 +210,8 @@ int main(int argc, char* argv[])
     bench.toggle(Command::SmoothScaling, true);
     bench.measure("zoom 200 %", [&] { window.zoomBox()->setCurrentIndex(2); }, [&] { return bench.shownFinal(); });
     bench.measure("rotate", [&] { window.dispatch(Command::RotateRight); }, [&] { return bench.shownFinal(); });
-    bench.measure("copy", [&] { window.dispatch(Command::Copy); }, [] { return true; });
+    bench.measure("copy", [&] { window.dispatch(Command::Copy); },
+                  [&] { return !window.pageView()->wholePage().isWorking(); });
     bench.measure("save page", [&] { window.dispatch(Command::SavePic); },
                   [&] { return QFileInfo(saved).size() > 0; });
     window.zoomBox()->setCurrentIndex(0);

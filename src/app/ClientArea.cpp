@@ -9,16 +9,16 @@
 
 namespace strivela {
 
-ClientArea::ClientArea(ImageEngine& pageImage, PageDecoder& decoder, ThumbnailHost& host, QWidget* parent)
+ClientArea::ClientArea(PageDecoder& decoder, ThumbnailHost& host, QWidget* parent)
     : QWidget(parent)
 {
     m_thumbFrame = sunkenFrame(QStringLiteral("Text1"));
     m_thumbFrame->setEnabled(false);
-    m_thumbPanel = new ThumbnailPanel(host, this);
+    m_thumbPanel = new ThumbnailPanel(host, decoder, this);
     m_thumbPanel->ThumbInit();
     m_thumbPanel->setMakeInBackground(true);
     m_viewFrame = sunkenFrame(QStringLiteral("Text2"));
-    m_view = new PageView(pageImage, this);
+    m_view = new PageView(decoder, this);
     m_view->setObjectName(QStringLiteral("Picture1"));
     // A child of the page view, it goes wherever the viewport goes (full screen too).
     m_continuous = new ContinuousView(decoder, m_view);

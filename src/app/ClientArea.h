@@ -7,7 +7,6 @@ class QFrame;
 namespace strivela {
 
 class ContinuousView;
-class ImageEngine;
 class PageDecoder;
 class PageView;
 class ThumbnailHost;
@@ -18,7 +17,7 @@ class ThumbnailPanel;
 class ClientArea : public QWidget {
     Q_OBJECT
 public:
-    ClientArea(ImageEngine& pageImage, PageDecoder& decoder, ThumbnailHost& host, QWidget* parent);
+    ClientArea(PageDecoder& decoder, ThumbnailHost& host, QWidget* parent);
 
     // Places the strip and the viewport for the area's size and whether the strip is shown.
     void layoutParts();

@@ -22,7 +22,12 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     , m_reader(reader)
     , m_c(controls)
     , m_window(std::move(window))
+    , m_middlePage(new WholePage(*controls.decoder, this))
 {
+    // A copy, save, print, turn or flip that fails is told as the command's failure.
+    const auto workFailed = [this](const Error& e) { m_window.error(e.number, QStringLiteral(":"), e.description); };
+    connect(m_c.view, &PageView::workFailed, this, workFailed);
+    connect(m_middlePage, &WholePage::failed, this, workFailed);
     connect(&m_reader, &Reader::listed, this, &ComicController::onListed);
     connect(&m_reader, &Reader::positionChanged, this, &ComicController::onPositionChanged);
     connect(&m_reader, &Reader::pageReady, this, &ComicController::onPageReady);
@@ -266,15 +271,26 @@ QString ComicController::shownPageFile() const
     return m_c.continuous->pageFile(m_reader.currentPage());
 }
 
-void ComicController::loadShownPicture(ImageEngine& picture)
+void ComicController::workOnShownPicture(WholePage::Work work)
 {
     if (!m_reading.continuous) {
-        m_c.view->ensurePageImage();
+        m_c.view->workOnPage(std::move(work));
         return;
     }
     // The page at the middle, as its file has it.
-    picture.LoadFile(shownPageFile());
-    picture.NormalizeColorDepth(0, 0, 0);
+    const QString file = shownPageFile();
+    if (file.isEmpty())
+        return;
+    if (file != m_middleFile) {
+        m_middleFile = file;
+        m_middlePage->setSource([file] {
+            ImageEngine page;
+            page.LoadFile(file);
+            page.NormalizeColorDepth(0, 0, 0);
+            return page;
+        });
+    }
+    m_middlePage->run(std::move(work));
 }
 
 void ComicController::rememberPlace()
@@ -299,6 +315,8 @@ void ComicController::clearPageBox()
 
 void ComicController::CloseComix()
 {
+    m_middleFile.clear();
+    m_middlePage->setSource({});
     rememberPlace();
     // An archive still being listed is forgotten: nothing of it shows after the close.
     m_opening.clear();

@@ -4,6 +4,7 @@
 #include "loading/ReadingPlaces.h"
 #include "reading/Reader.h"
 #include "reading/SpreadLayout.h"
+#include "decoder/WholePage.h"
 #include "view/RenderMath.h"
 
 #include <QMessageBox>
@@ -17,7 +18,7 @@ class QComboBox;
 namespace strivela {
 
 class ContinuousView;
-class ImageEngine;
+class PageDecoder;
 class NavigationPanel;
 class PageCaption;
 class PageView;
@@ -50,6 +51,7 @@ public:
         ViewMenu* viewMenu = nullptr;
         PageCaption* caption = nullptr;
         NavigationPanel* fullScreenPanel = nullptr;
+        PageDecoder* decoder = nullptr;
     };
 
     // How the comic is read: the options of the reading menu.
@@ -99,7 +101,7 @@ public:
     QString shownPageFile() const;
     // The page shown, whole, into picture: what copy, save and print take. The page view
     // already holds its page in the picture it was given, and only completes it.
-    void loadShownPicture(ImageEngine& picture);
+    void workOnShownPicture(WholePage::Work work);
     bool isMangaOrder() const { return m_reading.mangaOrder || m_info.mangaRightToLeft; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
@@ -140,6 +142,9 @@ private:
     QString m_placeKey;     // the open comic in the reading places; empty when not kept
     ComicInfo m_info;
     QVector<PageKind> m_kinds;
+    // The page at the middle of the continuous view whole, as it is copied, saved and printed.
+    WholePage* m_middlePage = nullptr;
+    QString m_middleFile;
     // The reader is moving because the continuous view scrolled: it is not scrolled back.
     bool m_followingScroll = false;
 };

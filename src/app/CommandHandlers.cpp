@@ -9,6 +9,7 @@
 #include "app/UserMessages.h"
 #include "app/ViewMenu.h"
 #include "chrome/AboutBox.h"
+#include "export/PageSaver.h"
 #include "export/SaveCommands.h"
 #include "fullscreen/IntervalText.h"
 #include "fullscreen/Slideshow.h"
@@ -21,6 +22,7 @@
 #include "reading/Reader.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -30,19 +32,6 @@
 #include <QUrl>
 
 namespace strivela {
-
-namespace {
-
-// The wait cursor for as long as a transform runs, whether it ends well or throws.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 CommandHandlers::CommandHandlers(CommandHost& host)
     : m_host(host)
@@ -191,8 +180,11 @@ void CommandHandlers::confirmTypedInterval()
 
 void CommandHandlers::copy()
 {
-    if (m_host.hasPage())
-        m_host.shownPicture().CopyToClipboard();
+    if (!m_host.hasPage())
+        return;
+    auto picture = std::make_shared<QImage>();
+    m_host.workOnShownPicture({[picture](ImageEngine& page) { *picture = page.toQImage(); },
+                               [picture](const ImageEngine&) { QGuiApplication::clipboard()->setImage(*picture); }});
 }
 
 void CommandHandlers::savePic()
@@ -200,11 +192,17 @@ void CommandHandlers::savePic()
     if (!m_host.hasPage())
         return;
     QSettings settings = openSettings();
-    const auto ui = m_host.saveUi(settings);
-    // The page's own copy: the view lets go of its full picture once the page is drawn, which
-    // may well happen while the dialogs are open.
-    ImageEngine page = m_host.shownPicture();
-    SaveCommands::SavePicPage(page, m_host.currentPageFile(), ui);
+    const SaveCommands::Ui ui = m_host.saveUi(settings);
+    // Asked first, then the page is read and written on a worker: whatever the view lets go of
+    // meanwhile, the picture comes from the page's file.
+    const std::optional<PageSaver::Plan> plan = SaveCommands::askPicPage(m_host.currentPageFile(), ui);
+    if (!plan)
+        return;
+    m_host.workOnShownPicture({[plan = *plan](ImageEngine& page) {
+                                   ImageEngine written = page;
+                                   PageSaver::write(written, plan);
+                               },
+                               {}});
 }
 
 void CommandHandlers::saveAs()
@@ -279,9 +277,7 @@ void CommandHandlers::transform(const std::function<void(ImageEngine& page)>& ch
     // Turns and flips are of the single page shown; the continuous view draws files as they are.
     if (!m_host.hasPage() || m_host.isContinuous())
         return;
-    const WaitCursor wait;
-    change(m_host.pictureForChange());
-    m_host.ApplyZoom();
+    m_host.workOnShownPicture({change, {}, true});
 }
 
 void CommandHandlers::openLinks()
@@ -308,7 +304,13 @@ void CommandHandlers::print()
 {
     if (!m_host.hasPage())
         return;
-    const QImage page = m_host.shownPicture().toQImage();
+    auto picture = std::make_shared<QImage>();
+    m_host.workOnShownPicture({[picture](ImageEngine& page) { *picture = page.toQImage(); },
+                               [this, picture](const ImageEngine&) { printPicture(*picture); }});
+}
+
+void CommandHandlers::printPicture(const QImage& page)
+{
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PrintDialog dialog(*m_printer, page, m_host.dialogParent());

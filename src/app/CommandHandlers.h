@@ -2,6 +2,8 @@
 
 #include "common/Command.h"
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
 
@@ -49,6 +51,7 @@ public:
     void openLinks();
     // The page as shown, on the printer chosen in the print window.
     void print();
+    void printPicture(const QImage& page);
     // The About box, modal over the window in front (the full-screen one in full screen).
     void about();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/WholePage.h"
 #include "export/SaveCommands.h"
 
 #include <QString>
@@ -12,7 +13,6 @@ class QWidget;
 namespace strivela {
 
 class CommandBar;
-class ImageEngine;
 class Reader;
 class Slideshow;
 class UserMessages;
@@ -39,11 +39,10 @@ public:
     virtual bool hasPage() const = 0;
     // The page file on screen; empty when none.
     virtual QString currentPageFile() const = 0;
-    // The page as decoded at full size, with its corrections and transforms: what is copied,
-    // saved and printed.
-    virtual ImageEngine& shownPicture() = 0;
-    // The decoded page, to be changed in place; ApplyZoom shows the change.
-    virtual ImageEngine& pictureForChange() = 0;
+    // Work on the page as decoded at full size, with its corrections and transforms: what is
+    // copied, saved, printed, turned and flipped. It is read and worked on away from the
+    // window's thread; a change is drawn once made, and a failure is told as the command's.
+    virtual void workOnShownPicture(WholePage::Work work) = 0;
     virtual void ShowPic(const QString& path) = 0;
     virtual void ApplyZoom() = 0;
     // The page drawn again from its decoded picture, for a new scaling mode.

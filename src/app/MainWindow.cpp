@@ -96,7 +96,7 @@ void MainWindow::buildComicLife()
     window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
     window.zoom = [this] { return zoomFromBox(m_zoomBox->currentIndex(), m_zoomBox->currentText()); };
     m_comicLife = new ComicController(
-        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel()},
+        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder},
         std::move(window), this);
 }
 
@@ -156,7 +156,7 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildClientArea()
 {
-    m_area = new ClientArea(m_pageImage, m_decoder, *this, this);
+    m_area = new ClientArea(m_decoder, *this, this);
     setCentralWidget(m_area);
     m_thumbPanel = m_area->thumbPanel();
     m_view = m_area->view();
@@ -281,7 +281,6 @@ void MainWindow::shutdown()
     // The viewport goes home before anything is closed.
     runStep([this] { SetFullScreen(false); });
     runStep([this] { CloseComix(); });
-    runStep([this] { m_pageImage.clear(); });
     runStep([this] {
         QSettings settings = openSettings();
         writeOptions(settings, currentOptions());

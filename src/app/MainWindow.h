@@ -125,12 +125,7 @@ public:
     // What the commands' handlers ask of the window.
     QWidget* dialogParent() override { return this; }
     bool hasPage() const override { return !m_comicLife->shownPageFile().isEmpty(); }
-    ImageEngine& shownPicture() override
-    {
-        m_comicLife->loadShownPicture(m_pageImage);
-        return m_pageImage;
-    }
-    ImageEngine& pictureForChange() override { return m_view->pageForChange(); }
+    void workOnShownPicture(WholePage::Work work) override { m_comicLife->workOnShownPicture(std::move(work)); }
     void redrawScaled() override { m_view->RefreshPic(true, false); }
     int currentPage() const override { return m_reader.currentPage(); }
     void goToPage(int index) override { m_reader.goToPage(index); }
@@ -166,7 +161,6 @@ public:
     FullScreen* fullScreen() const { return m_modes->fullScreen(); }
     // Enters or leaves full screen; the viewport itself moves, there is no second view.
     void SetFullScreen(bool en) override;
-    ImageEngine& pageImage() { return m_pageImage; }
     Options currentOptions() const;
     // What the save commands ask of the user: the platform's dialogs unless a test answers.
     SaveCommands::Ui saveUi(QSettings& settings) override;
@@ -198,9 +192,8 @@ private:
         m_messages.showError(number, where, description);
     }
     IconSet m_icons;
-    // Decodes the pages of the continuous view; made before the views, which use it.
+    // Reads and draws every page, thumbnail and whole picture; made before the views, which use it.
     PageDecoder m_decoder;
-    ImageEngine m_pageImage;
     QString m_baseCaption;
     CommandLineLaunch m_launch{[this](const LaunchRequest& request) { LoadArc(request.path, request.folder); }};
     bool m_shutDown = false;

@@ -85,16 +85,27 @@ void PageDecoder::request(const DecodeKey& key, Priority priority)
     startWork();
 }
 
+void PageDecoder::run(Priority priority, std::function<void()> job)
+{
+    if (!job)
+        return;
+    m_queue.push_back({DecodeKey(), priority, m_generation, m_order++, std::move(job)});
+    startWork();
+}
+
 void PageDecoder::supersede()
 {
     ++m_generation;
-    m_queue.clear();
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Queued& queued) { return !queued.job; }),
+                  m_queue.end());
 }
 
 void PageDecoder::cancelOutside(int first, int last)
 {
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                 [&](const Queued& queued) { return queued.key.page < first || queued.key.page > last; }),
+                                 [&](const Queued& queued) {
+                                     return !queued.job && (queued.key.page < first || queued.key.page > last);
+                                 }),
                   m_queue.end());
 }
 
@@ -113,12 +124,19 @@ void PageDecoder::clear()
     m_cachedBytes = 0;
 }
 
+bool PageDecoder::isEligible(const Queued& queued) const
+{
+    if (queued.job)
+        return !queued.isPageJob() || m_pageJobsRunning == 0;
+    return queued.generation == m_generation;
+}
+
 int PageDecoder::nextQueued() const
 {
     int best = -1;
     for (int i = 0; i < m_queue.size(); ++i) {
         const Queued& q = m_queue.at(i);
-        if (q.generation != m_generation)
+        if (!isEligible(q))
             continue;
         if (best < 0 || q.priority < m_queue.at(best).priority
             || (q.priority == m_queue.at(best).priority && q.order < m_queue.at(best).order))
@@ -133,7 +151,12 @@ void PageDecoder::startWork()
         const int next = nextQueued();
         if (next < 0)
             return;
-        const DecodeKey key = m_queue.takeAt(next).key;
+        Queued queued = m_queue.takeAt(next);
+        if (queued.job) {
+            startJob(std::move(queued));
+            continue;
+        }
+        const DecodeKey key = queued.key;
         m_underWay.push_back(key);
         ++m_running;
         ++m_decodesRun;
@@ -143,6 +166,30 @@ void PageDecoder::startWork()
             QMetaObject::invokeMethod(this, [this, result, clearing] { finished(result, clearing); }, Qt::QueuedConnection);
         });
     }
+}
+
+void PageDecoder::startJob(Queued queued)
+{
+    const bool pageJob = queued.isPageJob();
+    ++m_running;
+    if (pageJob)
+        ++m_pageJobsRunning;
+    m_pool.start([this, job = std::move(queued.job), pageJob] {
+        try {
+            job();
+        } catch (...) {
+            // A job reports its own failures; whatever still escapes ends here, not in the pool.
+        }
+        QMetaObject::invokeMethod(this, [this, pageJob] { jobFinished(pageJob); }, Qt::QueuedConnection);
+    });
+}
+
+void PageDecoder::jobFinished(bool pageJob)
+{
+    --m_running;
+    if (pageJob)
+        --m_pageJobsRunning;
+    startWork();
 }
 
 void PageDecoder::finished(const DecodeResult& result, quint64 clearing)

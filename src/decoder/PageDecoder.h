@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -89,13 +90,20 @@ public:
     // queued, it keeps the more urgent priority and joins the current generation. decoded()
     // follows.
     void request(const DecodeKey& key, Priority priority);
-    // Everything queued before now is stale and is dropped unread.
+    // Other work for the decoder's threads (a page drawn smoothly, a page read ahead, a
+    // thumbnail), queued among the decodes by its priority. A job is never dropped unrun, so
+    // one that may go stale checks that itself; nothing may leave it. Of the jobs for pages
+    // (Shown to ReadAhead) one runs at a time: two pages decoded side by side would double the
+    // memory a page costs while it is made.
+    void run(Priority priority, std::function<void()> job);
+
+    // Every decode queued before now is stale and is dropped unread.
     void supersede();
     // Queued requests for pages outside first..last are dropped.
     void cancelOutside(int first, int last);
     // What is on screen now: evicted last, only when nothing else is left to evict.
     void setOnScreen(const QVector<DecodeKey>& keys);
-    // The comic closed: nothing queued, nothing kept. Running decodes finish unseen.
+    // The comic closed: no decode queued, nothing kept. Running decodes finish unseen.
     void clear();
 
     int queuedCount() const { return int(m_queue.size()); }
@@ -120,6 +128,9 @@ private:
         Priority priority;
         quint64 generation;
         quint64 order;
+        std::function<void()> job;   // set for run()'s work, which has no key
+
+        bool isPageJob() const { return job && priority <= Priority::ReadAhead; }
     };
     struct Kept {
         DecodeKey key;
@@ -129,6 +140,9 @@ private:
     using KeptList = std::list<Kept>;
 
     void startWork();
+    void startJob(Queued queued);
+    void jobFinished(bool pageJob);
+    bool isEligible(const Queued& queued) const;
     int nextQueued() const;
     void finished(const DecodeResult& result, quint64 clearing);
     void keep(const DecodeResult& result);
@@ -147,6 +161,7 @@ private:
     quint64 m_clearings = 0;   // results of decodes started before a clear() are not kept
     int m_threads = 2;
     int m_running = 0;
+    int m_pageJobsRunning = 0;
     int m_decodesRun = 0;
     bool m_held = false;
 };

@@ -189,6 +189,13 @@ void ImageEngine::materialize() const
     }
 }
 
+void ImageEngine::computeInMemory()
+{
+    requirePicture();
+    m_image = guarded(ErrorDecode, [this] { return m_image.copy_memory(); });
+    m_streamed = false;
+}
+
 void ImageEngine::LoadThumbnail(const QString& path, int width, int height)
 {
     m_streamed = false;

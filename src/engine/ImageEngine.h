@@ -67,6 +67,9 @@ public:
     void FlipHorizontal();
     void FlipVertical();
     void Resize(int width, int height);
+    // Works out the pixels of every change made so far and keeps them in memory, so that the
+    // thread that draws the picture later pays nothing for them.
+    void computeInMemory();
     // Keeps only area (clipped to the picture); a streamed picture stays streamed.
     void Crop(const QRect& area);
     // Two pages side by side at one height, as a spread is shown: the taller is brought down

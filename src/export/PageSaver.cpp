@@ -61,18 +61,33 @@ ImageEngine::TiffCompression tiffCompressionOf(int code)
 
 } // namespace
 
-Outcome SavePic(ImageEngine& page, const QString& path, const AskOptions& askOptions)
+Outcome plan(const QString& path, const AskOptions& askOptions, Plan& planned)
 {
-    const Kind kind = kindOf(path);
-    if (kind == Kind::Unknown)
+    planned.path = path;
+    planned.kind = kindOf(path);
+    if (planned.kind == Kind::Unknown)
         return Outcome::UnknownFormat;
-    CompressionChoice choice;
-    if (const auto setup = setupFor(kind)) {
-        choice = askOptions(*setup);
-        if (!choice.confirmed())
+    if (const auto setup = setupFor(planned.kind)) {
+        planned.choice = askOptions(*setup);
+        if (!planned.choice.confirmed())
             return Outcome::Cancelled;
     }
-    switch (kind) {
+    return Outcome::Saved;
+}
+
+Outcome SavePic(ImageEngine& page, const QString& path, const AskOptions& askOptions)
+{
+    Plan planned;
+    const Outcome outcome = plan(path, askOptions, planned);
+    if (outcome == Outcome::Saved)
+        write(page, planned);
+    return outcome;
+}
+
+void write(ImageEngine& page, const Plan& plan)
+{
+    const CompressionChoice& choice = plan.choice;
+    switch (plan.kind) {
     case Kind::Jpeg:
         page.SetJpegQuality(choice.compressionValue);
         page.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
@@ -92,8 +107,7 @@ Outcome SavePic(ImageEngine& page, const QString& path, const AskOptions& askOpt
         break;
     }
     // The engine encodes in memory and replaces the file only once it is written whole.
-    page.SaveFile(path);
-    return Outcome::Saved;
+    page.SaveFile(plan.path);
 }
 
 } // namespace strivela::PageSaver

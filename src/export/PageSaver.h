@@ -29,8 +29,19 @@ QStringList dialogFilters();
 
 using AskOptions = std::function<CompressionChoice(const CompressionSetup& setup)>;
 
-// Writes page to path with the options the window gives. An existing file is replaced only
-// once the new one is complete. Throws Error when the engine fails.
+// What a save of the page writes: where, in which format, with the options chosen.
+struct Plan {
+    QString path;
+    Kind kind = Kind::Unknown;
+    CompressionChoice choice;
+};
+// Asks the options for path's format: Saved with the plan, or why nothing is to be written.
+Outcome plan(const QString& path, const AskOptions& askOptions, Plan& planned);
+// Writes page as planned; an existing file is replaced only once the new one is complete.
+// Any thread. Throws Error when the engine fails.
+void write(ImageEngine& page, const Plan& plan);
+
+// Both of them at once: writes page to path with the options the window gives.
 Outcome SavePic(ImageEngine& page, const QString& path, const AskOptions& askOptions);
 
 } // namespace PageSaver

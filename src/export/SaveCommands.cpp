@@ -72,14 +72,25 @@ QString SaveCommands::archiveFailedMessage(const QString& lastAdded)
 
 void SaveCommands::SavePicPage(ImageEngine& page, const QString& currentPageFile, const Ui& ui)
 {
+    if (const std::optional<PageSaver::Plan> plan = askPicPage(currentPageFile, ui))
+        PageSaver::write(page, *plan);
+}
+
+std::optional<PageSaver::Plan> SaveCommands::askPicPage(const QString& currentPageFile, const Ui& ui)
+{
     if (currentPageFile.isEmpty())
-        return;
+        return std::nullopt;
     const QString path = ui.askTarget(QStringLiteral("Сохранить изображение как..."), PageSaver::dialogFilters(),
                                       PageSaver::proposedName(currentPageFile), QStringLiteral("jpg"));
     if (path.isEmpty())
-        return;
-    if (PageSaver::SavePic(page, path, ui.askOptions) == PageSaver::Outcome::UnknownFormat)
+        return std::nullopt;
+    PageSaver::Plan plan;
+    const PageSaver::Outcome outcome = PageSaver::plan(path, ui.askOptions, plan);
+    if (outcome == PageSaver::Outcome::UnknownFormat)
         ui.message(QMessageBox::Critical, QStringLiteral("Невозможно определить формат файла!"));
+    if (outcome != PageSaver::Outcome::Saved)
+        return std::nullopt;
+    return plan;
 }
 
 void SaveCommands::SaveComix(QWidget* parent, const Comic& comic, const Ui& ui)

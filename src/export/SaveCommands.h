@@ -2,12 +2,14 @@
 
 #include "export/ComicSaver.h"
 #include "export/CompressionSettings.h"
+#include "export/PageSaver.h"
 
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QSettings;
 class QWidget;
@@ -45,6 +47,9 @@ public:
     // Does nothing without a page. page is the page as shown at full size. Throws Error
     // when the engine fails.
     static void SavePicPage(ImageEngine& page, const QString& currentPageFile, const Ui& ui);
+    // The same questions alone: where and how the page is to be saved, or nothing when there is
+    // nothing to write (no page, cancelled, a name of no known format, which is told).
+    static std::optional<PageSaver::Plan> askPicPage(const QString& currentPageFile, const Ui& ui);
     static void SaveComix(QWidget* parent, const Comic& comic, const Ui& ui);
 
     // The comic saved off the window's thread behind a progress window; the result.

@@ -9,7 +9,8 @@
 #include "view/cScrollBars.h"
 
 #include <QFontMetrics>
-#include <QFutureWatcher>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,8 +25,6 @@
 #include <exception>
 #include <utility>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace strivela {
 
@@ -33,9 +32,10 @@ namespace {
 const QColor unselectedGrey(128, 128, 128);
 } // namespace
 
-ThumbnailPanel::ThumbnailPanel(ThumbnailHost& host, QWidget* parent)
+ThumbnailPanel::ThumbnailPanel(ThumbnailHost& host, PageDecoder& decoder, QWidget* parent)
     : QWidget(parent)
     , m_host(host)
+    , m_decoder(decoder)
 {
     setObjectName(QStringLiteral("Picture7"));
     // Click focus so that Up and Down reach the panel after a slot was clicked; the slots
@@ -71,7 +71,6 @@ ThumbnailPanel::ThumbnailPanel(ThumbnailHost& host, QWidget* parent)
 
     createSlot(SlotLook::Selected);
     layoutScrollBar();
-    m_workers.setMaxThreadCount(1);
 }
 
 ThumbnailPanel::~ThumbnailPanel()
@@ -81,8 +80,13 @@ ThumbnailPanel::~ThumbnailPanel()
         m_wanted->keys.clear();
         ++m_wanted->generation;
     }
-    m_workers.clear();
-    m_workers.waitForDone();
+}
+
+void ThumbnailPanel::waitForWorkers()
+{
+    QDeadlineTimer deadline(60000);
+    while (m_jobsUnderWay->load() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 void ThumbnailPanel::ThumbInit()
@@ -359,8 +363,11 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
     const std::shared_ptr<Wanted> wanted = m_wanted;
     QPointer<ThumbnailPanel> self(this);
     const QSize pixels = thumbnailPixels();
-    // Nothing may leave a pool thread: a job that fails to hand its result over leaves the slot empty.
-    m_workers.start([self, wanted, path, key, generation, pixels, source = m_host.pageSource()] { runCaught([&] {
+    ++*m_jobsUnderWay;
+    // Nothing may leave a decoder thread: a job that fails to hand its result over leaves the slot empty.
+    m_decoder.run(PageDecoder::Priority::VisibleThumbnail, [self, wanted, path, key, generation, pixels,
+                                                            source = m_host.pageSource(), underWay = m_jobsUnderWay] {
+      runCaught([&] {
         bool stale = false;
         {
             std::lock_guard<std::mutex> lock(wanted->mutex);
@@ -373,9 +380,6 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
             }, Qt::QueuedConnection);
             return;
         }
-        // A lower share of the processor than the pages get, so a thumbnail never slows down
-        // the page the user is waiting for (the thread is the pool's own).
-        setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
         QImage thumbnail;
         try {
             thumbnail = PageThumbnail::make(path, pixels, source.get());
@@ -386,7 +390,9 @@ void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
             if (self)
                 runCaught([&] { self->thumbnailMade(key, thumbnail, generation); }, [](const Error&) {});
         }, Qt::QueuedConnection);
-    }, [](const Error&) {}); });
+      }, [](const Error&) {});
+        --*underWay;
+    });
 }
 
 void ThumbnailPanel::holdThumbnails()

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "common/Command.h"
+#include "decoder/PageDecoder.h"
 #include "thumbs/ThumbCache.h"
 #include "thumbs/ThumbSlot.h"
 
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,7 +52,8 @@ public:
     // The longest a page being drawn holds the thumbnails back.
     static constexpr int HoldLimitMs = 1000;
 
-    explicit ThumbnailPanel(ThumbnailHost& host, QWidget* parent = nullptr);
+    // Thumbnails are made on the decoder's threads, after the page on screen and its read-ahead.
+    ThumbnailPanel(ThumbnailHost& host, PageDecoder& decoder, QWidget* parent = nullptr);
     ~ThumbnailPanel() override;
 
     // Creates the slots for the primary screen's height, or for the given height.
@@ -75,7 +77,8 @@ public:
     void releaseThumbnails();
     bool thumbnailsHeld() const { return m_holding; }
     // Waits until no thumbnail is being made (for an orderly end, and for tests).
-    void waitForWorkers() { m_workers.waitForDone(); }
+    // Runs the event loop until no thumbnail job is left with the decoder.
+    void waitForWorkers();
     void onWindowResized();
     // The page's file is there now: a slot showing it gets its thumbnail.
     void pageReady(int page);
@@ -173,7 +176,9 @@ private:
     };
     std::shared_ptr<Wanted> m_wanted = std::make_shared<Wanted>();
     // One thread of its own: thumbnails never queue in front of a page.
-    QThreadPool m_workers;
+    PageDecoder& m_decoder;
+    // Jobs handed to the decoder and not yet ended.
+    std::shared_ptr<std::atomic<int>> m_jobsUnderWay = std::make_shared<std::atomic<int>>(0);
     QScrollBar* m_hbar = nullptr;
     QScrollBar* m_vbar = nullptr;
     cScrollBars* m_scroll = nullptr;

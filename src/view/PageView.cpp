@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,33 +35,18 @@ qint64 pixelCount(QSize size)
     return qint64(size.width()) * size.height();
 }
 
-// The small copy of a page its borders are looked for on: enough to tell a border from a
-// picture, and quick to decode with the decoders' own shrinking.
-constexpr qint64 kCropProbePixels = 160'000;
-
-// The size ImageEngine::sideBySide gives two pages: both at the shorter one's height.
-QSize spreadSize(QSize left, QSize right)
-{
-    const int height = std::min(left.height(), right.height());
-    const auto widthAt = [height](QSize page) {
-        return page.height() == height ? page.width()
-                                       : std::max(1, int(std::lround(double(page.width()) * height / page.height())));
-    };
-    return QSize(widthAt(left) + widthAt(right), height);
-}
-
 // Sizes no page can have, so the next drawing is never skipped.
 constexpr float forgottenWidth = 0.222f;
 constexpr float forgottenHeight = 0.111f;
 } // namespace
 
-PageView::PageView(ImageEngine& pageImage, QWidget* parent)
+PageView::PageView(PageDecoder& decoder, QWidget* parent)
     : QWidget(parent)
-    , m_pageImage(pageImage)
+    , m_decoder(decoder)
+    , m_whole(new WholePage(decoder, this))
 {
-    // One page at a time: two decoded side by side would double the memory a page costs
-    // while it is made. The page on screen's drawing goes before a page decoded ahead.
-    m_workers.setMaxThreadCount(1);
+    connect(m_whole, &WholePage::changed, this, &PageView::onPageTransformed);
+    connect(m_whole, &WholePage::failed, this, &PageView::workFailed);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
@@ -101,12 +85,8 @@ PageView::PageView(ImageEngine& pageImage, QWidget* parent)
     connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
 }
 
-PageView::~PageView()
-{
-    // Jobs hold their own copies of the pictures; results queued to this view die with it.
-    m_workers.clear();
-    m_workers.waitForDone();
-}
+// Jobs hold their own copies of what they read; their results queued to this view die with it.
+PageView::~PageView() = default;
 
 void PageView::setInputs(Inputs inputs)
 {
@@ -149,7 +129,8 @@ void PageView::prefetch(const QString& path)
     if (path.isEmpty() || path == m_prefetchPath)
         return;
     // The page it replaces is not wanted any more; if its turn has not come it never comes.
-    m_prefetchJob.cancel();
+    if (m_prefetchJob)
+        m_prefetchJob->cancelled = true;
     m_prefetchPath = path;
     const ViewGeometry view = currentGeometry();
     const bool correct = correctionsOn();
@@ -157,11 +138,18 @@ void PageView::prefetch(const QString& path)
     const bool colour = isOn(m_inputs.colourCorrection);
     const bool crop = cropOn();
     const QSize viewport = viewportPixels();
+    auto job = std::make_shared<PrefetchJob>();
+    m_prefetchJob = job;
+    ++*m_jobsUnderWay;
     // Below the page on screen: its smooth drawing goes first when both wait.
-    m_prefetchJob = QtConcurrent::run(&m_workers, [path, view, colour, sharpen, correct, crop, viewport,
-                                                   decodes = m_decodesRun, source = m_pageSource] {
+    m_decoder.run(PageDecoder::Priority::ReadAhead, [job, path, view, colour, sharpen, correct, crop, viewport,
+                                                     source = m_pageSource, decodes = m_decodesRun,
+                                                     underWay = m_jobsUnderWay] {
+      runCaught([&] {
+        if (job->cancelled)
+            return;
         ++*decodes;
-        Prefetched result;
+        Prefetched& result = job->result;
         const QFileInfo info(path);
         result.modified = info.lastModified();
         result.size = info.size();
@@ -169,7 +157,7 @@ void PageView::prefetch(const QString& path)
         result.sharpening = sharpen;
         result.cropping = crop;
         try {
-            const PageFile page = readSource(path, crop, source);
+            const PageFile page = PageFile::read(path, crop, source);
             result.pageSize = page.shown();
             result.sourceSize = page.size;
             result.crop = page.crop;
@@ -177,9 +165,9 @@ void PageView::prefetch(const QString& path)
                 // A page drawn in parts has no one drawing to make ahead.
                 const PageDrawing drawing = choosePageDrawing(page.size, *size, viewport);
                 if (drawing == PageDrawing::Scaled && !correct)
-                    result.smooth = loadDrawn(page, *size);
+                    result.smooth = page.loadDrawn(*size);
                 else if (drawing != PageDrawing::Parts)
-                    result.smooth = drawSmoothly(page, colour, sharpen, *size);
+                    result.smooth = page.drawSmoothly(colour, sharpen, *size);
             }
             result.decoded = true;
         } catch (...) {
@@ -188,31 +176,32 @@ void PageView::prefetch(const QString& path)
         }
         // The decoder's working memory is free again; give it back before the page is wanted.
         malloc_trim(0);
-        return result;
+      }, [](const Error&) {});
+        job->finished = true;
+        --*underWay;
     });
 }
 
 bool PageView::takePrefetched(const QString& path)
 {
-    if (path != m_prefetchPath || m_prefetchJob.isCanceled())
+    if (path != m_prefetchPath || !m_prefetchJob || m_prefetchJob->cancelled)
         return false;
     m_prefetchPath.clear();
+    const std::shared_ptr<PrefetchJob> job = std::move(m_prefetchJob);
     // A decode still under way is not waited for: the window would stall for as long as it
     // takes (most of a second with sharpening). The page is drawn the usual way, off this
     // thread, instead.
-    if (!m_prefetchJob.isFinished()) {
-        m_prefetchJob = QFuture<Prefetched>();
+    if (!job->finished) {
+        job->cancelled = true;
         return false;
     }
-    Prefetched result = m_prefetchJob.result();
-    m_prefetchJob = QFuture<Prefetched>();
+    const Prefetched result = job->result;
     const QFileInfo info(path);
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
     if (!result.decoded || info.lastModified() != result.modified || info.size() != result.size
         || result.colourCorrection != correct || result.sharpening != sharpen || result.cropping != cropOn())
         return false;
-    m_pageImage.clear();
     m_pageSize = result.pageSize;
     m_sourceSize = result.sourceSize;
     m_crop = result.crop;
@@ -221,7 +210,7 @@ bool PageView::takePrefetched(const QString& path)
     return true;
 }
 
-PageView::PageFile PageView::currentSource() const
+PageFile PageView::currentSource() const
 {
     PageFile page{m_currentPageFile, m_sourceSize, m_crop, m_pageSource, -1};
     if (m_pageSource)
@@ -229,126 +218,42 @@ PageView::PageFile PageView::currentSource() const
     return page;
 }
 
-PageView::PageFile PageView::readSource(const QString& path, bool crop, const std::shared_ptr<PageSource>& document)
-{
-    if (const int drawn = document ? document->pageOf(path) : -1; drawn >= 0)
-        return PageFile{path, document->pageSize(drawn), QMargins(), document, drawn};
-    PageFile page{path, ImageEngine::ReadSize(path), QMargins(), nullptr, -1};
-    if (crop)
-        page.crop = findCrop(path, page.size);
-    return page;
-}
-
-ImageEngine PageView::loadFromDocument(const PageFile& page, QSize drawn)
-{
-    ImageEngine image;
-    image.LoadDrawn(page.document->renderAt(page.documentPage, drawn), page.size);
-    return image;
-}
-
-QMargins PageView::findCrop(const QString& path, QSize size)
-{
-    const QSize probe = sizeWithin(size, kCropProbePixels);
-    ImageEngine small;
-    small.LoadThumbnail(path, probe.width(), probe.height());
-    const QImage picture = small.toQImage();
-    return CropMargins::scaled(CropMargins::find(picture), picture.size(), size);
-}
-
-ImageEngine PageView::loadForDrawing(const PageFile& source, bool correct, bool sharpen, ImageEngine::Loading loading)
-{
-    ImageEngine page;
-    const QSize shown = source.shown();
-    const QSize held = qint64(shown.width()) * shown.height() > kOrdinaryPagePixels ? sizeWithin(shown, kHeldPagePixels)
-                                                                                   : shown;
-    if (source.isDrawnByDocument()) {
-        page = loadFromDocument(source, held);
-    } else if (held != shown) {
-        // Held whole at its own size it would take more memory than the program may: read at
-        // the largest size allowed.
-        page.LoadRegion(source.path, uncroppedDrawing(held, source.size, source.crop),
-                        onUncroppedDrawing(QRect(QPoint(0, 0), held), held, source.size, source.crop));
-    } else {
-        // Corrections look at the whole picture before they change it, so they need it in memory.
-        page.LoadFile(source.path, correct || sharpen ? ImageEngine::Loading::InMemory : loading);
-        if (!source.crop.isNull())
-            page.Crop(QRect(QPoint(source.crop.left(), source.crop.top()), shown));
-    }
-    page.NormalizeColorDepth(0, 0, 0);
-    if (correct)
-        page.AutoCorrectColors();
-    if (sharpen)
-        page.Sharpen(70);
-    return page;
-}
-
-QImage PageView::drawSmoothly(const PageFile& page, bool correct, bool sharpen, QSize size)
-{
-    // Read strictly first, so that a JPEG whose data ends early is not shown filled with grey;
-    // a file that only makes its decoder warn otherwise is read again as it always was.
-    try {
-        return loadForDrawing(page, correct, sharpen, ImageEngine::Loading::StreamedStrictly)
-            .toQImageScaled(size.width(), size.height(), true);
-    } catch (const Error& e) {
-        if (ImageEngine::isDataCutShort(e))
-            throw Error(e.number, QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n")
-                                      + e.description);
-    }
-    return loadForDrawing(page, correct, sharpen).toQImageScaled(size.width(), size.height(), true);
-}
-
-QImage PageView::loadDrawn(const PageFile& page, QSize drawn)
-{
-    return loadPart(page, drawn, QRect(QPoint(0, 0), drawn));
-}
-
-QImage PageView::loadPart(const PageFile& page, QSize drawn, const QRect& part)
-{
-    if (page.isDrawnByDocument())
-        return page.document->renderPart(page.documentPage, drawn, part);
-    ImageEngine image;
-    image.LoadRegion(page.path, uncroppedDrawing(drawn, page.size, page.crop),
-                     onUncroppedDrawing(part, drawn, page.size, page.crop));
-    image.NormalizeColorDepth(0, 0, 0);
-    return image.toQImage();
-}
-
 void PageView::ShowPic(const QString& path)
 {
     m_prepared = QImage();
     if (!takePrefetched(path)) {
         // The header says the page's size; the pixels are read when it is drawn.
-        const PageFile page = readSource(path, cropOn(), m_pageSource);
+        const PageFile page = PageFile::read(path, cropOn(), m_pageSource);
         // An ordinary page is opened as it is drawn, so that a file that cannot be decoded
         // leaves the page before on screen; a larger one is opened only in parts.
         if (pixelCount(page.size) <= kOrdinaryPagePixels && !page.isDrawnByDocument())
-            loadForDrawing(page, false, false);
+            page.loadWhole(false, false);
         m_pageSize = page.shown();
         m_sourceSize = page.size;
         m_crop = page.crop;
-        m_pageImage.clear();
     }
     m_pinned = false;
     m_currentPageFile = path;
     m_secondPageFile.clear();
     m_spread.reset();
     m_pageChanged = true;
+    readWholeFrom(currentSource());
 }
 
-ImageEngine PageView::joinSpread(const std::pair<PageFile, PageFile>& spread, bool correct, bool sharpen)
+void PageView::readWholeFrom(const PageFile& page)
 {
-    return ImageEngine::sideBySide(loadForDrawing(spread.first, correct, sharpen, ImageEngine::Loading::InMemory),
-                                   loadForDrawing(spread.second, correct, sharpen, ImageEngine::Loading::InMemory));
+    m_whole->setSource([page, spread = m_spread, correct = isOn(m_inputs.colourCorrection),
+                        sharpen = isOn(m_inputs.sharpening)] { return loadWholePage(page, spread, correct, sharpen); });
 }
 
 void PageView::ShowSpread(const QString& left, const QString& right)
 {
-    PageFile leftPage = readSource(left, false, m_pageSource);
-    PageFile rightPage = readSource(right, false, m_pageSource);
+    PageFile leftPage = PageFile::read(left, false, m_pageSource);
+    PageFile rightPage = PageFile::read(right, false, m_pageSource);
     if (cropOn() && !leftPage.isDrawnByDocument() && !rightPage.isDrawnByDocument()) {
         // Both pages lose the same share of each side, so the spread stays one picture.
-        const auto [leftCrop, rightCrop] = CropMargins::forSpread(findCrop(left, leftPage.size), leftPage.size,
-                                                                  findCrop(right, rightPage.size), rightPage.size);
+        const auto [leftCrop, rightCrop] = CropMargins::forSpread(PageFile::findCrop(left, leftPage.size), leftPage.size,
+                                                                  PageFile::findCrop(right, rightPage.size), rightPage.size);
         leftPage.crop = leftCrop;
         rightPage.crop = rightCrop;
     }
@@ -356,7 +261,6 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     // drawn, on a worker for the smooth drawing, and whenever the whole picture is needed.
     m_spread = std::make_pair(leftPage, rightPage);
     m_prepared = QImage();
-    m_pageImage.clear();
     m_pageSize = spreadSize(leftPage.shown(), rightPage.shown());
     m_sourceSize = m_pageSize;
     m_crop = QMargins();
@@ -364,36 +268,41 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     m_currentPageFile = left;
     m_secondPageFile = right;
     m_pageChanged = true;
+    readWholeFrom(currentSource());
 }
 
 void PageView::ensurePageImage()
 {
-    if (!m_pageImage.isEmpty() || !hasPage())
-        return;
-    // This one serves every drawing until the page changes, so it is read whole.
-    m_pageImage = m_spread ? joinSpread(*m_spread, isOn(m_inputs.colourCorrection), isOn(m_inputs.sharpening))
-                           : loadForDrawing(currentSource(), isOn(m_inputs.colourCorrection),
-                                            isOn(m_inputs.sharpening), ImageEngine::Loading::InMemory);
+    if (hasPage())
+        m_whole->readNow();
 }
 
-ImageEngine& PageView::pageForChange()
+void PageView::workOnPage(WholePage::Work work)
 {
-    ensurePageImage();
+    if (hasPage())
+        m_whole->run(std::move(work));
+}
+
+void PageView::onPageTransformed()
+{
+    // Drawn from the page held from now on, until the page changes.
     m_pinned = true;
     m_smoothDrawing.reset();
-    return m_pageImage;
+    forgetLastSize();
+    resizeHandler();
+    Q_EMIT pageTransformed();
 }
 
 // A page held only for a copy may be held reduced; the page is laid out at its own size
 // unless what is held is what is shown (turned, flipped, a spread).
 int PageView::pageWidth() const
 {
-    return m_pinned && !m_pageImage.isEmpty() ? m_pageImage.Width() : m_pageSize.width();
+    return m_pinned && m_whole->isHeld() ? m_whole->held().Width() : m_pageSize.width();
 }
 
 int PageView::pageHeight() const
 {
-    return m_pinned && !m_pageImage.isEmpty() ? m_pageImage.Height() : m_pageSize.height();
+    return m_pinned && m_whole->isHeld() ? m_whole->held().Height() : m_pageSize.height();
 }
 
 bool PageView::correctionsOn() const
@@ -552,7 +461,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
             // smooth drawing of it would cost more than the program may take.
             if (m_lastMethod == DrawMethod::Smooth && !scaled && pixelCount(device) > drawingBudget(viewportPixels()))
                 m_lastMethod = DrawMethod::PlainStretch;
-            if (m_lastMethod == DrawMethod::PlainStretch && fastresize && (m_pageImage.isEmpty() || scaled)
+            if (m_lastMethod == DrawMethod::PlainStretch && fastresize && (!m_whole->isHeld() || scaled)
                 && m_picture->hasPicture()) {
                 // The quick pass of a resize stretches what is on screen; the final pass follows.
                 m_picture->setStretched(m_picture->picture());
@@ -560,13 +469,13 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
                 m_lastMethod = DrawMethod::Smooth;
                 startSmoothDraw(device.width(), device.height());
             } else {
-                ensurePageImage();
+                const ImageEngine& page = m_whole->readNow();
                 if (m_lastMethod == DrawMethod::Unscaled)
-                    m_picture->setPicture(m_pageImage.toQImage());
-                else if (device.width() <= m_pageImage.Width() && device.height() <= m_pageImage.Height())
-                    m_picture->setPicture(m_pageImage.toQImageScaled(device.width(), device.height(), false));
+                    m_picture->setPicture(page.toQImage());
+                else if (device.width() <= page.Width() && device.height() <= page.Height())
+                    m_picture->setPicture(page.toQImageScaled(device.width(), device.height(), false));
                 else
-                    m_picture->setStretched(m_pageImage.toQImage());
+                    m_picture->setStretched(page.toQImage());
             }
             if (m_lastMethod != DrawMethod::Smooth)
                 drawn();
@@ -597,79 +506,80 @@ bool PageView::drawPrepared(int width, int height)
     return true;
 }
 
+void PageView::makePicture(PageDecoder::Priority priority, const std::shared_ptr<std::atomic<quint64>>& live,
+                           quint64 generation, std::function<QImage()> make, Finish finish)
+{
+    ++*m_jobsUnderWay;
+    QPointer<PageView> self(this);
+    m_decoder.run(priority, [self, live, generation, make = std::move(make), finish = std::move(finish),
+                             decodes = m_decodesRun, underWay = m_jobsUnderWay] {
+        if (live->load() == generation) {
+            ++*decodes;
+            QImage picture;
+            std::optional<Error> error;
+            // Whatever fails is the drawing's failure: nothing may leave a decoder thread.
+            runCaught([&] { picture = make(); }, [&](const Error& e) { error = e; });
+            // The decoder's working memory is free again; give it back now.
+            malloc_trim(0);
+            runCaught([&] {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, finish, picture, error] {
+                        if (self)
+                            runCaught([&] { finish(picture, error); }, [&](const Error& e) { Q_EMIT self->drawingFailed(e); });
+                    },
+                    Qt::QueuedConnection);
+            }, [](const Error&) {});
+        }
+        --*underWay;
+    });
+}
+
 void PageView::startSmoothDraw(int width, int height)
 {
     const quint64 generation = m_drawGeneration->load();
     // A page kept in memory (turned, flipped) is drawn from there; any other from its file,
     // a large one decoded straight at the size drawn.
     const bool scaled = drawingFor(QSize(width, height)) == PageDrawing::Scaled;
-    const ImageEngine kept = scaled ? ImageEngine() : m_pageImage;
+    const ImageEngine kept = scaled ? ImageEngine() : m_whole->held();
     const PageFile page = currentSource();
     const QString path = m_currentPageFile;
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
+    const QSize size(width, height);
     m_smoothPending = true;
-    m_smoothDrawing = SmoothDrawing{path, QSize(width, height)};
+    m_smoothDrawing = SmoothDrawing{path, size};
     ++m_smoothDrawsStarted;
-    QPointer<PageView> self(this);
-    // The page on screen goes before pages decoded ahead.
-    m_workers.start(
-        [self, kept, page, spread = m_spread, scaled, correct, sharpen, width, height, generation, live = m_drawGeneration,
-         decodes = m_decodesRun] {
-            if (live->load() != generation)
-                return;
-            ++*decodes;
-            QImage screen;
-            int errorNumber = 0;
-            QString error;
-            // Whatever fails is the drawing's failure: nothing may leave a pool thread.
-            runCaught([&] {
-                if (scaled) {
-                    screen = loadDrawn(page, QSize(width, height));
-                    return;
-                }
-                if (kept.isEmpty() && spread) {
-                    screen = joinSpread(*spread, correct, sharpen).toQImageScaled(width, height, true);
-                    return;
-                }
-                screen = kept.isEmpty() ? drawSmoothly(page, correct, sharpen, QSize(width, height))
-                                        : kept.toQImageScaled(width, height, true);
-            }, [&](const Error& e) {
-                errorNumber = e.number;
-                error = e.description;
-            });
-            runCaught([&] {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, generation, screen, errorNumber, error] {
-                        if (self)
-                            runCaught([&] { self->finishSmoothDraw(generation, screen, errorNumber, error); },
-                                      [&](const Error& e) { Q_EMIT self->drawingFailed(e); });
-                    },
-                    Qt::QueuedConnection);
-            }, [](const Error&) {});
+    makePicture(
+        PageDecoder::Priority::Final, m_drawGeneration, generation,
+        [kept, page, spread = m_spread, scaled, correct, sharpen, size] {
+            if (scaled)
+                return page.loadDrawn(size);
+            if (kept.isEmpty() && spread)
+                return joinSpread(*spread, correct, sharpen).toQImageScaled(size.width(), size.height(), true);
+            return kept.isEmpty() ? page.drawSmoothly(correct, sharpen, size)
+                                  : kept.toQImageScaled(size.width(), size.height(), true);
         },
-        1);
+        [this, generation](const QImage& screen, const std::optional<Error>& error) {
+            finishSmoothDraw(generation, screen, error);
+        });
 }
 
-void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error)
+void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, const std::optional<Error>& error)
 {
     if (generation != m_drawGeneration->load())
         return;   // the page, its size or the mode changed meanwhile
     m_smoothPending = false;
-    if (!error.isEmpty()) {
+    if (error) {
         m_smoothDrawing.reset();
-        Q_EMIT drawingFailed(Error(errorNumber, error));
+        Q_EMIT drawingFailed(*error);
         return;
     }
     m_picture->setPicture(screen);
     drawn();
     // The full page is read again when something needs it; until then it costs no memory.
     if (!m_pinned)
-        m_pageImage.clear();
-    // Decoders leave their freed working memory scattered over the heap; hand it back now
-    // that the page is drawn.
-    malloc_trim(0);
+        m_whole->release();
 }
 
 void PageView::drawInParts(QSize device)
@@ -698,41 +608,20 @@ void PageView::requestStandIn(QSize device)
     const quint64 generation = ++*m_standInGeneration;
     const PageFile page = currentSource();
     const QSize size = standInSize(device, viewportPixels());
-    QPointer<PageView> self(this);
-    // After the part on screen, which is what the reader looks at.
-    m_workers.start(
-        [self, page, size, generation, live = m_standInGeneration, decodes = m_decodesRun] {
-            if (live->load() != generation)
-                return;
-            ++*decodes;
-            QImage image;
-            int errorNumber = 0;
-            QString error;
-            runCaught([&] { image = loadDrawn(page, size); }, [&](const Error& e) {
-                errorNumber = e.number;
-                error = e.description;
-            });
-            malloc_trim(0);
-            runCaught([&] {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, generation, image, errorNumber, error] {
-                        if (self)
-                            self->finishStandIn(generation, image, errorNumber, error);
-                    },
-                    Qt::QueuedConnection);
-            }, [](const Error&) {});
-        },
-        1);
+    // The first picture of the page: the reader is waiting for it.
+    makePicture(PageDecoder::Priority::Shown, m_standInGeneration, generation, [page, size] { return page.loadDrawn(size); },
+                [this, generation](const QImage& image, const std::optional<Error>& error) {
+                    finishStandIn(generation, image, error);
+                });
 }
 
-void PageView::finishStandIn(quint64 generation, const QImage& image, int errorNumber, const QString& error)
+void PageView::finishStandIn(quint64 generation, const QImage& image, const std::optional<Error>& error)
 {
     if (generation != m_standInGeneration->load())
         return;
     m_standInPending = false;
-    if (!error.isEmpty()) {
-        Q_EMIT drawingFailed(Error(errorNumber, error));
+    if (error) {
+        Q_EMIT drawingFailed(*error);
         return;
     }
     m_picture->setStretched(image);
@@ -764,43 +653,22 @@ void PageView::updateParts()
     const PageFile page = currentSource();
     const QSize drawn = m_partsDrawn;
     const QRect part = m_partWanted;
-    QPointer<PageView> self(this);
     // Before anything else: the reader is looking at the place it is for.
-    m_workers.start(
-        [self, page, drawn, part, generation, live = m_partGeneration, decodes = m_decodesRun] {
-            if (live->load() != generation)
-                return;
-            ++*decodes;
-            QImage image;
-            int errorNumber = 0;
-            QString error;
-            runCaught([&] { image = loadPart(page, drawn, part); }, [&](const Error& e) {
-                errorNumber = e.number;
-                error = e.description;
-            });
-            malloc_trim(0);
-            runCaught([&] {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, generation, part, image, errorNumber, error] {
-                        if (self)
-                            self->finishPart(generation, part, image, errorNumber, error);
-                    },
-                    Qt::QueuedConnection);
-            }, [](const Error&) {});
-        },
-        2);
+    makePicture(PageDecoder::Priority::Shown, m_partGeneration, generation,
+                [page, drawn, part] { return page.loadPart(drawn, part); },
+                [this, generation, part](const QImage& image, const std::optional<Error>& error) {
+                    finishPart(generation, part, image, error);
+                });
 }
 
-void PageView::finishPart(quint64 generation, const QRect& part, const QImage& image, int errorNumber,
-                          const QString& error)
+void PageView::finishPart(quint64 generation, const QRect& part, const QImage& image, const std::optional<Error>& error)
 {
     if (generation != m_partGeneration->load())
         return;   // the page, its size or the place on it changed meanwhile
     m_partPending = false;
-    if (!error.isEmpty()) {
+    if (error) {
         // Asked again only when the reader moves on.
-        Q_EMIT drawingFailed(Error(errorNumber, error));
+        Q_EMIT drawingFailed(*error);
         return;
     }
     ++m_partsDecoded;
@@ -911,9 +779,11 @@ void PageView::clearPage()
     m_prefetchPath.clear();
     m_prepared = QImage();
     m_finalDrawnEarly = false;
-    m_prefetchJob.cancel();
+    if (m_prefetchJob)
+        m_prefetchJob->cancelled = true;
+    m_prefetchJob.reset();
     supersedeDrawings();
-    m_pageImage.clear();
+    m_whole->setSource({});
     m_pageSource.reset();
     m_pageSize = QSize();
     m_sourceSize = QSize();

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "common/Error.h"
-#include "engine/ImageEngine.h"
+#include "decoder/PageDecoder.h"
+#include "decoder/PageFile.h"
+#include "decoder/PageParts.h"
+#include "decoder/WholePage.h"
 #include "loading/PageSource.h"
-#include "view/PageParts.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QMargins>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,7 +47,8 @@ public:
     // smooth scaling is on.
     enum class Pass { Quick, Final };
 
-    explicit PageView(ImageEngine& pageImage, QWidget* parent = nullptr);
+    // Pages are read and drawn on the decoder's threads.
+    explicit PageView(PageDecoder& decoder, QWidget* parent = nullptr);
     ~PageView() override;
 
     void setInputs(Inputs inputs);
@@ -78,12 +78,14 @@ public:
     // Back to the empty view of a closed comic.
     void clearPage();
 
-    // The page in memory, read from its file when it was not kept: for what needs the whole
-    // picture (copy, save, print). pageForChange() also keeps it for the page's life (turns
-    // and flips). A page of more than kOrdinaryPagePixels is read reduced to kHeldPagePixels,
-    // as large as memory allows; the view shows such a page from its file.
+    // The page in memory, read from its file at once when it was not kept: for a drawing with
+    // smooth scaling off. A page of more than kOrdinaryPagePixels is read reduced to
+    // kHeldPagePixels, as large as memory allows; the view shows such a page from its file.
     void ensurePageImage();
-    ImageEngine& pageForChange();
+    // Work on the page whole (copy, save, print, turn, flip), on the decoder's threads. A
+    // change (a turn, a flip) is kept for the page's life and drawn once made.
+    void workOnPage(WholePage::Work work);
+    const WholePage& wholePage() const { return *m_whole; }
     // The page's size as drawn, and as its file has it (before any turn).
     QSize pageSize() const { return QSize(pageWidth(), pageHeight()); }
     QSize sourceSize() const { return m_sourceSize; }
@@ -113,7 +115,7 @@ public:
     // Pages read and resampled on the worker so far, and whether it is busy: work that went
     // stale before its turn is dropped unread.
     int decodesRun() const { return m_decodesRun->load(); }
-    bool isWorking() const { return m_workers.activeThreadCount() > 0; }
+    bool isWorking() const { return m_jobsUnderWay->load() > 0 || m_whole->isWorking(); }
     // How the page on screen is drawn for its size now, and, for a page drawn in parts, the
     // part of the drawing (device pixels) asked for and whether it is still on its way.
     PageDrawing pageDrawing() const;
@@ -130,6 +132,10 @@ Q_SIGNALS:
     void firstPainted();
     // A drawing of the page was put up.
     void pageDrawn();
+    // A turn or a flip of the page was made and drawn.
+    void pageTransformed();
+    // Work on the page whole failed (reading it, a turn, a copy, a save).
+    void workFailed(const strivela::Error& error);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -146,7 +152,7 @@ private:
     void placePicture();
     Zoom currentZoom() const;
     void startSmoothDraw(int width, int height);
-    void finishSmoothDraw(quint64 generation, const QImage& screen, int errorNumber, const QString& error);
+    void finishSmoothDraw(quint64 generation, const QImage& screen, const std::optional<Error>& error);
     bool drawPrepared(int width, int height);
     bool smoothDrawingStillFits() const;
     void drawn();
@@ -154,28 +160,15 @@ private:
     int pageWidth() const;
     int pageHeight() const;
 
-    // A page file as the view draws it: its size and the borders trimmed from it. A page of an
-    // open document (a DjVu book) is drawn by the document at the size shown, never cropped.
-    struct PageFile {
-        QString path;
-        QSize size;          // the file's own, turned as its orientation says
-        QMargins crop;
-        std::shared_ptr<PageSource> document;
-        int documentPage = -1;
-        QSize shown() const { return croppedSize(size, crop); }
-        bool isDrawnByDocument() const { return documentPage >= 0; }
-    };
     PageFile currentSource() const;
-    static PageFile readSource(const QString& path, bool crop, const std::shared_ptr<PageSource>& document);
-    static QMargins findCrop(const QString& path, QSize size);
-    static ImageEngine loadForDrawing(const PageFile& page, bool correct, bool sharpen,
-                                      ImageEngine::Loading loading = ImageEngine::Loading::Streamed);
-    // The smooth drawing of a page at size, from its file.
-    static QImage drawSmoothly(const PageFile& page, bool correct, bool sharpen, QSize size);
-    // The page (cropped) decoded straight at drawn, or only the part of that drawing.
-    static QImage loadDrawn(const PageFile& page, QSize drawn);
-    static QImage loadPart(const PageFile& page, QSize drawn, const QRect& part);
-    static ImageEngine loadFromDocument(const PageFile& page, QSize drawn);
+    // The page changed: what its whole picture is read from.
+    void readWholeFrom(const PageFile& page);
+    void onPageTransformed();
+    // Makes a picture on the decoder's threads, unless live moved on from generation before its
+    // turn came, and hands it or its failure to finish on this thread.
+    using Finish = std::function<void(const QImage& picture, const std::optional<Error>& error)>;
+    void makePicture(PageDecoder::Priority priority, const std::shared_ptr<std::atomic<quint64>>& live,
+                     quint64 generation, std::function<QImage()> make, Finish finish);
 
     QSize viewportPixels() const;
     PageDrawing drawingFor(QSize device) const;
@@ -185,11 +178,9 @@ private:
     void drawInParts(QSize device);
     void requestStandIn(QSize device);
     void updateParts();
-    void finishPart(quint64 generation, const QRect& part, const QImage& image, int errorNumber, const QString& error);
-    void finishStandIn(quint64 generation, const QImage& image, int errorNumber, const QString& error);
+    void finishPart(quint64 generation, const QRect& part, const QImage& image, const std::optional<Error>& error);
+    void finishStandIn(quint64 generation, const QImage& image, const std::optional<Error>& error);
     void forgetParts(bool standInToo = true);
-    // A spread's two pages, each as its file has it, joined side by side.
-    static ImageEngine joinSpread(const std::pair<PageFile, PageFile>& spread, bool correct, bool sharpen);
 
     struct Prefetched {
         bool decoded = false;
@@ -205,13 +196,13 @@ private:
     };
     bool takePrefetched(const QString& path);
 
-    ImageEngine& m_pageImage;
+    PageDecoder& m_decoder;
+    WholePage* m_whole = nullptr;
     std::shared_ptr<PageSource> m_pageSource;
     // The two pages of the spread on screen; none for a single page.
-    std::optional<std::pair<PageFile, PageFile>> m_spread;
-    // Decoding and resampling of pages run here, apart from the thumbnails' threads, so a
-    // page never queues behind them; the page on screen goes before the pages ahead.
-    QThreadPool m_workers;
+    std::optional<SpreadFiles> m_spread;
+    // Pictures asked of the decoder and not yet handed back.
+    std::shared_ptr<std::atomic<int>> m_jobsUnderWay = std::make_shared<std::atomic<int>>(0);
     Inputs m_inputs;
     PagePicture* m_picture = nullptr;
     QScrollBar* m_hbar = nullptr;
@@ -231,7 +222,13 @@ private:
     DrawMethod m_lastMethod = DrawMethod::PlainStretch;
     int m_drawCount = 0;
     bool m_smoothPending = false;
-    QFuture<Prefetched> m_prefetchJob;
+    // A page read ahead: its picture, once the decoder has made it, or its cancellation.
+    struct PrefetchJob {
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> finished{false};
+        Prefetched result;   // written before finished is set
+    };
+    std::shared_ptr<PrefetchJob> m_prefetchJob;
     QString m_prefetchPath;
     // The smooth drawing of the page just taken from the prefetch, until it is drawn.
     QImage m_prepared;
@@ -239,7 +236,7 @@ private:
     // The quick pass already drew the final picture; the timer's pass then has nothing to do.
     bool m_finalDrawnEarly = false;
     bool m_pageChanged = false;
-    QSize m_pageSize;     // of the page on screen while it is not held in m_pageImage
+    QSize m_pageSize;     // of the page on screen as its file has it (cropped)
     QSize m_sourceSize;
     bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
     bool m_painted = false;

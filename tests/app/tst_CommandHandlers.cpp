@@ -28,15 +28,18 @@ public:
     void LoadArc(const QString& fname, bool) override { opened << fname; }
     bool hasPage() const override { return pageShown; }
     QString currentPageFile() const override { return pageShown ? QStringLiteral("page.png") : QString(); }
-    ImageEngine& shownPicture() override
+    // Done at once, as the window's decoder would do it later.
+    void workOnShownPicture(WholePage::Work work) override
     {
         ++pictureUses;
-        return picture;
-    }
-    ImageEngine& pictureForChange() override
-    {
-        ++pictureUses;
-        return picture;
+        ImageEngine page = picture;
+        work.onWorker(page);
+        if (work.changesPage) {
+            picture = page;
+            ++changes;
+        }
+        if (work.done)
+            work.done(page);
     }
     void ShowPic(const QString& path) override { shown << path; }
     void ApplyZoom() override { ++zooms; }
@@ -63,6 +66,7 @@ public:
     ImageEngine picture;
     int pictureUses = 0;
     int zooms = 0;
+    int changes = 0;
     QStringList warnings;
     QStringList opened;
     QStringList shown;
@@ -179,7 +183,7 @@ void tst_CommandHandlers::transformChangesThePictureAndRedraws()
     CommandHandlers handlers(host);
     handlers.run(Command::RotateLeft);
     QCOMPARE(host.picture.toQImage().size(), QSize(20, 30));
-    QCOMPARE(host.zooms, 1);
+    QCOMPARE(host.changes, 1);
 }
 
 void tst_CommandHandlers::slideshowNeedsTwoPages()

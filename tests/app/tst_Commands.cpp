@@ -12,7 +12,6 @@
 #include "print/PreviewBox.h"
 #include "print/PrintDialog.h"
 
-#include "support/FailingAllocation.h"
 #include "support/PdfPages.h"
 #include "support/WindowFixture.h"
 
@@ -129,8 +128,8 @@ void tst_Commands::savePageWhileItsDrawingFinishes()
     open(folder);
     QVERIFY(m_window->pageView()->isSmoothDrawPending());
     QVERIFY(m_window->handleWindowKey(Qt::Key_I, Qt::ControlModifier));
+    QTRY_COMPARE(QImage(target).size(), QSize(1200, 1800));
     QCOMPARE(m_fixture.messages, QStringList());
-    QCOMPARE(QImage(target).size(), QSize(1200, 1800));
 }
 
 void tst_Commands::enablement_data()
@@ -212,7 +211,7 @@ void tst_Commands::keysReachWindowBeforeZoomBox()
     QCOMPARE(w->zoomBox()->currentText(), zoomText);
     QApplication::clipboard()->clear();
     QTest::keyClick(w->zoomBox()->lineEdit(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->image().size(), QSize(300, 450));
+    QTRY_COMPARE(QApplication::clipboard()->image().size(), QSize(300, 450));
     // Space does not turn pages outside full screen.
     w->pageView()->picture()->setFocus();
     QTest::keyClick(w->pageView()->picture(), Qt::Key_Space);
@@ -226,31 +225,28 @@ void tst_Commands::copyIsFullResolutionWithTransform()
     w->mainBar()->button(Command::Copy)->trigger();
     QVERIFY(QApplication::clipboard()->image().isNull());
     open(m_twelve);
+    w->reader().goToPage(0);
     w->pageBar()->button(Command::Next)->trigger();
     w->pageBar()->button(Command::RotateLeft)->trigger();
     // A transform keeps the page and its caption, which names the file's own size.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
     QCOMPARE(w->pageCaption()->text(), QString("0002.png (300x450)"));
     w->mainBar()->button(Command::Copy)->trigger();
-    QCOMPARE(QApplication::clipboard()->image().size(), QSize(450, 300));
+    QTRY_COMPARE(QApplication::clipboard()->image().size(), QSize(450, 300));
 }
 
 void tst_Commands::outOfMemoryEscapesCommand()
 {
     MainWindow* w = open(m_twelve);
-    {
-        // Copying the page builds its screen picture, whose sampling table is its first large
-        // allocation.
-        const fixtures::FailingAllocation outOfMemory(1024);
-        QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));
-        QVERIFY(outOfMemory.failed());
-    }
-    QCOMPARE(m_fixture.messages, QStringList{"Ошибка " + QString::number(ENOMEM) + ":\n"
-                                     + "Не хватает памяти: " + QString::fromLocal8Bit(std::strerror(ENOMEM))});
+    // Work on the page runs on a decoder thread; running out of memory there is told as the
+    // command's failure.
+    w->workOnShownPicture({[](ImageEngine&) { throw std::bad_alloc(); }, {}});
+    QTRY_COMPARE(m_fixture.messages, QStringList{"Ошибка " + QString::number(ENOMEM) + ":\n"
+                                         + "Не хватает памяти: " + QString::fromLocal8Bit(std::strerror(ENOMEM))});
     // The window goes on working.
     QApplication::clipboard()->clear();
     QVERIFY(w->handleWindowKey(Qt::Key_C, Qt::ControlModifier));
-    QCOMPARE(QApplication::clipboard()->image().size(), QSize(300, 450));
+    QTRY_COMPARE(QApplication::clipboard()->image().size(), QSize(300, 450));
 }
 
 void tst_Commands::typedPageNumbers_data()
@@ -570,10 +566,12 @@ void tst_Commands::printWritesTheTurnedPageIntoPdf()
     const QString pdf = m_root.filePath("page.pdf");
     QSize previewPicture;
     bool answered = false;
-    // The print window is modal: it is answered once it is up.
-    QTimer::singleShot(0, this, [&] {
+    // The print window is modal and opens once the page is read: it is answered once it is up.
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
         auto* dialog = qobject_cast<PrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || answered)
             return;
         previewPicture = dialog->preview()->pictureSize();
         dialog->printerBox()->setCurrentIndex(dialog->printerBox()->count() - 1);
@@ -581,8 +579,9 @@ void tst_Commands::printWritesTheTurnedPageIntoPdf()
         answered = true;
         dialog->accept();
     });
+    answer.start();
     QVERIFY(w->handleWindowKey(Qt::Key_P, Qt::ControlModifier));
-    QVERIFY(answered);
+    QTRY_VERIFY(answered);
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
     // The 300 x 450 page was turned before printing, so the preview shows it wide.
     QVERIFY(previewPicture.width() > previewPicture.height());

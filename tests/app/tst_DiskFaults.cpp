@@ -269,17 +269,15 @@ void tst_DiskFaults::diskFillsWhileSavingPage()
     QVERIFY(QDir().mkpath(targetFolder));
     const QString target = targetFolder + "/page.jpg";
     m_faults.failWrites(targetFolder + "/", 1000);
-    bool thrown = false;
-    try {
-        m_window->pageView()->ensurePageImage();
-        SaveCommands::SavePicPage(m_window->pageImage(), m_window->currentPageFile(), saveUi(target));
-    } catch (const Error& e) {
-        thrown = true;
-        QVERIFY2(e.description.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) || e.number == ENOSPC,
-                 qPrintable(QString::number(e.number) + " " + e.description));
-    }
+    // Written on a worker; the failure comes back as the command's message.
+    m_window->setSaveUi(saveUi(target));
+    m_fixture.messages.clear();
+    m_window->dispatch(Command::SavePic);
+    QTRY_VERIFY(!m_fixture.messages.isEmpty());
+    const QString message = m_fixture.messages.join(" | ");
+    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) || message.contains(QString::number(ENOSPC)),
+             qPrintable(message));
     QVERIFY(m_faults.failures() > 0);
-    QVERIFY2(thrown, qPrintable(m_fixture.messages.join(" | ")));
     QCOMPARE(QDir(targetFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

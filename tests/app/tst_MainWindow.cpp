@@ -326,7 +326,9 @@ void tst_MainWindow::continuousReadingFromTheMenu()
     // Copying and saving take the page at the middle.
     QVERIFY(w->hasPage());
     QCOMPARE(w->currentPageFile(), folder + "/P003.JPG");
-    QCOMPARE(w->shownPicture().SourceWidth(), 803);
+    int width = 0;
+    w->workOnShownPicture({[](ImageEngine&) {}, [&width](const ImageEngine& page) { width = page.SourceWidth(); }});
+    QTRY_COMPARE(width, 803);
     // The keys reach the strip; turns and flips are the single view's.
     QTRY_VERIFY(strip->hasFocus());
     QVERIFY(!w->pageBar()->isEnabled(Command::RotateLeft));

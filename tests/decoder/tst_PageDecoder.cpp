@@ -1,5 +1,6 @@
 #include "decoder/PageDecoder.h"
 #include "decoder/PageSizeReader.h"
+#include "decoder/WholePage.h"
 #include "engine/ImageEngine.h"
 
 #include <QFile>
@@ -7,9 +8,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <new>
 
 using strivela::DecodeKey;
 using strivela::DecodeResult;
+using strivela::Error;
+using strivela::ImageEngine;
+using strivela::WholePage;
 using strivela::PageDecoder;
 using Priority = strivela::PageDecoder::Priority;
 
@@ -69,6 +78,12 @@ private Q_SLOTS:
     void partsAreTilesMeetingTheView_data();
     void partsAreTilesMeetingTheView();
     void headerSizesComeInBatchesNearestFirst();
+    void jobsQueueAmongDecodesByPriority();
+    void jobsOutliveSupersedeAndRunOnePageJobAtATime();
+    void wholePageWorkRunsInOrderOnTheChangedPage();
+    void wholePageWorkOfAPageLeftIsDropped();
+    void wholePageFailuresAreReported_data();
+    void wholePageFailuresAreReported();
 
 private:
     QString page(int n) const { return m_pages.at(n); }
@@ -319,6 +334,170 @@ void tst_PageDecoder::headerSizesComeInBatchesNearestFirst()
     QCOMPARE(read.at(2).page, 39);
     for (const strivela::PageSize& size : read)
         QCOMPARE(size.size, size.page == 41 ? QSize() : QSize(200, 300));
+}
+
+void tst_PageDecoder::jobsQueueAmongDecodesByPriority()
+{
+    PageDecoder decoder;
+    decoder.setThreadCount(1);
+    QStringList order;
+    connect(&decoder, &PageDecoder::decoded, this,
+            [&order](const DecodeResult& r) { order << QStringLiteral("decode %1").arg(r.key.page); });
+    const auto job = [&order, this](const QString& name) {
+        return [&order, name, this] {
+            QMetaObject::invokeMethod(this, [&order, name] { order << name; }, Qt::QueuedConnection);
+        };
+    };
+    decoder.hold();
+    decoder.run(Priority::Rest, job(QStringLiteral("rest")));
+    decoder.request(key(0), Priority::ReadAhead);
+    decoder.run(Priority::VisibleThumbnail, job(QStringLiteral("thumbnail")));
+    decoder.run(Priority::Shown, job(QStringLiteral("shown")));
+    decoder.request(key(1), Priority::Final);
+    decoder.resume();
+    QTRY_COMPARE(order.size(), 5);
+    QCOMPARE(order, (QStringList{"shown", "decode 1", "decode 0", "thumbnail", "rest"}));
+}
+
+void tst_PageDecoder::jobsOutliveSupersedeAndRunOnePageJobAtATime()
+{
+    PageDecoder decoder;
+    decoder.setThreadCount(2);
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    std::atomic<int> done{0};
+    const auto pageJob = [&] {
+        most = std::max(most.load(), ++running);
+        QThread::msleep(30);
+        --running;
+        ++done;
+    };
+    decoder.hold();
+    for (int i = 0; i < 3; ++i)
+        decoder.run(i == 0 ? Priority::Shown : Priority::ReadAhead, pageJob);
+    // A thumbnail goes beside a page on the other thread.
+    std::atomic<bool> thumbnailBeside{false};
+    decoder.run(Priority::VisibleThumbnail, [&] {
+        thumbnailBeside = running.load() > 0;
+        ++done;
+    });
+    // Decodes go stale; jobs do not.
+    decoder.supersede();
+    decoder.clear();
+    decoder.resume();
+    QTRY_COMPARE(done.load(), 4);
+    QCOMPARE(most.load(), 1);
+    QVERIFY(thumbnailBeside);
+    QTRY_COMPARE(decoder.runningCount(), 0);
+}
+
+namespace {
+// A page of 40 x 20 pixels, the left half black and the right half white.
+ImageEngine halfBlackPage()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    ImageEngine page;
+    page.LoadDrawn(image, image.size());
+    return page;
+}
+} // namespace
+
+void tst_PageDecoder::wholePageWorkRunsInOrderOnTheChangedPage()
+{
+    PageDecoder decoder;
+    WholePage whole(decoder);
+    std::atomic<int> reads{0};
+    whole.setSource([&reads] {
+        ++reads;
+        return halfBlackPage();
+    });
+    QSignalSpy changed(&whole, &WholePage::changed);
+    QStringList seen;
+    // A turn, a flip, then a look at the result: each works on the one before's page.
+    whole.run({[](ImageEngine& page) { page.Rotate(90, 0xFFFFFF); }, {}, true});
+    whole.run({[](ImageEngine& page) { page.FlipVertical(); }, {}, true});
+    QImage last;
+    whole.run({[](ImageEngine&) {}, [&last](const ImageEngine& page) { last = page.toQImage(); }});
+    QVERIFY(whole.isWorking());
+    QTRY_VERIFY(!last.isNull());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(reads.load(), 1);
+    QCOMPARE(last.size(), QSize(20, 40));
+    // Turned left the black half is at the bottom; flipped it is at the top.
+    QCOMPARE(qGray(last.pixel(10, 5)), 0);
+    QCOMPARE(qGray(last.pixel(10, 35)), 255);
+    QCOMPARE(whole.held().Width(), 20);
+}
+
+void tst_PageDecoder::wholePageWorkOfAPageLeftIsDropped()
+{
+    PageDecoder decoder;
+    WholePage whole(decoder);
+    whole.setSource([] {
+        QThread::msleep(50);
+        return halfBlackPage();
+    });
+    bool oldDone = false;
+    whole.run({[](ImageEngine& page) { page.Rotate(90, 0xFFFFFF); }, [&oldDone](const ImageEngine&) { oldDone = true; },
+               true});
+    whole.run({[](ImageEngine&) {}, [&oldDone](const ImageEngine&) { oldDone = true; }});
+    // The next page comes before the work on this one is done.
+    whole.setSource([] { return halfBlackPage(); });
+    int width = 0;
+    whole.run({[](ImageEngine&) {}, [&width](const ImageEngine& page) { width = page.Width(); }});
+    QTRY_COMPARE(width, 40);
+    QTRY_COMPARE(decoder.runningCount(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!oldDone);
+    QCOMPARE(whole.held().Width(), 40);
+}
+
+void tst_PageDecoder::wholePageFailuresAreReported_data()
+{
+    QTest::addColumn<bool>("inReading");
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::newRow("reading fails") << true << false;
+    QTest::newRow("out of memory reading") << true << true;
+    QTest::newRow("out of memory in the work") << false << true;
+}
+
+void tst_PageDecoder::wholePageFailuresAreReported()
+{
+    QFETCH(bool, inReading);
+    QFETCH(bool, outOfMemory);
+    PageDecoder decoder;
+    WholePage whole(decoder);
+    const auto fail = [outOfMemory] {
+        if (outOfMemory)
+            throw std::bad_alloc();
+        throw Error(ImageEngine::ErrorDecode, QStringLiteral("broken"));
+    };
+    whole.setSource([inReading, fail] {
+        if (inReading)
+            fail();
+        return halfBlackPage();
+    });
+    QList<int> failures;
+    connect(&whole, &WholePage::failed, this, [&failures](const Error& e) { failures << e.number; });
+    bool done = false;
+    whole.run({[inReading, fail](ImageEngine&) {
+                   if (!inReading)
+                       fail();
+               },
+               [&done](const ImageEngine&) { done = true; }, true});
+    // Work after a failure is not done either: it would work on a page that is not what it was.
+    whole.run({[](ImageEngine&) {}, [&done](const ImageEngine&) { done = true; }});
+    QTRY_COMPARE(failures.size(), 1);
+    QCOMPARE(failures.first(), outOfMemory ? ENOMEM : ImageEngine::ErrorDecode);
+    QTRY_COMPARE(decoder.runningCount(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!done);
+    QVERIFY(!whole.isWorking());
+    QVERIFY(!whole.isHeld());
 }
 
 QTEST_GUILESS_MAIN(tst_PageDecoder)

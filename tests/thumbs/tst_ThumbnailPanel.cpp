@@ -128,6 +128,7 @@ private:
     QTemporaryDir m_dir;
     QString m_pagesFolder;
     FakeHost m_host;
+    PageDecoder m_decoder;
     ThumbnailPanel* m_panel = nullptr;
 };
 
@@ -149,7 +150,7 @@ void tst_ThumbnailPanel::initTestCase()
 void tst_ThumbnailPanel::init()
 {
     m_host = FakeHost();
-    m_panel = new ThumbnailPanel(m_host);
+    m_panel = new ThumbnailPanel(m_host, m_decoder);
     m_host.panel = m_panel;
     connect(m_panel, &ThumbnailPanel::pageChosen, m_panel, [this](int page) { m_host.choose(page); });
     m_panel->ThumbInit((SlotsMade - 1) * m_panel->pitch());

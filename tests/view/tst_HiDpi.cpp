@@ -51,7 +51,7 @@ private:
     void show(const QString& path);
 
     QTemporaryDir m_dir;
-    ImageEngine m_page;
+    PageDecoder m_decoder;
     PageView* m_view = nullptr;
     int m_zoomIndex = 0;
     QString m_zoomText;
@@ -66,7 +66,7 @@ void tst_HiDpi::initTestCase()
 
 void tst_HiDpi::init()
 {
-    m_view = new PageView(m_page);
+    m_view = new PageView(m_decoder);
     m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [] { return true; },
                        [] { return false; }, [] { return false; }, [] { return false; }});
     m_view->resize(600, 400);
@@ -146,7 +146,7 @@ void tst_HiDpi::thumbnailsAreMadeAtDeviceSize()
     PagesHost host;
     host.list.folder = m_dir.path();
     host.list.files << QStringLiteral("00001.png");
-    ThumbnailPanel panel(host);
+    ThumbnailPanel panel(host, m_decoder);
     panel.ThumbInit(0);
     panel.resize(131, 400);
     panel.show();

@@ -1,7 +1,7 @@
 #include "support/PngHeader.h"
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
-#include "view/PageParts.h"
+#include "decoder/PageParts.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "view/cScrollBars.h"
@@ -78,7 +78,7 @@ private:
     void sendWheel(QWidget* target, int delta);
 
     QTemporaryDir m_dir;
-    ImageEngine m_page;
+    PageDecoder m_decoder;
     PageView* m_view = nullptr;
     int m_zoomIndex = 0;
     QString m_zoomText;
@@ -170,7 +170,7 @@ void tst_PageView::init()
     m_zoomText = QStringLiteral("По ширине");
     m_smooth = true;
     m_crop = false;
-    m_view = new PageView(m_page);
+    m_view = new PageView(m_decoder);
     m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
                        [] { return false; }, [] { return false; }, [this] { return m_crop; }});
     m_view->resize(600, 400);
@@ -404,7 +404,7 @@ void tst_PageView::clearHidesBars()
     QCOMPARE(m_view->picture()->size(), QSize(30, 30));
     QVERIFY(!m_view->picture()->hasPicture());
     QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
-    QVERIFY(m_page.isEmpty());
+    QVERIFY(m_view->wholePage().held().isEmpty());
 }
 
 void tst_PageView::resizeBurstEndsInOneFinalDraw()
@@ -643,7 +643,7 @@ void tst_PageView::tallStripIsDrawnInPartsThatFollowTheScroll()
     QCOMPARE(drawn.height(), qRound(drawn.width() * sourceHeight / 300.0));
     QTRY_VERIFY(!m_view->isPartPending() && m_view->picture()->hasPart());
     // The page is never held: a part of a few screens and a stand-in no larger than one.
-    QVERIFY(m_page.isEmpty());
+    QVERIFY(m_view->wholePage().held().isEmpty());
     const qint64 screen = 600 * 400;
     const QSize part = m_view->picture()->part().size();
     QVERIFY(qint64(part.width()) * part.height() <= 4 * screen);
@@ -691,7 +691,7 @@ void tst_PageView::hugePageIsDecodedAtTheSizeDrawn()
     QCOMPARE(m_view->picture()->size(), QSize(600, 375));
     QCOMPARE(m_view->picture()->picture().size(), QSize(600, 375));
     QVERIFY(!m_view->picture()->isStretched());
-    QVERIFY(m_page.isEmpty());
+    QVERIFY(m_view->wholePage().held().isEmpty());
     QCOMPARE(m_view->pageSize(), QSize(4000, 2500));
     QVERIFY(near(m_view->picture()->picture().pixel(100, 80), qRgb(255, 0, 0)));
     QVERIFY(near(m_view->picture()->picture().pixel(500, 300), qRgb(255, 255, 255)));
@@ -711,7 +711,7 @@ void tst_PageView::hugePageIsDecodedAtTheSizeDrawn()
     QCOMPARE(partPixelAt(QPoint(1999, 1249)), qRgb(255, 0, 0));
     QCOMPARE(partPixelAt(QPoint(2000, 1249)), qRgb(255, 255, 255));
     QCOMPARE(partPixelAt(QPoint(1999, 1250)), qRgb(255, 255, 255));
-    QVERIFY(m_page.isEmpty());
+    QVERIFY(m_view->wholePage().held().isEmpty());
 }
 
 void tst_PageView::hugePageIsHeldReducedForACopy()
@@ -719,10 +719,10 @@ void tst_PageView::hugePageIsHeldReducedForACopy()
     show(makePage("huge.png", 4000, 2500));
     settle();
     m_view->ensurePageImage();
-    QVERIFY(!m_page.isEmpty());
-    QVERIFY(qint64(m_page.Width()) * m_page.Height() <= kHeldPagePixels);
-    QVERIFY(qint64(m_page.Width()) * m_page.Height() > kHeldPagePixels * 99 / 100);
-    QVERIFY(qAbs(m_page.Width() * 2500 / 4000 - m_page.Height()) <= 1);
+    QVERIFY(!m_view->wholePage().held().isEmpty());
+    QVERIFY(qint64(m_view->wholePage().held().Width()) * m_view->wholePage().held().Height() <= kHeldPagePixels);
+    QVERIFY(qint64(m_view->wholePage().held().Width()) * m_view->wholePage().held().Height() > kHeldPagePixels * 99 / 100);
+    QVERIFY(qAbs(m_view->wholePage().held().Width() * 2500 / 4000 - m_view->wholePage().held().Height()) <= 1);
     // The page is still laid out and drawn at its own size.
     QCOMPARE(m_view->pageSize(), QSize(4000, 2500));
     QCOMPARE(int(m_view->pageDrawing()), int(PageDrawing::Scaled));

@@ -1,4 +1,4 @@
-#include "view/PageParts.h"
+#include "decoder/PageParts.h"
 
 #include <QTest>
 
