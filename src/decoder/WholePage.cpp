@@ -14,7 +14,7 @@ void WholePage::setSource(Reader read)
 {
     ++m_generation;
     m_read = std::move(read);
-    m_held.clear();
+    release();
     m_waiting.clear();
     // Work still running belongs to the page before; its result is dropped when it comes.
     m_working = false;
@@ -36,6 +36,13 @@ const ImageEngine& WholePage::readNow()
     return m_held;
 }
 
+const QImage& WholePage::picture()
+{
+    if (m_picture.isNull())
+        m_picture = readNow().toQImage();
+    return m_picture;
+}
+
 void WholePage::startNext()
 {
     if (m_waiting.isEmpty())
@@ -47,6 +54,7 @@ void WholePage::startNext()
     // The reader is waiting for this: before any drawing, read-ahead or thumbnail.
     m_decoder.run(PageDecoder::Priority::Shown, [self, generation, held = m_held, read = m_read, work] {
         ImageEngine page = held;
+        QImage picture;
         std::optional<Error> error;
         runCaught([&] {
             if (page.isEmpty())
@@ -54,15 +62,18 @@ void WholePage::startNext()
             work.onWorker(page);
             // What is drawn from the page later costs the window's thread nothing.
             page.computeInMemory();
+            if (work.changesPage)
+                picture = page.toQImage();
         }, [&](const Error& e) { error = e; });
-        QMetaObject::invokeMethod(self.data(), [self, generation, page, work, error] {
+        QMetaObject::invokeMethod(self.data(), [self, generation, page, picture, work, error] {
             if (self)
-                self->finish(generation, page, work, error);
+                self->finish(generation, page, picture, work, error);
         }, Qt::QueuedConnection);
     });
 }
 
-void WholePage::finish(quint64 generation, const ImageEngine& page, const Work& work, const std::optional<Error>& error)
+void WholePage::finish(quint64 generation, const ImageEngine& page, const QImage& picture, const Work& work,
+                       const std::optional<Error>& error)
 {
     if (generation != m_generation)
         return;
@@ -72,8 +83,12 @@ void WholePage::finish(quint64 generation, const ImageEngine& page, const Work& 
         Q_EMIT failed(*error);
         return;
     }
-    if (work.changesPage || m_held.isEmpty())
+    if (work.changesPage) {
         m_held = page;
+        m_picture = picture;
+    } else if (m_held.isEmpty()) {
+        m_held = page;
+    }
     if (work.changesPage)
         Q_EMIT changed();
     if (work.done)

@@ -4,6 +4,7 @@
 #include "decoder/PageDecoder.h"
 #include "engine/ImageEngine.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 
@@ -41,8 +42,15 @@ public:
     const ImageEngine& held() const { return m_held; }
     // Reads the page at once on this thread when it is not held; throws Error.
     const ImageEngine& readNow();
+    // The page held as a picture for the screen at its own size; a changed page comes with it
+    // made on the decoder's thread.
+    const QImage& picture();
     // Lets go of the page held; the next use reads it again.
-    void release() { m_held.clear(); }
+    void release()
+    {
+        m_held.clear();
+        m_picture = QImage();
+    }
     bool isWorking() const { return m_working; }
 
 Q_SIGNALS:
@@ -52,11 +60,13 @@ Q_SIGNALS:
 
 private:
     void startNext();
-    void finish(quint64 generation, const ImageEngine& page, const Work& work, const std::optional<Error>& error);
+    void finish(quint64 generation, const ImageEngine& page, const QImage& picture, const Work& work,
+                const std::optional<Error>& error);
 
     PageDecoder& m_decoder;
     Reader m_read;
     ImageEngine m_held;
+    QImage m_picture;
     QList<Work> m_waiting;
     bool m_working = false;
     quint64 m_generation = 0;

@@ -471,11 +471,11 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
             } else {
                 const ImageEngine& page = m_whole->readNow();
                 if (m_lastMethod == DrawMethod::Unscaled)
-                    m_picture->setPicture(page.toQImage());
+                    m_picture->setPicture(m_whole->picture());
                 else if (device.width() <= page.Width() && device.height() <= page.Height())
                     m_picture->setPicture(page.toQImageScaled(device.width(), device.height(), false));
                 else
-                    m_picture->setStretched(page.toQImage());
+                    m_picture->setStretched(m_whole->picture());
             }
             if (m_lastMethod != DrawMethod::Smooth)
                 drawn();
