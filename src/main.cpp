@@ -5,6 +5,7 @@
 #include "app/Translations.h"
 
 #include "archives/ArchiveExtraction.h"
+#include "chrome/ExtensionArrowStyle.h"
 #include "common/ComicKind.h"
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     strivela::StartTrace trace;
     trace.mark("Qt up");
+    QApplication::setStyle(new strivela::ExtensionArrowStyle);
     // Ties the windows to the installed menu entry, whose icon the desktop then shows for them.
     QGuiApplication::setDesktopFileName(QStringLiteral("strivela"));
     strivela::installRussianTranslations(app);
@@ -82,7 +84,12 @@ int main(int argc, char* argv[])
         strivela::runCaught([&self] { strivela::initImageEngine(self.c_str()); },
                             [](const strivela::Error& e) { std::fprintf(stderr, "%s\n", qPrintable(e.description)); });
     });
-    strivela::MainWindow window;
+    // An archive named on the command line is listed and its first page unpacked on a worker
+    // while the window is built. Anything else (a folder, a book with its import window, a
+    // missing file and its message) waits until the window is on the screen.
+    const strivela::LaunchRequest launch = strivela::parseCommandLine(app.arguments().mid(1));
+    const bool listedAhead = listsOnAWorker(launch);
+    strivela::MainWindow window(nullptr, listedAhead ? launch.path : QString());
     trace.mark("window built");
     trace.watch(window.reader(), *window.pageView());
     // Ended from outside (logging out, kill, Ctrl+C), the program shuts down as on a close.
@@ -95,10 +102,7 @@ int main(int argc, char* argv[])
     std::thread leftoverPurge(
         [] { strivela::runCaught([] { strivela::PurgeWorkFolders(); }, [](const strivela::Error&) {}); });
     window.setCommandLine(app.arguments().mid(1));
-    // An archive named on the command line is listed and its first page unpacked on a worker
-    // while the window goes up. Anything else (a folder, a book with its import window, a
-    // missing file and its message) waits until the window is on the screen.
-    if (listsOnAWorker(strivela::parseCommandLine(app.arguments().mid(1))))
+    if (listedAhead)
         window.takeCommandLine();
     window.showMaximized();
     trace.mark("window shown");

@@ -77,10 +77,15 @@ void ComicController::readReadingMenu()
 
 void ComicController::LoadArc(const QString& fname, bool folder)
 {
-    CloseComix();
+    // The command line's archive is listed from before the window was built: that listing is
+    // this open's, and nothing else is open to close.
+    const bool listedAhead = !folder && m_opening.isEmpty() && m_reader.listingPath() == fname;
+    if (!listedAhead)
+        CloseComix();
     // Known before the pages are listed, so that the first page shown is the one left off.
     m_placeKey = m_reading.resume ? ReadingPlaces::comicKey(fname) : QString();
-    m_reader.open(fname, folder);
+    if (!listedAhead)
+        m_reader.open(fname, folder);
     // An archive is listed on a worker: the open ends when its pages are known, unless a
     // close comes first.
     if (m_reader.isListing()) {

@@ -37,9 +37,12 @@ void runStep(Step step)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
     : QMainWindow(parent)
 {
+    // Its listing and first page come from a worker while the window is built.
+    if (!archiveToList.isEmpty())
+        m_reader.open(archiveToList, false);
     setWindowTitle(QStringLiteral("Halvik Strivela ") + VersionText());
     setAcceptDrops(false);
 

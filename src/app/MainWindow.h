@@ -61,7 +61,9 @@ public:
     // Where message boxes go; tests record them instead of showing them.
     using MessageSink = UserMessages::MessageSink;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // An archive named here starts being listed before the window is built; LoadArc of the same
+    // archive then takes that listing over.
+    explicit MainWindow(QWidget* parent = nullptr, const QString& archiveToList = QString());
     ~MainWindow() override;
 
     static QString VersionText() { return programVersion(); }

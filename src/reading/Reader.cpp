@@ -68,6 +68,7 @@ bool Reader::openArchive(const QString& path, ComicKind kind)
     connect(session, &ComicSession::pageReady, this, &Reader::onPageUnpacked);
     connect(session, &ComicSession::finished, this, &Reader::onUnpackingFinished);
     m_listing = true;
+    m_listingPath = path;
     session->openInBackground(path, m_comic.workFolderPath(),
                               m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns(),
                               m_reaper.workersEnded());

@@ -48,6 +48,8 @@ public:
     // Runs on the worker before an archive's listing reads it; a listing can be held there.
     void setListingGate(std::function<void()> gate) { m_listingGate = std::move(gate); }
     bool isListing() const { return m_listing; }
+    // The archive being listed; empty while none is.
+    QString listingPath() const { return m_listing ? m_listingPath : QString(); }
     // The open archive's ComicInfo.xml, read with its listing; empty for anything else.
     const ComicInfo& info() const { return m_info; }
     // Closed comics still being put away (their workers ended, their work folders deleted).
@@ -131,6 +133,7 @@ private:
     ComicState m_comic;
     ComicInfo m_info;
     bool m_listing = false;
+    QString m_listingPath;
     ReadingLayout m_layout;
     int m_current = -1;
 };

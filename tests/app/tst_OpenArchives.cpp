@@ -102,6 +102,7 @@ private Q_SLOTS:
     void closeWinsOverASlowListing_data();
     void closeWinsOverASlowListing();
     void tenThousandTinyPages();
+    void archiveListedAheadIsTakenOver();
     void djvuBookOpensAsItsPages();
     void damagedDjvuEndsWithMessages_data();
     void damagedDjvuEndsWithMessages();
@@ -198,6 +199,35 @@ void tst_OpenArchives::closeWinsOverASlowListing()
         QTRY_COMPARE(workFolders(), QString());
     }
     QCOMPARE(m_fixture.messages, QStringList());
+}
+
+// The command line's archive is listed while the window is built; its open takes that listing
+// over rather than listing it again, and another archive opened instead replaces it.
+void tst_OpenArchives::archiveListedAheadIsTakenOver()
+{
+    REQUIRE_REAL_FIXTURES();
+    const QString path = fixtures::realFixture("comics/Captain_Science_001.cbz");
+    m_window = m_fixture.makeWindow(path);
+    QVERIFY(m_window->reader().isListing());
+    const QString folder = m_window->comic().workFolderPath();
+    m_window->show();
+    m_window->LoadArc(path, false);
+    QCOMPARE(m_window->comic().workFolderPath(), folder);
+    QTRY_VERIFY(m_window->pageView()->hasPage());
+    QCOMPARE(m_window->comic().sourcePath, path);
+    QVERIFY(m_window->currentPageFile().startsWith(folder + "/"));
+    QCOMPARE(workFolders().count(','), 0);
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
+
+    m_window = m_fixture.makeWindow(path);
+    const QString other = fixtures::realFixture("7z/7z_1png_komga.7z");
+    m_window->show();
+    m_window->LoadArc(other, false);
+    QTRY_VERIFY(m_window->pageView()->hasPage());
+    QCOMPARE(m_window->comic().sourcePath, other);
+    QCOMPARE(m_window->pageBox()->count(), 1);
+    QTRY_COMPARE(workFolders().count(','), 0);
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
 }
 
 void tst_OpenArchives::realComics_data()

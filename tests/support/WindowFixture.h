@@ -66,13 +66,13 @@ public:
     WindowFixture& operator=(const WindowFixture&) = delete;
 
     // A new main window (the one before it closed), its messages recorded from here on, not
-    // shown yet.
-    strivela::MainWindow* makeWindow()
+    // shown yet; archiveToList is listed while it is built, as the command line's archive is.
+    strivela::MainWindow* makeWindow(const QString& archiveToList = QString())
     {
         closeWindow();
         messages.clear();
         icons.clear();
-        m_window = new strivela::MainWindow;
+        m_window = new strivela::MainWindow(nullptr, archiveToList);
         m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) {
             messages << text;
             icons << icon;
