@@ -59,11 +59,21 @@ void PagePicture::clearPicture()
 void PagePicture::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QColor background = palette().color(QPalette::Dark);
-    painter.fillRect(event->rect(), background);
+    // An opaque picture over the whole widget leaves no background to show: a turn then
+    // writes each pixel of the screen once.
+    if (m_image.isNull() || m_image.hasAlphaChannel() || !coversWidget())
+        painter.fillRect(event->rect(), palette().color(QPalette::Dark));
     paintPicture(painter, event->rect());
     if (hasPart())
         paintPart(painter, event->rect());
+}
+
+bool PagePicture::coversWidget() const
+{
+    if (m_stretched)
+        return true;
+    const qreal ratio = m_image.devicePixelRatio();
+    return m_image.width() / ratio >= width() && m_image.height() / ratio >= height();
 }
 
 void PagePicture::paintPart(QPainter& painter, const QRect& exposed)

@@ -49,6 +49,9 @@ private:
     void paintPicture(QPainter& painter, const QRect& exposed);
     void paintPart(QPainter& painter, const QRect& exposed);
 
+    // Whether the picture as painted fills the whole widget.
+    bool coversWidget() const;
+
     QImage m_image;
     bool m_stretched = false;
     QImage m_part;
