@@ -104,6 +104,12 @@ int main(int argc, char* argv[])
     window.setCommandLine(app.arguments().mid(1));
     if (listedAhead)
         window.takeCommandLine();
+    // Laid out at once at the size it takes maximized (its normal size is kept for later), so
+    // that the first page is drawn once, for the screen it will be read on.
+    if (const QScreen* screen = window.screen()) {
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        window.resize(screen->availableGeometry().size());
+    }
     window.showMaximized();
     trace.mark("window shown");
     // With no window manager to honour the request, take the screen's work area directly.

@@ -65,19 +65,19 @@ ImageEngine PageFile::loadWhole(bool correct, bool sharpen, ImageEngine::Loading
     return page;
 }
 
-QImage PageFile::drawSmoothly(bool correct, bool sharpen, QSize size) const
+QImage PageFile::drawSmoothly(bool correct, bool sharpen, QSize size, const std::function<bool()>& stop) const
 {
     // Read strictly first, so that a JPEG whose data ends early is not shown filled with grey;
     // a file that only makes its decoder warn otherwise is read again as it always was.
     try {
         return loadWhole(correct, sharpen, ImageEngine::Loading::StreamedStrictly)
-            .toQImageScaled(size.width(), size.height(), true);
+            .toQImageScaled(size.width(), size.height(), true, stop);
     } catch (const Error& e) {
         if (ImageEngine::isDataCutShort(e))
             throw Error(e.number, QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n")
                                       + e.description);
     }
-    return loadWhole(correct, sharpen).toQImageScaled(size.width(), size.height(), true);
+    return loadWhole(correct, sharpen).toQImageScaled(size.width(), size.height(), true, stop);
 }
 
 QImage PageFile::loadDrawn(QSize drawn) const

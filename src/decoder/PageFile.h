@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,8 +39,8 @@ struct PageFile {
     // size is read at the largest size allowed.
     ImageEngine loadWhole(bool correct, bool sharpen,
                           ImageEngine::Loading loading = ImageEngine::Loading::Streamed) const;
-    // Its smooth drawing at size.
-    QImage drawSmoothly(bool correct, bool sharpen, QSize size) const;
+    // Its smooth drawing at size; a null picture once stop() says it is not wanted any more.
+    QImage drawSmoothly(bool correct, bool sharpen, QSize size, const std::function<bool()>& stop = {}) const;
     // Decoded straight at drawn, or only part of that drawing.
     QImage loadDrawn(QSize drawn) const;
     QImage loadPart(QSize drawn, const QRect& part) const;

@@ -482,7 +482,7 @@ QImage ImageEngine::toQImage() const
     });
 }
 
-QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
+QImage ImageEngine::toQImageScaled(int width, int height, bool smooth, const std::function<bool()>& stop) const
 {
     if (!m_hasImage)
         return QImage();
@@ -494,8 +494,8 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth) const
         if (smooth) {
             const VImage srgb8 = toSrgb8(image);
             if (NearSizeResampler::handles(srgb8, width, height)) {
-                const QImage resampled = NearSizeResampler::resample(srgb8, width, height);
-                if (resampled.isNull())
+                const QImage resampled = NearSizeResampler::resample(srgb8, width, height, stop);
+                if (resampled.isNull() && !(stop && stop()))
                     throw noMemoryForPicture();
                 return resampled;
             }

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 #include <vips/vips8>
 
 namespace strivela {
@@ -90,7 +92,9 @@ public:
     // The picture as a QImage for the screen: at its own size, or scaled to width x height
     // either by plain sampling (nearest, no smoothing) or smoothly.
     QImage toQImage() const;
-    QImage toQImageScaled(int width, int height, bool smooth) const;
+    // A smooth drawing asks stop() as it goes and gives up with a null picture once it says
+    // the drawing is not wanted any more.
+    QImage toQImageScaled(int width, int height, bool smooth, const std::function<bool()>& stop = {}) const;
 
     void CopyToClipboard() const;
 

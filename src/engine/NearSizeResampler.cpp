@@ -103,7 +103,7 @@ bool NearSizeResampler::handles(const vips::VImage& picture, int width, int heig
         && (width != picture.width() || height != picture.height());
 }
 
-QImage NearSizeResampler::resample(const vips::VImage& srgb8, int width, int height)
+QImage NearSizeResampler::resample(const vips::VImage& srgb8, int width, int height, const std::function<bool()>& stop)
 {
     QImage out(width, height, QImage::Format_RGB888);
     if (out.isNull())
@@ -115,6 +115,8 @@ QImage NearSizeResampler::resample(const vips::VImage& srgb8, int width, int hei
     const int count = width * kBands;
     // Rows are asked for top to bottom, as a page decoded on the fly can give them.
     for (int y = 0; y < height; y += kOutputRowsPerBand) {
+        if (stop && stop())
+            return QImage();
         const int last = std::min(y + kOutputRowsPerBand, height) - 1;
         const int top = rows[size_t(y)].offset;
         VipsRect wanted{0, top, srgb8.width(), rows[size_t(last)].offset + 2 - top};

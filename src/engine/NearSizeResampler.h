@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 #include <vips/vips8>
 
 namespace strivela {
@@ -14,9 +16,11 @@ namespace strivela {
 // the picture's own size. A page read whole first would hold another full-size copy in memory.
 class NearSizeResampler {
 public:
-    // A null picture when there is no memory for the result; throws vips::VError when the
+    // A null picture when there is no memory for the result, or when stop() says the drawing
+    // is not wanted any more (asked between bands of rows); throws vips::VError when the
     // picture cannot be read.
-    static QImage resample(const vips::VImage& srgb8, int width, int height);
+    static QImage resample(const vips::VImage& srgb8, int width, int height,
+                           const std::function<bool()>& stop = {});
 
     // Whether resample() takes this picture to this size.
     static bool handles(const vips::VImage& picture, int width, int height);

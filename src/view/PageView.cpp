@@ -449,8 +449,11 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
             drawInParts(device);
         } else if (fastresize && drawPrepared(device.width(), device.height())) {
             m_finalDrawnEarly = true;
-        } else if (fastresize && m_pageChanged && (scaled || chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth)) {
-            // A new page: its smooth drawing starts at once and is the first one shown.
+        } else if (fastresize && (m_pageChanged || !(m_picture->hasPicture() || m_whole->isHeld()))
+                   && (scaled || chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth)) {
+            // A new page, or one not on screen yet (the window took its size before the page
+            // came): its smooth drawing starts at once and is the first one shown, rather
+            // than a full decode here for a plain stretch.
             m_lastMethod = DrawMethod::Smooth;
             startSmoothDraw(device.width(), device.height());
             m_finalDrawnEarly = true;
@@ -552,13 +555,15 @@ void PageView::startSmoothDraw(int width, int height)
     ++m_smoothDrawsStarted;
     makePicture(
         PageDecoder::Priority::Final, m_drawGeneration, generation,
-        [kept, page, spread = m_spread, scaled, correct, sharpen, size] {
+        [kept, page, spread = m_spread, scaled, correct, sharpen, size, live = m_drawGeneration, generation] {
             if (scaled)
                 return page.loadDrawn(size);
             if (kept.isEmpty() && spread)
                 return joinSpread(*spread, correct, sharpen).toQImageScaled(size.width(), size.height(), true);
-            return kept.isEmpty() ? page.drawSmoothly(correct, sharpen, size)
-                                  : kept.toQImageScaled(size.width(), size.height(), true);
+            // A drawing superseded while it is made (the window took another size) stops.
+            const auto stale = [live, generation] { return live->load() != generation; };
+            return kept.isEmpty() ? page.drawSmoothly(correct, sharpen, size, stale)
+                                  : kept.toQImageScaled(size.width(), size.height(), true, stale);
         },
         [this, generation](const QImage& screen, const std::optional<Error>& error) {
             finishSmoothDraw(generation, screen, error);

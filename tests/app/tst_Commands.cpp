@@ -389,6 +389,7 @@ void tst_Commands::zoomIndexSetByProgramDoesNotRedraw()
 {
     MainWindow* w = open(m_twelve);
     PageView* view = w->pageView();
+    QTRY_VERIFY(view->drawCount() > 0 && !view->isSmoothDrawPending());
     // An index set by the program, as restoring the options does, redraws at once.
     int draws = view->drawCount();
     w->zoomBox()->setCurrentIndex(6);

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void takesSizesNearThePicturesOwn();
     void edgesStayAndColoursBlend();
     void pageDecodedOnTheFlyGivesTheSamePicture();
+    void drawingNoLongerWantedStops();
 };
 
 void tst_NearSizeResampler::takesSizesNearThePicturesOwn_data()
@@ -112,6 +113,24 @@ void tst_NearSizeResampler::pageDecodedOnTheFlyGivesTheSamePicture()
     ImageEngine page;
     page.LoadFile(path);
     QCOMPARE(page.toQImageScaled(190, 430, true).convertToFormat(QImage::Format_RGB888), expected);
+}
+
+// Asked between bands of rows, a drawing not wanted any more gives up with nothing; asked and
+// wanted all along, it is the whole picture.
+void tst_NearSizeResampler::drawingNoLongerWantedStops()
+{
+    const VImage picture = splitPicture(200, 300);
+    int asked = 0;
+    const QImage abandoned = NearSizeResampler::resample(picture, 300, 450, [&asked] { return ++asked > 2; });
+    QVERIFY(abandoned.isNull());
+    QCOMPARE(asked, 3);
+    asked = 0;
+    const QImage whole = NearSizeResampler::resample(picture, 300, 450, [&asked] {
+        ++asked;
+        return false;
+    });
+    QCOMPARE(whole.size(), QSize(300, 450));
+    QVERIFY(asked >= 450 / 64);
 }
 
 QTEST_MAIN(tst_NearSizeResampler)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void dragKeepsGrabbedPoint();
     void clearHidesBars();
     void resizeBurstEndsInOneFinalDraw();
+    void resizeBeforeTheFirstDrawingWaitsForTheSmoothOne();
     void sizeChangeThatKeepsThePictureKeepsItsSmoothDrawing();
     void keysDoNotScroll();
     void prefetchedPageFollowsTheFile();
@@ -422,6 +423,25 @@ void tst_PageView::resizeBurstEndsInOneFinalDraw()
     QVERIFY(!m_view->resizeTimer()->isActive());
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     QCOMPARE(m_view->picture()->width(), 520 - 2 - m_view->scrollBarWidth());
+}
+
+// The window takes its size after the page came and before anything of it was drawn: nothing
+// is on screen to stretch, and the page is not read whole on this thread for a plain stretch;
+// the smooth drawing at the new size is the first picture, and the one for the old size never
+// shows.
+void tst_PageView::resizeBeforeTheFirstDrawingWaitsForTheSmoothOne()
+{
+    show(makePage("page.png", 800, 1200));
+    QVERIFY(m_view->isSmoothDrawPending());
+    const int before = m_view->drawCount();
+    m_view->resize(560, 400);
+    QCOMPARE(m_view->drawCount(), before);
+    QVERIFY(!m_view->wholePage().isHeld());
+    QVERIFY(m_view->isSmoothDrawPending());
+    settle();
+    QCOMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(m_view->picture()->picture().width(), 560 - 2 - m_view->scrollBarWidth());
 }
 
 void tst_PageView::sizeChangeThatKeepsThePictureKeepsItsSmoothDrawing()
