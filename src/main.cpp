@@ -104,12 +104,9 @@ int main(int argc, char* argv[])
     window.setCommandLine(app.arguments().mid(1));
     if (listedAhead)
         window.takeCommandLine();
-    // Laid out at once at the size it takes maximized (its normal size is kept for later), so
-    // that the first page is drawn once, for the screen it will be read on.
-    if (const QScreen* screen = window.screen()) {
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
-        window.resize(screen->availableGeometry().size());
-    }
+    // The window manager gives the window its maximized size as it maps it: the first page is
+    // drawn once it is on the screen at that size, not first for the size it had before.
+    window.pageView()->drawOnceOnScreen();
     window.showMaximized();
     trace.mark("window shown");
     // With no window manager to honour the request, take the screen's work area directly.

@@ -337,7 +337,7 @@ PageDrawing PageView::pageDrawing() const
 void PageView::resizeHandler()
 {
     m_resizeTimer.stop();
-    if (!hasPage())
+    if (!hasPage() || m_waitForScreen)
         return;
     ResizePicture(Pass::Quick);
     // The wait gathers a burst of resizes into one final drawing; a new page comes alone, so
@@ -820,6 +820,14 @@ void PageView::paintEvent(QPaintEvent* event)
     if (!m_painted) {
         m_painted = true;
         Q_EMIT firstPainted();
+        if (m_waitForScreen) {
+            m_waitForScreen = false;
+            // After this paint: the page is laid out for the size the view has on screen.
+            QTimer::singleShot(0, this, [this] {
+                forgetLastSize();
+                resizeHandler();
+            });
+        }
     }
 }
 

@@ -73,6 +73,9 @@ public:
     void ScrollApply(bool vertVis, bool horVis);
     // The viewport's resize handler: a quick pass now and the final pass later.
     void resizeHandler();
+    // Pages are drawn only from the view's first time on screen on (until then a page shown
+    // waits): for a window whose size changes as it is mapped.
+    void drawOnceOnScreen() { m_waitForScreen = !m_painted; }
     void forgetLastSize();
     void forgetLastFile();
     // Back to the empty view of a closed comic.
@@ -240,6 +243,7 @@ private:
     QSize m_sourceSize;
     bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
     bool m_painted = false;
+    bool m_waitForScreen = false;
     // Raised by every drawing; shared with the worker, so that a smooth drawing superseded
     // before it starts is not made at all.
     std::shared_ptr<std::atomic<quint64>> m_drawGeneration = std::make_shared<std::atomic<quint64>>(0);

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void clearHidesBars();
     void resizeBurstEndsInOneFinalDraw();
     void resizeBeforeTheFirstDrawingWaitsForTheSmoothOne();
+    void pageWaitsForTheViewOnScreen();
     void sizeChangeThatKeepsThePictureKeepsItsSmoothDrawing();
     void keysDoNotScroll();
     void prefetchedPageFollowsTheFile();
@@ -442,6 +443,28 @@ void tst_PageView::resizeBeforeTheFirstDrawingWaitsForTheSmoothOne()
     QCOMPARE(m_view->drawCount(), before + 1);
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     QCOMPARE(m_view->picture()->picture().width(), 560 - 2 - m_view->scrollBarWidth());
+}
+
+// A view told to draw once on screen (a window the window manager maximizes as it maps it)
+// draws nothing for the size it has before, and the page for the size it has on screen.
+void tst_PageView::pageWaitsForTheViewOnScreen()
+{
+    PageView view(m_decoder);
+    view.setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
+                    [] { return false; }, [] { return false; }, [this] { return m_crop; }});
+    view.resize(300, 200);
+    view.drawOnceOnScreen();
+    view.ShowPic(makePage("page.png", 800, 1200));
+    view.forgetLastSize();
+    view.resizeHandler();
+    QCOMPARE(view.smoothDrawsStarted(), 0);
+    view.resize(500, 400);
+    QCOMPARE(view.smoothDrawsStarted(), 0);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.drawCount() > 0 && !view.isSmoothDrawPending());
+    QCOMPARE(view.smoothDrawsStarted(), 1);
+    QCOMPARE(view.picture()->picture().width(), 500 - 2 - view.scrollBarWidth());
 }
 
 void tst_PageView::sizeChangeThatKeepsThePictureKeepsItsSmoothDrawing()
