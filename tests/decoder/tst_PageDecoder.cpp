@@ -3,6 +3,7 @@
 #include "decoder/WholePage.h"
 #include "engine/ImageEngine.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -366,6 +367,18 @@ void tst_PageDecoder::jobsOutliveSupersedeAndRunOnePageJobAtATime()
     std::atomic<int> running{0};
     std::atomic<int> most{0};
     std::atomic<int> done{0};
+    std::atomic<bool> thumbnailRan{false};
+    bool thumbnailBeside = false;
+    // The first page waits for the thumbnail, which only a second thread can run meanwhile.
+    const auto firstPage = [&] {
+        most = std::max(most.load(), ++running);
+        QDeadlineTimer deadline(5000);
+        while (!thumbnailRan && !deadline.hasExpired())
+            QThread::msleep(1);
+        thumbnailBeside = thumbnailRan;
+        --running;
+        ++done;
+    };
     const auto pageJob = [&] {
         most = std::max(most.load(), ++running);
         QThread::msleep(30);
@@ -373,19 +386,18 @@ void tst_PageDecoder::jobsOutliveSupersedeAndRunOnePageJobAtATime()
         ++done;
     };
     decoder.hold();
-    for (int i = 0; i < 3; ++i)
-        decoder.run(i == 0 ? Priority::Shown : Priority::ReadAhead, pageJob);
-    // A thumbnail goes beside a page on the other thread.
-    std::atomic<bool> thumbnailBeside{false};
+    decoder.run(Priority::Shown, firstPage);
+    decoder.run(Priority::ReadAhead, pageJob);
+    decoder.run(Priority::ReadAhead, pageJob);
     decoder.run(Priority::VisibleThumbnail, [&] {
-        thumbnailBeside = running.load() > 0;
+        thumbnailRan = true;
         ++done;
     });
     // Decodes go stale; jobs do not.
     decoder.supersede();
     decoder.clear();
     decoder.resume();
-    QTRY_COMPARE(done.load(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(done.load(), 4, 10000);
     QCOMPARE(most.load(), 1);
     QVERIFY(thumbnailBeside);
     QTRY_COMPARE(decoder.runningCount(), 0);
