@@ -127,7 +127,7 @@ void PageDecoder::clear()
 bool PageDecoder::isEligible(const Queued& queued) const
 {
     if (queued.job)
-        return !queued.isPageJob() || m_pageJobsRunning == 0;
+        return (queued.isPageJob() ? m_pageJobsRunning : m_otherJobsRunning) == 0;
     return queued.generation == m_generation;
 }
 
@@ -172,8 +172,7 @@ void PageDecoder::startJob(Queued queued)
 {
     const bool pageJob = queued.isPageJob();
     ++m_running;
-    if (pageJob)
-        ++m_pageJobsRunning;
+    ++(pageJob ? m_pageJobsRunning : m_otherJobsRunning);
     m_pool.start([this, job = std::move(queued.job), pageJob] {
         try {
             job();
@@ -187,8 +186,7 @@ void PageDecoder::startJob(Queued queued)
 void PageDecoder::jobFinished(bool pageJob)
 {
     --m_running;
-    if (pageJob)
-        --m_pageJobsRunning;
+    --(pageJob ? m_pageJobsRunning : m_otherJobsRunning);
     startWork();
 }
 

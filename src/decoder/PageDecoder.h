@@ -94,7 +94,8 @@ public:
     // thumbnail), queued among the decodes by its priority. A job is never dropped unrun, so
     // one that may go stale checks that itself; nothing may leave it. Of the jobs for pages
     // (Shown to ReadAhead) one runs at a time: two pages decoded side by side would double the
-    // memory a page costs while it is made.
+    // memory a page costs while it is made. Of the others (thumbnails) one runs at a time too,
+    // so that they never take every thread from the pages.
     void run(Priority priority, std::function<void()> job);
 
     // Every decode queued before now is stale and is dropped unread.
@@ -162,6 +163,7 @@ private:
     int m_threads = 2;
     int m_running = 0;
     int m_pageJobsRunning = 0;
+    int m_otherJobsRunning = 0;
     int m_decodesRun = 0;
     bool m_held = false;
 };

@@ -299,8 +299,11 @@ void tst_DiskFaults::folderRemovedWhileOpen()
     // gets further than the first page.
     QMetaObject::Connection removal;
     if (whileUnpacking)
-        removal = connect(&m_window->reader(), &Reader::listed, this,
-                          [this] { QDir(m_window->comic().workFolderPath()).removeRecursively(); });
+        removal = connect(&m_window->reader(), &Reader::listed, this, [this] {
+            // An empty path would be the current folder.
+            if (const QString folder = m_window->comic().workFolderPath(); !folder.isEmpty())
+                QDir(folder).removeRecursively();
+        });
     m_window->LoadArc(m_cbz, false);
     QTRY_VERIFY(!m_window->reader().isListing());
     disconnect(removal);
@@ -308,9 +311,13 @@ void tst_DiskFaults::folderRemovedWhileOpen()
         QTRY_VERIFY(!m_window->isUnpacking());
         QTRY_VERIFY(m_window->pageView()->hasPage());
     }
+    // A comic that could not unpack a page may have closed already, its work folder gone with
+    // it and its path empty, which would name the current folder.
     const QString folder = m_window->comic().workFolderPath();
+    const QString doomed = wholeTemporaryFolder ? m_temp : folder;
     // A member written meanwhile can make one attempt fail with the folder not yet empty.
-    QTRY_VERIFY(QDir(wholeTemporaryFolder ? m_temp : folder).removeRecursively());
+    if (!doomed.isEmpty())
+        QTRY_VERIFY(QDir(doomed).removeRecursively());
     QTRY_VERIFY(!m_window->isUnpacking());
     if (whileUnpacking) {
         // The first page, if it was written before, may also say that it cannot be drawn.
@@ -328,7 +335,7 @@ void tst_DiskFaults::folderRemovedWhileOpen()
     m_window->CloseComix();
     QVERIFY(!m_window->comic().isOpen());
     // Nothing brought the folder back.
-    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(folder.isEmpty() || !QFileInfo::exists(folder));
 
     m_fixture.messages.clear();
     m_window->LoadArc(m_cbz, false);

@@ -393,12 +393,24 @@ void tst_PageDecoder::jobsOutliveSupersedeAndRunOnePageJobAtATime()
         thumbnailRan = true;
         ++done;
     });
+    // Thumbnails go one at a time as well: the second waits for the first, whatever thread is free.
+    std::atomic<int> thumbnailsRunning{0};
+    std::atomic<int> mostThumbnails{0};
+    const auto thumbnail = [&] {
+        mostThumbnails = std::max(mostThumbnails.load(), ++thumbnailsRunning);
+        QThread::msleep(20);
+        --thumbnailsRunning;
+        ++done;
+    };
+    decoder.run(Priority::Rest, thumbnail);
+    decoder.run(Priority::Rest, thumbnail);
     // Decodes go stale; jobs do not.
     decoder.supersede();
     decoder.clear();
     decoder.resume();
-    QTRY_COMPARE_WITH_TIMEOUT(done.load(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.load(), 6, 10000);
     QCOMPARE(most.load(), 1);
+    QCOMPARE(mostThumbnails.load(), 1);
     QVERIFY(thumbnailBeside);
     QTRY_COMPARE(decoder.runningCount(), 0);
 }
