@@ -182,9 +182,15 @@ void CommandHandlers::copy()
 {
     if (!m_host.hasPage())
         return;
+    withShownQImage([](const QImage& picture) { QGuiApplication::clipboard()->setImage(picture); });
+}
+
+void CommandHandlers::withShownQImage(std::function<void(const QImage&)> done)
+{
+    // Converted on the worker too: a page's QImage is tens of megabytes.
     auto picture = std::make_shared<QImage>();
     m_host.workOnShownPicture({[picture](ImageEngine& page) { *picture = page.toQImage(); },
-                               [picture](const ImageEngine&) { QGuiApplication::clipboard()->setImage(*picture); }});
+                               [picture, done = std::move(done)](const ImageEngine&) { done(*picture); }});
 }
 
 void CommandHandlers::savePic()
@@ -304,9 +310,7 @@ void CommandHandlers::print()
 {
     if (!m_host.hasPage())
         return;
-    auto picture = std::make_shared<QImage>();
-    m_host.workOnShownPicture({[picture](ImageEngine& page) { *picture = page.toQImage(); },
-                               [this, picture](const ImageEngine&) { printPicture(*picture); }});
+    withShownQImage([this](const QImage& picture) { printPicture(picture); });
 }
 
 void CommandHandlers::printPicture(const QImage& page)

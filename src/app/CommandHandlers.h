@@ -52,6 +52,8 @@ public:
     // The page as shown, on the printer chosen in the print window.
     void print();
     void printPicture(const QImage& page);
+    // The page as decoded at full size, made a QImage away from the window's thread, then done here.
+    void withShownQImage(std::function<void(const QImage&)> done);
     // The About box, modal over the window in front (the full-screen one in full screen).
     void about();
 

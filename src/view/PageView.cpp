@@ -271,12 +271,6 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     readWholeFrom(currentSource());
 }
 
-void PageView::ensurePageImage()
-{
-    if (hasPage())
-        m_whole->readNow();
-}
-
 void PageView::workOnPage(WholePage::Work work)
 {
     if (hasPage())
@@ -290,7 +284,6 @@ void PageView::onPageTransformed()
     m_smoothDrawing.reset();
     forgetLastSize();
     resizeHandler();
-    Q_EMIT pageTransformed();
 }
 
 // A page held only for a copy may be held reduced; the page is laid out at its own size

@@ -81,12 +81,10 @@ public:
     // Back to the empty view of a closed comic.
     void clearPage();
 
-    // The page in memory, read from its file at once when it was not kept: for a drawing with
-    // smooth scaling off. A page of more than kOrdinaryPagePixels is read reduced to
-    // kHeldPagePixels, as large as memory allows; the view shows such a page from its file.
-    void ensurePageImage();
     // Work on the page whole (copy, save, print, turn, flip), on the decoder's threads. A
-    // change (a turn, a flip) is kept for the page's life and drawn once made.
+    // change (a turn, a flip) is kept for the page's life and drawn once made. A page of more
+    // than kOrdinaryPagePixels is read reduced to kHeldPagePixels, as large as memory allows;
+    // the view shows such a page from its file.
     void workOnPage(WholePage::Work work);
     const WholePage& wholePage() const { return *m_whole; }
     // The page's size as drawn, and as its file has it (before any turn).
@@ -135,8 +133,6 @@ Q_SIGNALS:
     void firstPainted();
     // A drawing of the page was put up.
     void pageDrawn();
-    // A turn or a flip of the page was made and drawn.
-    void pageTransformed();
     // Work on the page whole failed (reading it, a turn, a copy, a save).
     void workFailed(const strivela::Error& error);
 

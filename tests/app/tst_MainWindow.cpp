@@ -1,3 +1,4 @@
+#include "support/ClaimingJpeg.h"
 #include "support/PngHeader.h"
 #include "app/CommandBar.h"
 #include "engine/ImageEngine.h"
@@ -652,31 +653,6 @@ void tst_MainWindow::qtDialogsSpeakEnglish()
     QCOMPARE(cancel, QString("Отмена"));
 }
 
-namespace {
-
-
-// A JPEG whose frame header claims twice the height its data holds.
-QByteArray jpegClaimingTwiceTheHeight()
-{
-    QImage noise(320, 200, QImage::Format_RGB32);
-    quint32 seed = 11;
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.setPixel(x, y, seed >> 8);
-        }
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, "JPG", 90);
-    const int sof = jpeg.indexOf("\xFF\xC0");
-    qToBigEndian<quint16>(400, jpeg.data() + sof + 5);
-    return jpeg;
-}
-
-} // namespace
-
 void tst_MainWindow::onePageComicsOfBadPicturesStayCalm_data()
 {
     QTest::addColumn<QString>("name");
@@ -684,7 +660,7 @@ void tst_MainWindow::onePageComicsOfBadPicturesStayCalm_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("png claims 1000000 x 1000000") << "P001.PNG" << fixtures::pngHeaderOnly(1000000, 1000000)
                                                   << "Изображение 1000000 x 1000000 точек слишком велико для просмотра";
-    QTest::newRow("jpeg claims twice its height") << "P001.JPG" << jpegClaimingTwiceTheHeight()
+    QTest::newRow("jpeg claims twice its height") << "P001.JPG" << fixtures::jpegClaiming(fixtures::noiseJpeg(QSize(320, 200)), 320, 400)
                                                   << "Данные изображения обрываются раньше, чем указывает его заголовок";
     QTest::newRow("one good page") << "P001.JPG" << QByteArray() << QString();
 }

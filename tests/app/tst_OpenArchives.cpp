@@ -1,5 +1,6 @@
 #include "support/ArchiveFixtures.h"
 #include "support/DjvuFixtures.h"
+#include "support/ListingHold.h"
 #include "support/WindowFixture.h"
 #include "engine/ImageEngine.h"
 #include "app/CommandBar.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QSettings>
@@ -56,21 +56,6 @@ QByteArray webp(int w, int h)
 }
 
 const QString noPages = fixtures::noPagesMessage;
-
-// Holds an archive's listing on the worker until released, as a slow disk would.
-struct ListingHold {
-    QSemaphore reached;
-    QSemaphore go;
-    std::function<void()> gate()
-    {
-        return [this] {
-            reached.release();
-            go.acquire();
-        };
-    }
-    bool waitUntilReached() { return reached.tryAcquire(1, 10000); }
-    ~ListingHold() { go.release(1000); }
-};
 
 } // namespace
 
@@ -172,7 +157,7 @@ void tst_OpenArchives::closeWinsOverASlowListing()
     const QString good = m_data.filePath("after the slow one.cbz");
     QCOMPARE(fixtures::writeZip(good, {fixtures::file("1.jpg", jpeg(30, 45)), fixtures::file("2.jpg", jpeg(30, 45))}),
              QString());
-    ListingHold hold;
+    fixtures::ListingHold hold;
     m_window->reader().setListingGate(hold.gate());
     m_window->LoadArc(damaged, false);
     QVERIFY(m_window->isUnpacking());

@@ -1,3 +1,5 @@
+#include "support/ClaimingJpeg.h"
+#include "support/PeakMemory.h"
 #include "support/PngHeader.h"
 #include "engine/ImageEngine.h"
 #include "engine/PictureLoader.h"
@@ -72,36 +74,6 @@ QByteArray gifHeaderOnly(quint16 width, quint16 height)
     qToLittleEndian(height, sizes.data() + 2);
     return "GIF89a" + sizes + QByteArray("\xF7\0\0", 3) + QByteArray(64, 0);
 }
-
-// A real JPEG whose frame header is made to claim another size.
-QByteArray jpegClaiming(const QByteArray& jpeg, quint16 width, quint16 height)
-{
-    QByteArray patched = jpeg;
-    const int sof = patched.indexOf("\xFF\xC0");
-    qToBigEndian<quint16>(height, patched.data() + sof + 5);
-    qToBigEndian<quint16>(width, patched.data() + sof + 7);
-    return patched;
-}
-
-// The process's peak resident memory in KiB; reset() makes the present size the peak again.
-struct PeakMemory {
-    static bool reset()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-    }
-    static qint64 kib(const char* field)
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith(field))
-                return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-        }
-        return -1;
-    }
-};
 
 using Load = std::function<PictureLoader::Loaded(const QString&)>;
 
@@ -239,16 +211,16 @@ void tst_PictureLoader::largePagesStayWithinTheMemoryBound()
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer's shadow memory and red zones make the peak no measure of the program's");
 #endif
-    if (!PeakMemory::reset())
+    if (!fixtures::PeakMemory::reset())
         QSKIP("this kernel does not let the peak memory be reset");
-    const qint64 before = PeakMemory::kib("VmRSS:");
+    const qint64 before = fixtures::PeakMemory::kib("VmRSS:");
     PictureLoader::loadRegion(m_strip, QSize(1920, 120000), QRect(0, 120000 - 1080, 1920, 1080));
     PictureLoader::loadRegion(m_strip, QSize(800, 50000), QRect(0, 48000, 800, 1080));
     PictureLoader::loadScaled(m_huge, QSize(1920, 2560));
     PictureLoader::loadRegion(m_huge, QSize(12000, 16000), QRect(5040, 7460, 1920, 1080));
-    const qint64 grown = PeakMemory::kib("VmHWM:") - before;
+    const qint64 grown = fixtures::PeakMemory::kib("VmHWM:") - before;
     QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grown / 1024)));
-    QVERIFY(PeakMemory::kib("VmHWM:") < 150 * 1024);
+    QVERIFY(fixtures::PeakMemory::kib("VmHWM:") < 150 * 1024);
 }
 
 void tst_PictureLoader::partMatchesTheSamePartOfAWholeDecode_data()
@@ -326,7 +298,7 @@ void tst_PictureLoader::refusesWhatIsTooLargeBeforeDecoding_data()
     QFile jpeg(file("noise.jpg"));
     QVERIFY(jpeg.open(QIODevice::ReadOnly));
     // libjpeg reads no side beyond 65500.
-    const QByteArray jpegMax = jpegClaiming(jpeg.readAll(), 65500, 65500);
+    const QByteArray jpegMax = fixtures::jpegClaiming(jpeg.readAll(), 65500, 65500);
     for (const auto& [how, load] : loads) {
         QTest::addRow("png 1000000 x 1000000, %s", how)
             << pngHeaderOnly(1'000'000, 1'000'000) << load << tooLarge << forViewing("1000000 x 1000000");
@@ -392,7 +364,7 @@ void tst_PictureLoader::jpegWhoseHeaderDisagreesWithItsDataFailsCalmly()
     const QString path = file("disagrees.jpg");
     QFile out(path);
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(jpegClaiming(jpeg.readAll(), quint16(claimed.width()), quint16(claimed.height())));
+    out.write(fixtures::jpegClaiming(jpeg.readAll(), quint16(claimed.width()), quint16(claimed.height())));
     out.close();
 
     QCOMPARE(PictureLoader::readSize(path), claimed);

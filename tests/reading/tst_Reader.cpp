@@ -2,11 +2,11 @@
 #include "archives/CTKUnrar.h"
 #include "reading/Reader.h"
 #include "support/ArchiveFixtures.h"
+#include "support/ListingHold.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,21 +37,6 @@ QByteArray pngBytes()
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// Holds an archive's listing on the worker until released, as a slow disk would.
-struct ListingHold {
-    QSemaphore reached;
-    QSemaphore go;
-    std::function<void()> gate()
-    {
-        return [this] {
-            reached.release();
-            go.acquire();
-        };
-    }
-    bool waitUntilReached() { return reached.tryAcquire(1, 10000); }
-    ~ListingHold() { go.release(1000); }
-};
 
 QList<ReadingPosition> positionsOf(const QSignalSpy& spy)
 {
@@ -296,7 +281,7 @@ void tst_Reader::listingLeavesTheEventLoopTurning()
 {
     const QString zip = m_dir.filePath(QStringLiteral("held.cbz"));
     QCOMPARE(fixtures::writeZip(zip, {fixtures::file("a.png", pngBytes()), fixtures::file("b.png", pngBytes())}), QString());
-    ListingHold hold;
+    fixtures::ListingHold hold;
     Reader reader(m_unrar, m_ui);
     reader.setListingGate(hold.gate());
     QSignalSpy listed(&reader, &Reader::listed);
@@ -332,7 +317,7 @@ void tst_Reader::closeWinsOverASlowListing()
 {
     const QString damaged = writeDamagedArchive(QStringLiteral("damaged closed.cbz"));
     m_ui.messages.clear();
-    ListingHold hold;
+    fixtures::ListingHold hold;
     Reader reader(m_unrar, m_ui);
     reader.setListingGate(hold.gate());
     QSignalSpy listed(&reader, &Reader::listed);

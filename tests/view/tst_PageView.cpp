@@ -1,3 +1,5 @@
+#include "support/ClaimingJpeg.h"
+#include "support/PeakMemory.h"
 #include "support/PngHeader.h"
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
@@ -9,7 +11,6 @@
 #include "support/FailingAllocation.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QtEndian>
 #include <QFile>
 #include <QPainter>
@@ -105,45 +106,12 @@ bool near(QRgb a, QRgb b, int tolerance = 6)
 }
 
 using fixtures::pngHeaderOnly;
+using fixtures::PeakMemory;
 
-// A real JPEG of noise whose frame header is made to claim another size.
-QByteArray jpegClaiming(quint16 width, quint16 height)
+// A real 300 x 200 JPEG whose frame header claims width x height.
+QByteArray claimingJpeg(quint16 width, quint16 height)
 {
-    QImage noise(300, 200, QImage::Format_RGB32);
-    quint32 seed = 7;
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.setPixel(x, y, seed >> 8);
-        }
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, "JPG", 90);
-    const int sof = jpeg.indexOf("\xFF\xC0");
-    qToBigEndian<quint16>(height, jpeg.data() + sof + 5);
-    qToBigEndian<quint16>(width, jpeg.data() + sof + 7);
-    return jpeg;
-}
-
-// The process's peak resident memory in KiB; resetPeak() makes the present size the peak.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-qint64 memoryKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
+    return fixtures::jpegClaiming(fixtures::noiseJpeg(QSize(300, 200)), width, height);
 }
 
 } // namespace
@@ -761,11 +729,13 @@ void tst_PageView::hugePageIsHeldReducedForACopy()
 {
     show(makePage("huge.png", 4000, 2500));
     settle();
-    m_view->ensurePageImage();
-    QVERIFY(!m_view->wholePage().held().isEmpty());
-    QVERIFY(qint64(m_view->wholePage().held().Width()) * m_view->wholePage().held().Height() <= kHeldPagePixels);
-    QVERIFY(qint64(m_view->wholePage().held().Width()) * m_view->wholePage().held().Height() > kHeldPagePixels * 99 / 100);
-    QVERIFY(qAbs(m_view->wholePage().held().Width() * 2500 / 4000 - m_view->wholePage().held().Height()) <= 1);
+    // What a copy reads.
+    QSize held;
+    m_view->workOnPage({[](ImageEngine&) {}, [&held](const ImageEngine& page) { held = QSize(page.Width(), page.Height()); }});
+    QTRY_VERIFY(!held.isEmpty());
+    QVERIFY(qint64(held.width()) * held.height() <= kHeldPagePixels);
+    QVERIFY(qint64(held.width()) * held.height() > kHeldPagePixels * 99 / 100);
+    QVERIFY(qAbs(held.width() * 2500 / 4000 - held.height()) <= 1);
     // The page is still laid out and drawn at its own size.
     QCOMPARE(m_view->pageSize(), QSize(4000, 2500));
     QCOMPARE(int(m_view->pageDrawing()), int(PageDrawing::Scaled));
@@ -784,10 +754,10 @@ void tst_PageView::badPictures_data()
     QTest::newRow("png claims 20000 x 20000, with no data")
         << pngHeaderOnly(20000, 20000) << "empty.png" << true << int(ImageEngine::ErrorDecode)
         << QStringLiteral("Изображение не декодируется");
-    QTest::newRow("jpeg claims 6000 x 6000") << jpegClaiming(6000, 6000) << "claims6000.jpg" << false
+    QTest::newRow("jpeg claims 6000 x 6000") << claimingJpeg(6000, 6000) << "claims6000.jpg" << false
                                             << int(ImageEngine::ErrorDecode)
                                             << QStringLiteral("Данные изображения обрываются");
-    QTest::newRow("jpeg claims twice as high") << jpegClaiming(300, 400) << "claims400.jpg" << false
+    QTest::newRow("jpeg claims twice as high") << claimingJpeg(300, 400) << "claims400.jpg" << false
                                                << int(ImageEngine::ErrorDecode)
                                                << QStringLiteral("Данные изображения обрываются");
 }
@@ -809,8 +779,8 @@ void tst_PageView::badPictures()
     connect(m_view, &PageView::drawingFailed, this, [&failures](const Error& e) { failures << e; });
     const QString path = writeFile(name, content);
     QVERIFY(!path.isEmpty());
-    const bool measured = resetPeak();
-    const qint64 before = memoryKiB("VmRSS:");
+    const bool measured = PeakMemory::reset();
+    const qint64 before = PeakMemory::kib("VmRSS:");
     if (refusedAtOnce) {
         try {
             m_view->ShowPic(path);
@@ -832,7 +802,7 @@ void tst_PageView::badPictures()
     QCOMPARE(m_view->picture()->picture(), shown);
 #if !defined(__SANITIZE_ADDRESS__)
     if (measured)
-        QVERIFY2(memoryKiB("VmHWM:") - before < 64 * 1024, qPrintable(QString::number(memoryKiB("VmHWM:") - before)));
+        QVERIFY2(PeakMemory::kib("VmHWM:") - before < 64 * 1024, qPrintable(QString::number(PeakMemory::kib("VmHWM:") - before)));
 #endif
 }
 
