@@ -4,7 +4,7 @@
 #include "app/ViewMenu.h"
 #include "app/RecentFiles.h"
 #include "common/PathHelpers.h"
-#include "engine/ImageEngine.h"
+#include "decoder/PageFile.h"
 #include "engine/PictureHeader.h"
 #include "loading/ComicSiblings.h"
 #include "fullscreen/NavigationPanel.h"
@@ -282,17 +282,15 @@ void ComicController::workOnShownPicture(WholePage::Work work)
         m_c.view->workOnPage(std::move(work));
         return;
     }
-    // The page at the middle, as its file has it.
+    // The page at the middle, read as the single view reads its page whole: as its file has it,
+    // a huge one held reduced.
     const QString file = shownPageFile();
     if (file.isEmpty())
         return;
     if (file != m_middleFile) {
         m_middleFile = file;
-        m_middlePage->setSource([file] {
-            ImageEngine page;
-            page.LoadFile(file);
-            page.NormalizeColorDepth(0, 0, 0);
-            return page;
+        m_middlePage->setSource([file, document = m_reader.pageSource()] {
+            return loadWholePage(PageFile::read(file, false, document), std::nullopt, false, false);
         });
     }
     m_middlePage->run(std::move(work));

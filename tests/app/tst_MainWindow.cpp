@@ -3,6 +3,7 @@
 #include "app/CommandBar.h"
 #include "engine/ImageEngine.h"
 #include "app/MainWindow.h"
+#include "decoder/PageParts.h"
 #include "app/Options.h"
 #include "app/Translations.h"
 #include "app/ViewMenu.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void spreadsShowTwoPagesAsOnePlace();
     void continuousReadingFromTheMenu();
     void continuousReadingFollowsTheStrip();
+    void continuousCopyOfAHugePageIsHeldReduced();
     void keysWorkAfterEveryWayOfOpening_data();
     void keysWorkAfterEveryWayOfOpening();
     void undecodablePageSaysWhy_data();
@@ -301,6 +303,27 @@ void tst_MainWindow::spreadsShowTwoPagesAsOnePlace()
     QCOMPARE(w->pageBox()->currentIndex(), 3);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P004.JPG");
     QCOMPARE(w->pageView()->currentSecondFile(), QString());
+}
+
+// The page at the middle is read for a copy as the single view reads its page: one far larger
+// than an ordinary page is held reduced, its proportions kept.
+void tst_MainWindow::continuousCopyOfAHugePageIsHeldReduced()
+{
+    const QString folder = m_data.filePath(QStringLiteral("Huge middle"));
+    QVERIFY(QDir().mkpath(folder));
+    QImage huge(4000, 2500, QImage::Format_RGB32);
+    huge.fill(Qt::darkCyan);
+    QVERIFY(huge.save(folder + QStringLiteral("/P001.PNG")));
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->viewMenu()->mnuContinuous->setChecked(true);
+    w->LoadArc(folder, true);
+    QTRY_VERIFY(w->hasPage());
+    QSize held;
+    w->workOnShownPicture({[](ImageEngine&) {}, [&held](const ImageEngine& page) { held = QSize(page.Width(), page.Height()); }});
+    QTRY_VERIFY(!held.isEmpty());
+    QVERIFY(qint64(held.width()) * held.height() <= kHeldPagePixels);
+    QVERIFY(qAbs(held.width() * 2500 / 4000 - held.height()) <= 1);
 }
 
 // The check item turns continuous reading on and off at the page being read, and the option
