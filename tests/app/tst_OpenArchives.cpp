@@ -571,8 +571,10 @@ void tst_OpenArchives::closingWhileUnpackingLeavesNoWorkFolder()
     for (int n = 100; n < 400; ++n)
         members << fixtures::file("p" + QByteArray::number(n) + ".jpg", jpeg(300, 400));
     QCOMPARE(fixtures::writeZip(cbz, members), QString());
+    // Closed as soon as the pages are listed: small pages are all unpacked soon after.
+    QSignalSpy listed(&m_window->reader(), &Reader::listed);
     m_window->LoadArc(cbz, false);
-    QTRY_VERIFY(!m_window->reader().isListing());
+    QVERIFY(listed.wait());
     QVERIFY(m_window->isUnpacking());
     m_window->close();
     QVERIFY(!m_window->comic().isOpen());
