@@ -373,9 +373,9 @@ void ComicController::showPosition(const ReadingPosition& position)
     }
     const QString file = m_reader.pageFile(position.page);
     // Back on the page still on screen after one that could not be shown: nothing is loaded
-    // again, so its caption is put back here.
+    // again, so its caption is put back here. A failure to draw this very page stays.
     if (file == m_c.view->currentPageFile() && m_c.view->currentSecondFile().isEmpty()) {
-        if (m_c.caption->hasFailure()) {
+        if (m_c.caption->hasFailure() && !m_c.caption->isFailureOf(file)) {
             m_c.caption->forgetFailure();
             updatePageCaption();
         }

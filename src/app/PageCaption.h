@@ -34,6 +34,7 @@ public:
 
     bool isShown() const;
     bool hasFailure() const { return !m_failedFile.isEmpty(); }
+    bool isFailureOf(const QString& file) const { return hasFailure() && m_failedFile == file; }
     QToolButton* button() const { return m_button; }
 
     static QString pageText(const QString& file, QSize sourceSize);

@@ -719,8 +719,16 @@ void tst_MainWindow::onePageComicsOfBadPicturesStayCalm()
         QCOMPARE(w->pageView()->currentPageFile(), page);
         return;
     }
-    QTRY_VERIFY2(w->pageCaption()->toolTip().contains(reason), qPrintable(w->pageCaption()->toolTip()));
+    // The reason comes with the page's drawing, on a worker: a loaded machine may take a while.
+    QTRY_VERIFY2_WITH_TIMEOUT(w->pageCaption()->toolTip().contains(reason), qPrintable(w->pageCaption()->toolTip()),
+                              20000);
     QVERIFY(w->pageCaption()->toolTip().startsWith(name.toLower()));
+    // Keys that stay on the page, pressed once the reason is up, leave it there.
+    for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp})
+        QTest::keyClick(w->pageView()->picture(), key);
+    w->dispatch(Command::Next);
+    w->dispatch(Command::Prev);
+    QVERIFY2(w->pageCaption()->toolTip().contains(reason), qPrintable(w->pageCaption()->toolTip()));
     QVERIFY(w->isVisible());
 }
 
