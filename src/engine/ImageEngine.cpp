@@ -3,6 +3,7 @@
 #include "engine/LoaderModules.h"
 #include "engine/NearSizeResampler.h"
 #include "engine/PictureLoader.h"
+#include "engine/PictureMemory.h"
 #include "engine/VipsCalls.h"
 
 #include <QClipboard>
@@ -135,7 +136,7 @@ QImage sampleToQImage(const VImage& srgb8, int width, int height)
         throw VError();
     const int bands = srgb8.bands();
     const size_t line = VIPS_IMAGE_SIZEOF_LINE(raw);
-    QImage out(width, height, bands == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage out = PictureMemory::newImage(width, height, bands == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         throw noMemoryForPicture();
     const qint64 sw = srgb8.width();

@@ -1,5 +1,6 @@
 #include "engine/NearSizeResampler.h"
 
+#include "engine/PictureMemory.h"
 #include "engine/VipsCalls.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ bool NearSizeResampler::handles(const vips::VImage& picture, int width, int heig
 
 QImage NearSizeResampler::resample(const vips::VImage& srgb8, int width, int height, const std::function<bool()>& stop)
 {
-    QImage out(width, height, QImage::Format_RGB888);
+    QImage out = PictureMemory::newImage(width, height, QImage::Format_RGB888);
     if (out.isNull())
         return out;
     const std::vector<Tap> columns = tapsFor(srgb8.width(), width, kBands);

@@ -365,13 +365,14 @@ void PageView::ResizePicture(Pass pass)
     const int pageWidth = this->pageWidth();
     const int pageHeight = this->pageHeight();
     bool wholePage = index == 1;
+    bool scrollsAfterDrawing = false;
     if (index == 0) {
         const QSizeF candidate = fitWidthCandidate(width(), m_scrollBarWidth, pageWidth, pageHeight);
         if (fitsWithoutScrolling(candidate, innerWidth(), innerHeight())) {
             wholePage = true;
         } else {
             m_picture->resize(roundPixels(candidate.width()), roundPixels(candidate.height()));
-            ScrollApply(true, true);
+            scrollsAfterDrawing = true;
         }
     }
     if (wholePage) {
@@ -384,7 +385,10 @@ void PageView::ResizePicture(Pass pass)
         ScrollApply(true, true);
     }
     RefreshPic(pass == Pass::Final, pass == Pass::Quick);
-    if (index > 1)
+    // The drawing is asked for before a scroll bar is shown: showing one asks the X server
+    // where the pointer is, and the answer waits until the server has taken the window's
+    // last picture, a while when the window has just come up.
+    if (scrollsAfterDrawing || index > 1)
         ScrollApply(true, true);
     placePicture();
     updateParts();
