@@ -81,7 +81,7 @@ void PageDecoder::request(const DecodeKey& key, Priority priority)
             return;
         }
     }
-    m_queue.push_back({key, priority, m_generation, m_order++});
+    m_queue.push_back({key, priority, m_generation, m_order++, {}});
     startWork();
 }
 

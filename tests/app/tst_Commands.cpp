@@ -105,7 +105,7 @@ void tst_Commands::savePageWhileItsDrawingFinishes()
 {
     const QString folder = m_root.filePath(QStringLiteral("save race"));
     QVERIFY(QDir().mkpath(folder));
-    for (const QString name : {QStringLiteral("p1.png"), QStringLiteral("p2.png")}) {
+    for (const QString& name : {QStringLiteral("p1.png"), QStringLiteral("p2.png")}) {
         QImage page(1200, 1800, QImage::Format_RGB32);
         page.fill(Qt::darkCyan);
         QVERIFY(page.save(folder + QLatin1Char('/') + name));
@@ -113,7 +113,8 @@ void tst_Commands::savePageWhileItsDrawingFinishes()
     const QString target = m_root.filePath(QStringLiteral("saved page.png"));
     SaveCommands::Ui ui;
     ui.askTarget = [this, target](const QString&, const QStringList&, const QString&, const QString&) {
-        QTest::qWaitFor([this] { return !m_window->pageView()->isSmoothDrawPending(); });
+        // The race is with the drawing; a drawing that never ends shows as a page not saved.
+        (void)QTest::qWaitFor([this] { return !m_window->pageView()->isSmoothDrawPending(); });
         return target;
     };
     ui.askOptions = [](const CompressionSetup& setup) {
