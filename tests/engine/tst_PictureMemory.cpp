@@ -2,30 +2,13 @@
 // row apart from the others, copies do not share changes, and each block is given back when its
 // last picture goes.
 #include "engine/PictureMemory.h"
+#include "support/PeakMemory.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cstring>
 
 using namespace strivela;
-
-namespace {
-
-// The process's resident memory, in KiB, from /proc.
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
 
 class tst_PictureMemory : public QObject {
     Q_OBJECT
@@ -91,7 +74,7 @@ void tst_PictureMemory::copyChangedLeavesTheOriginal()
 // would leave the process holding over a GiB.
 void tst_PictureMemory::blocksAreGivenBack()
 {
-    const qint64 before = residentKiB();
+    const qint64 before = fixtures::PeakMemory::kib("VmRSS:");
     QVERIFY(before > 0);
     for (int i = 0; i < 40; ++i) {
         QImage page = PictureMemory::newImage(2048, 4096, QImage::Format_RGB32);
@@ -99,7 +82,8 @@ void tst_PictureMemory::blocksAreGivenBack()
         page.fill(QColor(i, i, i));
         QCOMPARE(page.pixelColor(2047, 4095), QColor(i, i, i));
     }
-    QVERIFY2(residentKiB() - before < 64 * 1024, qPrintable(QString::number(residentKiB() - before)));
+    const qint64 grown = fixtures::PeakMemory::kib("VmRSS:") - before;
+    QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
 }
 
 void tst_PictureMemory::pictureTooLargeIsNull()
