@@ -43,6 +43,9 @@ inline ZipMember file(const QByteArray& name, const QByteArray& data = QByteArra
 struct ArchiveWriteFree {
     void operator()(archive* a) const { archive_write_free(a); }
 };
+struct ArchiveReadFree {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
 struct EntryFree {
     void operator()(archive_entry* e) const { archive_entry_free(e); }
 };
