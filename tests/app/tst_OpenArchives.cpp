@@ -322,8 +322,8 @@ void tst_OpenArchives::encryptedCbz()
     QFETCH(QString, answer);
     QFETCH(int, pages);
     const QString cbz = m_data.filePath("locked.cbz");
-    QCOMPARE(fixtures::writeZip(cbz, {fixtures::file("p1.jpg", jpeg(40, 60)), fixtures::file("p2.jpg", jpeg(40, 60))},
-                                "s3cret pw"),
+    QCOMPARE(fixtures::writeZipRefusing(cbz, {fixtures::file("p1.jpg", jpeg(40, 60)), fixtures::file("p2.jpg", jpeg(40, 60))},
+                                        "s3cret pw", answer.toUtf8()),
              QString());
     m_answer = answer;
     m_window->LoadArc(cbz, false);

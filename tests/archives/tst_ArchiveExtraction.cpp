@@ -85,10 +85,14 @@ private:
         return box;
     }
 
-    Sandbox archiveSandbox(const QString& archiveName, const QList<ZipMember>& members, const QByteArray& password = {})
+    // An encrypted zip turns the wrong password away at every member's header.
+    Sandbox archiveSandbox(const QString& archiveName, const QList<ZipMember>& members, const QByteArray& password = {},
+                           const QByteArray& wrong = {})
     {
         Sandbox box = makeSandbox(archiveName);
-        const QString failure = fixtures::writeArchive(box.archive, members, fixtures::formatForName(archiveName), password);
+        const QString failure = wrong.isEmpty()
+            ? fixtures::writeArchive(box.archive, members, fixtures::formatForName(archiveName), password)
+            : fixtures::writeZipRefusing(box.archive, members, password, wrong);
         if (!failure.isEmpty())
             qFatal("fixture: %s", qPrintable(failure));
         return box;
@@ -349,7 +353,8 @@ void tst_ArchiveExtraction::zipPasswords_data()
 void tst_ArchiveExtraction::zipPasswords()
 {
     QFETCH(QStringList, answers);
-    const Sandbox box = archiveSandbox("Locked.CBZ", {file("e1.jpg"), file("e2.jpg"), file("e3.jpg")}, "s3cret");
+    const Sandbox box = archiveSandbox("Locked.CBZ", {file("e1.jpg"), file("e2.jpg"), file("e3.jpg")}, "s3cret",
+                                       answers.value(0).toUtf8());
     FakeUi ui;
     ui.answers = answers;
     extractComic(box.archive, box.work, unusedRar(), ui);

@@ -41,36 +41,13 @@ private:
         return path;
     }
 
-    // Traditional zip encryption checks a password against one byte of a random header, so one
-    // member in 256 lets a given wrong password through to the data, whose decoding then fails
-    // for good and ends the call. An archive whose every member turns wrong away at the header
-    // is made instead.
     QString makeZipRefusing(const QList<ZipMember>& members, const QByteArray& password, const QByteArray& wrong)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const QString path = makeZip(members, password);
-            if (!headerCheckPasses(path, wrong))
-                return path;
-        }
-        qFatal("fixture: no archive turned the wrong password away");
-        return {};
-    }
-
-    static bool headerCheckPasses(const QString& path, const QByteArray& password)
-    {
-        std::unique_ptr<archive, fixtures::ArchiveReadFree> r(archive_read_new());
-        archive_read_support_format_zip(r.get());
-        archive_read_add_passphrase(r.get(), password.constData());
-        if (archive_read_open_filename(r.get(), QFile::encodeName(path).constData(), 10240) != ARCHIVE_OK)
-            return true;
-        archive_entry* e = nullptr;
-        while (archive_read_next_header(r.get(), &e) == ARCHIVE_OK) {
-            // Turned away at the header, a member fails on its own; anything else got past it.
-            char byte = 0;
-            if (archive_read_data(r.get(), &byte, 1) != ARCHIVE_FAILED)
-                return true;
-        }
-        return false;
+        const QString path = m_dir.filePath(QStringLiteral("a%1.zip").arg(++m_serial));
+        const QString failure = fixtures::writeZipRefusing(path, members, password, wrong);
+        if (!failure.isEmpty())
+            qFatal("fixture: %s", qPrintable(failure));
+        return path;
     }
 
     QString makeFolder()
@@ -362,10 +339,8 @@ void tst_cUnzip::passwords_data()
 void tst_cUnzip::passwords()
 {
     QFETCH(QStringList, answers);
-    const QList<ZipMember> members{file("e1.jpg"), file("e2.jpg"), file("e3.jpg")};
-    const QByteArray answer = answers.value(0).toUtf8();
-    const QString encrypted = answer.isEmpty() || answer == "secret" ? makeZip(members, "secret")
-                                                                     : makeZipRefusing(members, "secret", answer);
+    const QString encrypted =
+        makeZipRefusing({file("e1.jpg"), file("e2.jpg"), file("e3.jpg")}, "secret", answers.value(0).toUtf8());
     // One archive with plain and encrypted members: libarchive's writer encrypts all or none,
     // so the plain member comes from a second pass with a separate reader.
     const QString folder = makeFolder();

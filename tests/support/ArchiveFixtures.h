@@ -102,6 +102,39 @@ inline QString writeZip(const QString& path, const QList<ZipMember>& members, co
     return writeArchive(path, members, ARCHIVE_FORMAT_ZIP, password);
 }
 
+// Whether libarchive lets password past the header of any member of the encrypted zip at path:
+// a member that turns it away fails on its own, anything else got past the check.
+inline bool headerCheckPasses(const QString& path, const QByteArray& password)
+{
+    std::unique_ptr<archive, ArchiveReadFree> r(archive_read_new());
+    archive_read_support_format_zip(r.get());
+    archive_read_add_passphrase(r.get(), password.constData());
+    if (archive_read_open_filename(r.get(), QFile::encodeName(path).constData(), 10240) != ARCHIVE_OK)
+        return true;
+    archive_entry* e = nullptr;
+    while (archive_read_next_header(r.get(), &e) == ARCHIVE_OK) {
+        char byte = 0;
+        if (archive_read_data(r.get(), &byte, 1) != ARCHIVE_FAILED)
+            return true;
+    }
+    return false;
+}
+
+// A zip encrypted with password that turns wrong away at every member's header. Traditional
+// zip encryption checks a password against one byte of a random header, so a given wrong
+// password gets past one member in 256; its decoding then fails as damage would, or for good.
+// Returns "" or the step that failed, as writeArchive().
+inline QString writeZipRefusing(const QString& path, const QList<ZipMember>& members, const QByteArray& password,
+                                const QByteArray& wrong)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString failure = writeZip(path, members, password);
+        if (!failure.isEmpty() || wrong.isEmpty() || wrong == password || !headerCheckPasses(path, wrong))
+            return failure;
+    }
+    return QStringLiteral("no archive turned the wrong password away");
+}
+
 // The format an archive named so is written in: 7z for cb7 and 7z, tar (with long names
 // allowed, and the "ustar" mark) for cbt and tar, else ZIP.
 inline int formatForName(const QString& name)
