@@ -80,6 +80,8 @@ QImage PageFile::drawSmoothly(bool correct, bool sharpen, QSize size, const std:
             if (ImageEngine::isDataCutShort(e))
                 throw Error(e.number, QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n")
                                           + e.description);
+            if (!ImageEngine::isUnexplained(e))
+                break;
         }
     }
     return loadWhole(correct, sharpen).toQImageScaled(size.width(), size.height(), true, stop);

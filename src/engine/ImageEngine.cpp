@@ -249,6 +249,11 @@ bool ImageEngine::isDataCutShort(const Error& error)
     return error.number == ErrorDecode && error.description.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
 }
 
+bool ImageEngine::isUnexplained(const Error& error)
+{
+    return error.number == ErrorDecode && error.description.endsWith(noReasonGiven());
+}
+
 QSize ImageEngine::ReadSize(const QString& path)
 {
     return PictureLoader::readSize(path);

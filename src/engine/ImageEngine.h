@@ -57,6 +57,9 @@ public:
     // before the picture its header declares; on any other failure it may be read again
     // streamed as usual.
     static bool isDataCutShort(const Error& error);
+    // Whether a failure came without the library's reason: its error text is one buffer for the
+    // whole process, which a failure on another thread at the same moment can take.
+    static bool isUnexplained(const Error& error);
     // The page's size from its header, turned as its orientation says; decodes no pixels.
     static QSize ReadSize(const QString& path);
     // A page drawn elsewhere (a DjVu book's, drawn by its document at the size it is shown),

@@ -23,13 +23,19 @@ using BlobPtr = std::unique_ptr<VipsBlob, BlobUnref>;
 // libvips keeps the text of every failure in one buffer until someone clears it; without the
 // clear, the next message would carry this one along. The buffer is the whole process's: a
 // thumbnail decoded meanwhile from the same damaged file logs the same fault, which is told once.
+// What a failure says when the library's text was empty, as when another thread cleared it.
+inline QString noReasonGiven()
+{
+    return QStringLiteral("библиотека изображений не сообщила причину");
+}
+
 inline QString vipsText(const vips::VError& error)
 {
     QStringList lines = QString::fromUtf8(error.what()).trimmed().split(QLatin1Char('\n'));
     vips_error_clear();
     lines.removeDuplicates();
     const QString text = lines.join(QLatin1Char('\n'));
-    return text.isEmpty() ? QStringLiteral("библиотека изображений не сообщила причину") : text;
+    return text.isEmpty() ? noReasonGiven() : text;
 }
 
 template <typename F>
