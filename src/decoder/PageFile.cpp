@@ -68,21 +68,13 @@ ImageEngine PageFile::loadWhole(bool correct, bool sharpen, ImageEngine::Loading
 QImage PageFile::drawSmoothly(bool correct, bool sharpen, QSize size, const std::function<bool()>& stop) const
 {
     // Read strictly first, so that a JPEG whose data ends early is not shown filled with grey;
-    // a file that only makes its decoder warn otherwise is read again as it always was. The
-    // library's error text is shared by every thread: a failure met at the same moment elsewhere
-    // (the strip's thumbnail of this very page) can take it, so a strict reading that failed
-    // without saying why is tried once more before the lenient one.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            return loadWhole(correct, sharpen, ImageEngine::Loading::StreamedStrictly)
-                .toQImageScaled(size.width(), size.height(), true, stop);
-        } catch (const Error& e) {
-            if (ImageEngine::isDataCutShort(e))
-                throw Error(e.number, QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n")
-                                          + e.description);
-            if (!ImageEngine::isUnexplained(e))
-                break;
-        }
+    // a file that only makes its decoder warn of something else is read again as it always was.
+    try {
+        return loadWhole(correct, sharpen, ImageEngine::Loading::StreamedStrictly)
+            .toQImageScaled(size.width(), size.height(), true, stop);
+    } catch (const Error& e) {
+        if (e.number != ImageEngine::ErrorStrictOnly)
+            throw;
     }
     return loadWhole(correct, sharpen).toQImageScaled(size.width(), size.height(), true, stop);
 }

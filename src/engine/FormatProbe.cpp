@@ -181,4 +181,9 @@ void FormatProbe::checkRunLengths(const BmpHeader& h, const QByteArray& file)
         throw damagedBmp("файл кончается раньше изображения");
 }
 
+Error FormatProbe::cutShort()
+{
+    return Error(ErrorCutShort, QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок"));
+}
+
 } // namespace strivela

@@ -20,6 +20,8 @@ public:
     static constexpr int ErrorUnsupported = 1002;
     static constexpr int ErrorTooLarge = 1003;
     static constexpr int ErrorDecode = 1004;
+    // The file's coded data stops before the picture its header declares.
+    static constexpr int ErrorCutShort = 1007;
 
     // Pictures whose header declares more than this are refused before pixels are decoded: a
     // side beyond what libvips addresses (its VIPS_MAX_COORD), or more than 2^31 pixels. Up to
@@ -60,6 +62,7 @@ public:
     // The whole file of an RLE4 or RLE8 BMP: every run, move and row inside the picture.
     static void checkRunLengths(const BmpHeader& header, const QByteArray& file);
     static Error damagedBmp(const char* what);
+    static Error cutShort();
 };
 
 } // namespace strivela

@@ -1,15 +1,18 @@
 #include "engine/ImageEngine.h"
 
+#include "engine/JpegDataCheck.h"
 #include "engine/LoaderModules.h"
 #include "engine/NearSizeResampler.h"
 #include "engine/PictureLoader.h"
 #include "engine/PictureMemory.h"
+#include "engine/PipelinePull.h"
 #include "engine/VipsCalls.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,8 @@
 
 namespace strivela {
 namespace {
+
+constexpr int kMostVipsWorkers = 4;
 
 using vips::VError;
 using vips::VImage;
@@ -177,15 +182,31 @@ void ImageEngine::LoadFile(const QString& path, Loading loading)
     m_image = loaded.image;
     m_hasImage = true;
     m_streamed = streamed;
+    m_strictPath = loaded.strict ? path : QString();
     m_sourceWidth = loaded.sourceWidth;
     m_sourceHeight = loaded.sourceHeight;
+}
+
+template <typename F>
+auto ImageEngine::decoding(F&& work) const -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const VError& error) {
+        if (m_strictPath.isEmpty())
+            throw Error(ErrorDecode, QStringLiteral("Сбой в библиотеке изображений: %1").arg(vipsText(error)));
+        vips_error_clear();
+        if (JpegDataCheck::endsBeforeItsPicture(m_strictPath))
+            throw FormatProbe::cutShort();
+        throw Error(ErrorStrictOnly, QStringLiteral("Декодер предупредил при строгом чтении изображения."));
+    }
 }
 
 void ImageEngine::materialize() const
 {
     // Every operation but one drawing reads the pixels more than once, or out of order.
     if (m_streamed && m_hasImage) {
-        m_image = guarded(ErrorDecode, [this] { return m_image.copy_memory(); });
+        m_image = decoding([this] { return PipelinePull::intoMemory(m_image); });
         m_streamed = false;
     }
 }
@@ -193,13 +214,14 @@ void ImageEngine::materialize() const
 void ImageEngine::computeInMemory()
 {
     requirePicture();
-    m_image = guarded(ErrorDecode, [this] { return m_image.copy_memory(); });
+    m_image = decoding([this] { return PipelinePull::intoMemory(m_image); });
     m_streamed = false;
 }
 
 void ImageEngine::LoadThumbnail(const QString& path, int width, int height)
 {
     m_streamed = false;
+    m_strictPath.clear();
     checkTargetSize(width, height);
     const PictureLoader::Loaded loaded = PictureLoader::load(path, QSize(width, height));
     m_image = loaded.image;
@@ -244,16 +266,6 @@ void ImageEngine::LoadRegion(const QString& path, const QSize& pageSize, const Q
     takeLoaded(loaded.image, loaded.sourceWidth, loaded.sourceHeight);
 }
 
-bool ImageEngine::isDataCutShort(const Error& error)
-{
-    return error.number == ErrorDecode && error.description.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
-}
-
-bool ImageEngine::isUnexplained(const Error& error)
-{
-    return error.number == ErrorDecode && error.description.endsWith(noReasonGiven());
-}
-
 QSize ImageEngine::ReadSize(const QString& path)
 {
     return PictureLoader::readSize(path);
@@ -264,6 +276,7 @@ void ImageEngine::takeLoaded(const vips::VImage& image, int sourceWidth, int sou
     m_image = image;
     m_hasImage = true;
     m_streamed = false;
+    m_strictPath.clear();
     m_sourceWidth = sourceWidth;
     m_sourceHeight = sourceHeight;
 }
@@ -464,6 +477,7 @@ void ImageEngine::SetPicture(const vips::VImage& picture)
     m_image = picture;
     m_hasImage = true;
     m_streamed = false;
+    m_strictPath.clear();
     m_sourceWidth = picture.width();
     m_sourceHeight = picture.height();
 }
@@ -473,6 +487,7 @@ void ImageEngine::clear()
     m_image = VImage();
     m_hasImage = false;
     m_streamed = false;
+    m_strictPath.clear();
     m_sourceWidth = 0;
     m_sourceHeight = 0;
 }
@@ -481,6 +496,7 @@ QImage ImageEngine::toQImage() const
 {
     if (!m_hasImage)
         return QImage();
+    materialize();
     return guarded(ErrorDecode, [this] {
         if (isDisplayReady(m_image))
             return sampleToQImage(m_image, m_image.width(), m_image.height());
@@ -493,7 +509,9 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth, const std
     if (!m_hasImage)
         return QImage();
     checkTargetSize(width, height);
-    return guarded(ErrorDecode, [&] {
+    if (!smooth)
+        materialize();
+    return decoding([&] {
         VImage image = m_image;
         if (!smooth && isDisplayReady(image))
             return sampleToQImage(image, width, height);
@@ -508,7 +526,9 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth, const std
         }
         if (width != image.width() || height != image.height())
             image = resampled(image, width, height, smooth ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_NEAREST);
-        return toQImageLayout(toSrgb8(image));
+        image = toSrgb8(image);
+        // A streamed picture's rows still come from its file.
+        return toQImageLayout(m_streamed ? PipelinePull::intoMemory(image) : image);
     });
 }
 
@@ -625,6 +645,15 @@ void initImageEngine(const char* argv0)
         // nothing; they would only keep earlier pages alive and could hand back a file's old
         // contents after it was rewritten.
         vips_cache_set_max(0);
+        // libvips would start a worker per core. Pages are read on this program's own decoder
+        // threads, row by row (PipelinePull); the library's workers only share the work on a
+        // picture already in memory (sharpening, turning, saving). Measured on an 1800x2700
+        // page (bench/VipsThreads.cpp): sharpening takes 340 ms with one worker, 200 with two
+        // and 110-135 with four or more, while the peak memory grows by about 3.5 MiB a worker
+        // (56 MiB at one, 66 at four, 115 at sixteen). Four keeps most of the speed at a
+        // bounded cost on any machine. VIPS_CONCURRENCY, when set, still decides.
+        if (qEnvironmentVariableIsEmpty("VIPS_CONCURRENCY"))
+            vips_concurrency_set(std::clamp(QThread::idealThreadCount(), 1, kMostVipsWorkers));
         // Qt refuses pictures over 256 MB by default; BMPs get the same limit as the rest.
         QImageReader::setAllocationLimit(int(ImageEngine::MaxWholePixels * 4 / (1 << 20)) + 1);
     });

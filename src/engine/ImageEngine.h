@@ -29,6 +29,10 @@ public:
     static constexpr int ErrorDecode = FormatProbe::ErrorDecode;       // the decoder failed (truncated, damaged)
     static constexpr int ErrorEncode = 1005;        // the encoder failed
     static constexpr int ErrorArgument = 1006;      // a size or value outside what the operation takes
+    static constexpr int ErrorCutShort = FormatProbe::ErrorCutShort;   // the data ends before the picture does
+    // A picture streamed strictly met a decoder's warning that does not make it damaged: it
+    // may be read again streamed as usual.
+    static constexpr int ErrorStrictOnly = 1008;
 
     // Pictures whose header declares more than this are refused before pixels are decoded;
     // those over MaxWholePixels are shown only through LoadScaled() and LoadRegion().
@@ -42,7 +46,8 @@ public:
     // pixels once, top to bottom, when one drawing asks for them: for a picture that is drawn
     // once and dropped, it never holds the full page in memory.
     // StreamedStrictly: streamed, and a JPEG's decoder warnings fail its drawing (libjpeg only
-    // warns when the data ends before the picture does); see isDataCutShort().
+    // warns when the data ends before the picture does): with ErrorCutShort when its data
+    // ends early, with ErrorStrictOnly on any other warning.
     enum class Loading { InMemory, Streamed, StreamedStrictly };
     void LoadFile(const QString& path, Loading loading = Loading::InMemory);
     void LoadThumbnail(const QString& path, int width, int height);
@@ -53,13 +58,6 @@ public:
     // Only the part area (clipped to the page) of the page drawn at pageSize: for a page far
     // larger than the screen, the part on screen. The picture becomes that part.
     void LoadRegion(const QString& path, const QSize& pageSize, const QRect& area);
-    // Whether a failed drawing of a picture streamed strictly failed because its data ends
-    // before the picture its header declares; on any other failure it may be read again
-    // streamed as usual.
-    static bool isDataCutShort(const Error& error);
-    // Whether a failure came without the library's reason: its error text is one buffer for the
-    // whole process, which a failure on another thread at the same moment can take.
-    static bool isUnexplained(const Error& error);
     // The page's size from its header, turned as its orientation says; decodes no pixels.
     static QSize ReadSize(const QString& path);
     // A page drawn elsewhere (a DjVu book's, drawn by its document at the size it is shown),
@@ -113,6 +111,9 @@ public:
 private:
     void takeLoaded(const vips::VImage& image, int sourceWidth, int sourceHeight);
     void materialize() const;
+    // Runs work, which reads the picture's pixels; a failure of the decoder becomes Error.
+    template <typename F>
+    auto decoding(F&& work) const -> decltype(work());
     // Throws ErrorNoPicture while there is none.
     void requirePicture() const;
 
@@ -121,6 +122,8 @@ private:
     mutable vips::VImage m_image;
     bool m_hasImage = false;
     mutable bool m_streamed = false;
+    // Streamed strictly from this file: a failed drawing asks the file why.
+    QString m_strictPath;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     SaveFormat m_saveFormat = SaveFormat::Jpeg;

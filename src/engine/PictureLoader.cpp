@@ -3,8 +3,11 @@
 #include "common/ByteOrder.h"
 #include "engine/FormatProbe.h"
 #include "engine/ImageEngine.h"
+#include "engine/JpegDataCheck.h"
 #include "engine/LoaderModules.h"
+#include "engine/PipelinePull.h"
 #include "engine/PsdComposite.h"
+#include "engine/TruncationCheck.h"
 #include "engine/VipsCalls.h"
 
 #include <QBuffer>
@@ -203,20 +206,20 @@ VImage openNative(FileKind kind, const QByteArray& fileName, double reduce = 1.0
 
 // libjpeg only warns when the coded data ends before the picture does (a marker where rows
 // should be, as when a header claims a larger picture than its data holds) and fills the rest
-// with grey. A JPEG is therefore read strictly first; a warning of that kind is an error, and
-// any other stops only the strict reading, after which the file is read as before.
+// with grey. A JPEG is therefore read strictly first. When that fails, libjpeg itself is asked
+// whether the data ran out (an error), or whether it only warned of something else, after
+// which the file is read as before.
 template <typename Read>
-auto readingJpegStrictly(FileKind kind, Read&& read) -> decltype(read(false))
+auto readingJpegStrictly(FileKind kind, const QString& path, Read&& read) -> decltype(read(false))
 {
     if (kind != FileKind::Jpeg)
         return read(false);
     try {
         return read(true);
-    } catch (const VError& error) {
-        const QString text = vipsText(error);
-        if (text.contains(QLatin1String("premature end"), Qt::CaseInsensitive))
-            throw Error(ImageEngine::ErrorDecode,
-                        QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок\n") + text);
+    } catch (const VError&) {
+        vips_error_clear();
+        if (JpegDataCheck::endsBeforeItsPicture(path))
+            throw FormatProbe::cutShort();
     }
     return read(false);
 }
@@ -238,6 +241,18 @@ FileKind sniffed(const QByteArray& head)
     const FileKind kind = FormatProbe::sniff(head);
     if (kind == FileKind::Unknown)
         throw Error(ImageEngine::ErrorUnsupported, QStringLiteral("Файл не является изображением в формате, который читает программа."));
+    return kind;
+}
+
+// The checks every reading of a file starts with: a format this engine reads, a size it may
+// hold, and coded data that was not cut short.
+FileKind checkedKind(const QString& path, const QByteArray& head, bool whole)
+{
+    const FileKind kind = sniffed(head);
+    FormatProbe::checkHeadSize(kind, head, whole);
+    if (TruncationCheck::isCutShort(kind, path))
+        throw FormatProbe::cutShort();
+    LoaderModules::ensureFor(kind);
     return kind;
 }
 
@@ -302,7 +317,7 @@ OpenedPage openNativeFor(FileKind kind, const QByteArray& head, const QByteArray
         FormatProbe::checkWholeSize(image.width(), image.height());
         // Turning needs the pixels in any order.
         if (turned)
-            image = image.copy_memory().autorot();
+            image = PipelinePull::intoMemory(image).autorot();
         page.held = true;
     }
     page.image = image;
@@ -342,7 +357,7 @@ PictureLoader::Loaded drawPart(const OpenedPage& page, QSize pageSize, const QRe
         skipRowsAbove(source, firstSourceRow(part.top(), source.height(), pageSize.height()));
     const bool whole = part == QRect(QPoint(0, 0), pageSize);
     const VImage image = whole ? drawn : drawn.extract_area(part.x(), part.y(), part.width(), part.height());
-    return PictureLoader::Loaded{ image.copy_memory(), page.sourceWidth, page.sourceHeight };
+    return PictureLoader::Loaded{ PipelinePull::intoMemory(image), page.sourceWidth, page.sourceHeight };
 }
 
 void checkPart(QSize pageSize, const QRect& part)
@@ -366,13 +381,11 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
 {
     initImageEngine("strivela");
     const QByteArray head = readHead(path);
-    const FileKind kind = sniffed(head);
-    FormatProbe::checkHeadSize(kind, head, !box);
-    LoaderModules::ensureFor(kind);
+    const FileKind kind = checkedKind(path, head, !box);
 
     const auto fit = [&box](const VImage& full) {
-        return full.thumbnail_image(box->width(), VImage::option()->set("height", box->height())->set("size", VIPS_SIZE_DOWN))
-            .copy_memory();
+        return PipelinePull::intoMemory(full.thumbnail_image(
+            box->width(), VImage::option()->set("height", box->height())->set("size", VIPS_SIZE_DOWN)));
     };
     const auto fromFull = [&](const VImage& full) {
         const VImage image = guarded(ImageEngine::ErrorDecode, [&] { return box ? fit(full) : full; });
@@ -402,7 +415,7 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
             // with a warning; the loader opened here fails on it instead.
             const double reduce = std::max(double(loaded.sourceWidth) / box->width(),
                                            double(loaded.sourceHeight) / box->height());
-            loaded.image = readingJpegStrictly(kind, [&](bool strict) {
+            loaded.image = readingJpegStrictly(kind, path, [&](bool strict) {
                 const VImage reduced = openNative(kind, fileName, reduce, strict);
                 if (isTurned(header) || decodesWhole(kind, head))
                     FormatProbe::checkWholeSize(reduced.width(), reduced.height());
@@ -413,10 +426,11 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
             // Turning needs the pixels in any order, so a turned picture is always decoded whole.
             // A streamed picture's pixels are read when it is drawn, as the file allows.
             if (streamed && !turned) {
-                loaded.image = strict && kind == FileKind::Jpeg ? openNative(kind, fileName, 1.0, true) : header;
+                loaded.strict = strict && kind == FileKind::Jpeg;
+                loaded.image = loaded.strict ? openNative(kind, fileName, 1.0, true) : header;
             } else {
-                loaded.image = readingJpegStrictly(kind, [&](bool strict) {
-                    const VImage whole = (strict ? openNative(kind, fileName, 1.0, true) : header).copy_memory();
+                loaded.image = readingJpegStrictly(kind, path, [&](bool strict) {
+                    const VImage whole = PipelinePull::intoMemory(strict ? openNative(kind, fileName, 1.0, true) : header);
                     return turned ? whole.autorot().copy_memory() : whole;
                 });
             }
@@ -476,9 +490,7 @@ PictureLoader::Loaded PictureLoader::loadRegion(const QString& path, QSize pageS
     checkPart(pageSize, part);
     initImageEngine("strivela");
     const QByteArray head = readHead(path);
-    const FileKind kind = sniffed(head);
-    FormatProbe::checkHeadSize(kind, head);
-    LoaderModules::ensureFor(kind);
+    const FileKind kind = checkedKind(path, head, false);
 
     if (kind == FileKind::Bmp)
         return guarded(ImageEngine::ErrorDecode, [&] { return drawPart(heldWhole(decodeBmp(path, head)), pageSize, part); });
@@ -486,7 +498,7 @@ PictureLoader::Loaded PictureLoader::loadRegion(const QString& path, QSize pageS
         return guarded(ImageEngine::ErrorDecode, [&] { return drawPart(heldWhole(decodePsd(path)), pageSize, part); });
     try {
         const QByteArray fileName = QFile::encodeName(path);
-        return readingJpegStrictly(kind, [&](bool strict) {
+        return readingJpegStrictly(kind, path, [&](bool strict) {
             return drawPart(openNativeFor(kind, head, fileName, pageSize, strict), pageSize, part);
         });
     } catch (const VError& error) {

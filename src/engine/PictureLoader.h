@@ -21,12 +21,15 @@ public:
         vips::VImage image;
         int sourceWidth = 0;    // the file's own size, turned as its orientation says
         int sourceHeight = 0;
+        // Streamed and read strictly: a drawing that fails may only have met a decoder's warning.
+        bool strict = false;
     };
 
     // The whole file decoded into memory, or, when box is given, a copy no larger than the
     // box made with the decoder's own shrinking where the format has one. Streamed reads only
     // the header of a format libvips reads itself; its pixels follow when first drawn. A JPEG
-    // streamed strictly fails its drawing on any decoder warning.
+    // streamed strictly fails its drawing on any decoder warning (and says so in strict).
+    // A file cut short is refused before any pixel is decoded, with ErrorCutShort.
     static Loaded load(const QString& path, std::optional<QSize> box, bool streamed = false, bool strict = false);
 
     // The page's size as its header gives it, turned as its orientation says; no pixel is

@@ -1,5 +1,6 @@
 #include "engine/ImageEngine.h"
 #include "engine/LoaderModules.h"
+#include "engine/PipelinePull.h"
 
 #include "support/RealFixtures.h"
 
@@ -19,6 +20,7 @@
 
 using strivela::Error;
 using strivela::ImageEngine;
+using strivela::PipelinePull;
 using vips::VImage;
 
 using EngineCall = std::function<void(ImageEngine&)>;
@@ -365,8 +367,9 @@ void ImageEngineTest::refusesBadFiles_data()
     // missing instead.
     const int decode = ImageEngine::ErrorDecode;
 
-    QTest::newRow("jpeg cut in half") << "cut_noisy.jpg" << QByteArray() << ImageEngine::ErrorDecode << same;
-    QTest::newRow("png cut in half") << "cut_noisy.png" << QByteArray() << ImageEngine::ErrorDecode << same;
+    const int cut = ImageEngine::ErrorCutShort;
+    QTest::newRow("jpeg cut in half") << "cut_noisy.jpg" << QByteArray() << cut << same;
+    QTest::newRow("png cut in half") << "cut_noisy.png" << QByteArray() << cut << same;
     QTest::newRow("gif cut in half") << "cut_noisy.gif" << QByteArray() << ImageEngine::ErrorDecode << same;
     QTest::newRow("tiff cut in half") << "cut_noisy.tif" << QByteArray() << ImageEngine::ErrorDecode << same;
     QTest::newRow("bmp cut in half") << "cut_noisy.bmp" << QByteArray() << ImageEngine::ErrorDecode << same;
@@ -378,11 +381,11 @@ void ImageEngineTest::refusesBadFiles_data()
     QTest::newRow("gif 40000 wide") << "huge.gif" << gifHuge << ImageEngine::ErrorTooLarge << same;
     QTest::newRow("bmp 40000 wide") << "huge.bmp" << bmpHuge << ImageEngine::ErrorTooLarge << same;
     QTest::newRow("psd 40000 wide") << "huge.psd" << psdHuge << ImageEngine::ErrorTooLarge << same;
-    QTest::newRow("jpeg 40000 wide") << "huge.jpg" << jpegHuge << ImageEngine::ErrorTooLarge << decode;
+    QTest::newRow("jpeg 40000 wide") << "huge.jpg" << jpegHuge << ImageEngine::ErrorTooLarge << cut;
     QTest::newRow("jpeg 65500 x 65500") << "past.jpg" << jpegPastLimit << ImageEngine::ErrorTooLarge << same;
     QTest::newRow("png 1000000 x 1000000") << "past.png" << pngPastLimit << ImageEngine::ErrorTooLarge << same;
-    QTest::newRow("real jpeg truncated") << "real/jpeg/damaged_truncated.jpg" << QByteArray() << ImageEngine::ErrorDecode << same;
-    QTest::newRow("real png truncated") << "real/png/damaged_truncated_image.png" << QByteArray() << ImageEngine::ErrorDecode << same;
+    QTest::newRow("real jpeg truncated") << "real/jpeg/damaged_truncated.jpg" << QByteArray() << cut << same;
+    QTest::newRow("real png truncated") << "real/png/damaged_truncated_image.png" << QByteArray() << cut << same;
     QTest::newRow("real png bad stream") << "real/png/damaged_broken_data_stream.png" << QByteArray() << ImageEngine::ErrorDecode << same;
     QTest::newRow("real bmp bad rle") << "real/bmp/damaged_badrle.bmp" << QByteArray() << ImageEngine::ErrorDecode << same;
     QTest::newRow("real bmp short") << "real/bmp/damaged_shortfile.bmp" << QByteArray() << ImageEngine::ErrorDecode << same;
@@ -657,10 +660,12 @@ void ImageEngineTest::faultMetTwiceIsToldOnce()
         REQUIRE_REAL_FIXTURES();
     path = resolve(path);
     for (const ImageEngine::Loading loading : {ImageEngine::Loading::InMemory, ImageEngine::Loading::Streamed}) {
-        // The other decoder: it fails on the file and leaves its text in the log.
+        // The other decoder: it fails on the file and leaves its text in the log. Read in order
+        // and pulled on this thread: libvips's own workers may lose a decoder's failure.
         try {
-            VImage::new_from_file(path.toUtf8().constData(), VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
-                .avg();
+            PipelinePull::intoMemory(VImage::new_from_file(
+                path.toUtf8().constData(),
+                VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("access", VIPS_ACCESS_SEQUENTIAL)));
             QFAIL("the damaged file decoded");
         } catch (const vips::VError&) {
         }
@@ -671,7 +676,8 @@ void ImageEngineTest::faultMetTwiceIsToldOnce()
             page.toQImageScaled(page.Width() / 2, page.Height() / 2, true);
             QFAIL("a damaged page was drawn");
         } catch (const Error& error) {
-            QCOMPARE(error.number, int(ImageEngine::ErrorDecode));
+            QVERIFY2(error.number == ImageEngine::ErrorDecode || error.number == ImageEngine::ErrorCutShort,
+                     qPrintable(QString::number(error.number)));
             const QStringList lines = error.description.split(QLatin1Char('\n'));
             QVERIFY(!lines.first().isEmpty());
             QVERIFY2(QSet<QString>(lines.cbegin(), lines.cend()).size() == lines.size(),

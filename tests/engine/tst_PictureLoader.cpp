@@ -385,7 +385,8 @@ void tst_PictureLoader::jpegWhoseHeaderDisagreesWithItsDataFailsCalmly()
             if (size.isValid())
                 QCOMPARE(QSize(image.width(), image.height()), size);
         } catch (const Error& error) {
-            QCOMPARE(error.number, int(ImageEngine::ErrorDecode));
+            // The data ends before the picture the header claims.
+            QCOMPARE(error.number, int(ImageEngine::ErrorCutShort));
             QVERIFY(!error.description.isEmpty());
         }
     }

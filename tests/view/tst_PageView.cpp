@@ -755,10 +755,10 @@ void tst_PageView::badPictures_data()
         << pngHeaderOnly(20000, 20000) << "empty.png" << true << int(ImageEngine::ErrorDecode)
         << QStringLiteral("Изображение не декодируется");
     QTest::newRow("jpeg claims 6000 x 6000") << claimingJpeg(6000, 6000) << "claims6000.jpg" << false
-                                            << int(ImageEngine::ErrorDecode)
+                                            << int(ImageEngine::ErrorCutShort)
                                             << QStringLiteral("Данные изображения обрываются");
     QTest::newRow("jpeg claims twice as high") << claimingJpeg(300, 400) << "claims400.jpg" << false
-                                               << int(ImageEngine::ErrorDecode)
+                                               << int(ImageEngine::ErrorCutShort)
                                                << QStringLiteral("Данные изображения обрываются");
 }
 
