@@ -381,11 +381,7 @@ void ComicController::showPosition(const ReadingPosition& position)
         }
         return;
     }
-    try {
-        ShowPic(file);
-    } catch (const std::exception&) {
-        // The previous page stays on screen; the caption already says why this one is not.
-    }
+    ShowPic(file);
 }
 
 void ComicController::showSpread(const ReadingPosition& position)
@@ -474,10 +470,15 @@ void ComicController::ShowPic(const QString& path)
     try {
         m_c.view->ShowPic(path);
     } catch (const std::exception& caught) {
+        // The page's broken mark stands in its place, and the next key reads on.
+        const Error error = toError(caught);
         m_c.strip->releaseThumbnails();
         m_c.strip->markBroken(index);
-        m_c.caption->showFailure(path, toError(caught).description);
-        throw;
+        m_c.view->showBroken(path, error.description);
+        m_c.caption->showFailure(path, error.description);
+        ApplyZoom();
+        prefetchAhead();
+        return;
     }
     m_c.caption->forgetFailure();
     ApplyZoom();
@@ -533,8 +534,8 @@ void ComicController::onPageDrawn()
 
 void ComicController::onDrawingFailed(const Error& e)
 {
-    // The page before stays on screen and reading goes on with the next key: the caption says
-    // why this page is not shown, and its thumbnail is marked, with no box to dismiss.
+    // The page's broken mark is on screen and reading goes on with the next key: the caption
+    // says why this page is not shown, and its thumbnail is marked, with no box to dismiss.
     m_c.strip->releaseThumbnails();
     m_c.strip->markBroken(m_reader.pageOfFile(m_c.view->currentPageFile()));
     m_c.caption->showFailure(m_c.view->currentPageFile(), e.description);

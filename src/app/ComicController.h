@@ -79,7 +79,7 @@ public:
     void LoadComix(const QString& folder);
     void LoadComix(const PageList& pages);
     void CloseComix();
-    // Loads and draws a page file; throws Error, and the page before stays on screen.
+    // Loads and draws a page file; one that cannot be read shows its broken mark.
     void ShowPic(const QString& path);
     void ApplyZoom();
     // The caption for the page on screen.

@@ -1,5 +1,7 @@
 #include "view/ContinuousView.h"
 
+#include "view/BrokenPageMark.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -382,16 +384,12 @@ void ContinuousView::paintPage(QPainter& painter, int page)
 {
     const QRect placed = pageRect(page);
     const QColor placeholder = palette().color(QPalette::Dark).lighter(125);
-    if (m_broken.contains(page) || m_files.at(page).isEmpty()) {
+    if (m_broken.contains(page)) {
+        BrokenPageMark::paint(painter, placed, m_broken.value(page));
+        return;
+    }
+    if (m_files.at(page).isEmpty()) {
         painter.fillRect(placed, placeholder);
-        if (m_broken.contains(page)) {
-            // The broken mark: a cross at the page's middle.
-            const int arm = std::min({48, placed.width() / 4, placed.height() / 4});
-            const QPoint centre = placed.center();
-            painter.setPen(QPen(QColor(190, 40, 40), 4));
-            painter.drawLine(centre + QPoint(-arm, -arm), centre + QPoint(arm, arm));
-            painter.drawLine(centre + QPoint(-arm, arm), centre + QPoint(arm, -arm));
-        }
         return;
     }
     const double ratio = devicePixelRatioF();

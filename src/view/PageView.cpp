@@ -1,5 +1,7 @@
 #include "view/PageView.h"
 
+#include "view/BrokenPageMark.h"
+
 #include "common/Error.h"
 #include "engine/CropMargins.h"
 #include "engine/ImageEngine.h"
@@ -224,8 +226,8 @@ void PageView::ShowPic(const QString& path)
     if (!takePrefetched(path)) {
         // The header says the page's size; the pixels are read when it is drawn.
         const PageFile page = PageFile::read(path, cropOn(), m_pageSource);
-        // An ordinary page is opened as it is drawn, so that a file that cannot be decoded
-        // leaves the page before on screen; a larger one is opened only in parts.
+        // An ordinary page is opened as it is drawn, so that a file that cannot be decoded is
+        // found before anything of it is shown; a larger one is opened only in parts.
         if (pixelCount(page.size) <= kOrdinaryPagePixels && !page.isDrawnByDocument())
             page.loadWhole(false, false);
         m_pageSize = page.shown();
@@ -233,11 +235,57 @@ void PageView::ShowPic(const QString& path)
         m_crop = page.crop;
     }
     m_pinned = false;
+    m_brokenReason.reset();
     m_currentPageFile = path;
     m_secondPageFile.clear();
     m_spread.reset();
     m_pageChanged = true;
     readWholeFrom(currentSource());
+}
+
+void PageView::showBroken(const QString& path, const QString& reason)
+{
+    supersedeDrawings();
+    forgetParts();
+    m_prepared = QImage();
+    m_finalDrawnEarly = false;
+    m_pinned = false;
+    m_whole->setSource({});
+    m_currentPageFile = path;
+    m_secondPageFile.clear();
+    m_spread.reset();
+    m_crop = QMargins();
+    m_brokenReason = reason;
+    // The mark keeps the page's shape when its header can still be read.
+    try {
+        m_pageSize = ImageEngine::ReadSize(path);
+    } catch (const Error&) {
+        m_pageSize = QSize(2, 3) * 600;
+    }
+    m_sourceSize = m_pageSize;
+    m_lastViewFile.reset();
+    m_pageChanged = true;
+}
+
+void PageView::drawBroken()
+{
+    m_scroll->setVisible(cScrollBars::Vertical, false);
+    m_scroll->setVisible(cScrollBars::Horizontal, false);
+    layoutScrollBars();
+    const QSizeF size = wholePageSize(innerWidth(), innerHeight(), pageWidth(), pageHeight());
+    m_picture->resize(roundPixels(size.width()), roundPixels(size.height()));
+    const qreal ratio = devicePixelRatioF();
+    m_picture->setPicture(BrokenPageMark::picture((QSizeF(m_picture->size()) * ratio).toSize(), ratio, *m_brokenReason));
+    placePicture();
+    // Not a drawing of the page: whoever waits for one hears of the failure instead.
+    ++m_drawCount;
+}
+
+void PageView::failDrawing(const Error& error)
+{
+    showBroken(m_currentPageFile, error.description);
+    drawBroken();
+    Q_EMIT drawingFailed(error);
 }
 
 void PageView::readWholeFrom(const PageFile& page)
@@ -265,6 +313,7 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     m_sourceSize = m_pageSize;
     m_crop = QMargins();
     m_pinned = false;
+    m_brokenReason.reset();
     m_currentPageFile = left;
     m_secondPageFile = right;
     m_pageChanged = true;
@@ -361,6 +410,10 @@ bool PageView::smoothDrawingStillFits() const
 
 void PageView::ResizePicture(Pass pass)
 {
+    if (m_brokenReason) {
+        drawBroken();
+        return;
+    }
     const int index = m_inputs.zoomIndex ? m_inputs.zoomIndex() : 0;
     const int pageWidth = this->pageWidth();
     const int pageHeight = this->pageHeight();
@@ -385,6 +438,10 @@ void PageView::ResizePicture(Pass pass)
         ScrollApply(true, true);
     }
     RefreshPic(pass == Pass::Final, pass == Pass::Quick);
+    if (m_brokenReason) {
+        drawBroken();
+        return;
+    }
     // The drawing is asked for before a scroll bar is shown: showing one asks the X server
     // where the pointer is, and the answer waits until the server has taken the window's
     // last picture, a while when the window has just come up.
@@ -482,6 +539,7 @@ void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
         }
     } catch (const std::exception& caught) {
         const Error e = toError(caught);
+        showBroken(m_currentPageFile, e.description);
         Q_EMIT drawingFailed(e);
         return;
     }
@@ -574,7 +632,7 @@ void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, const 
     m_smoothPending = false;
     if (error) {
         m_smoothDrawing.reset();
-        Q_EMIT drawingFailed(*error);
+        failDrawing(*error);
         return;
     }
     m_picture->setPicture(screen);
@@ -623,7 +681,7 @@ void PageView::finishStandIn(quint64 generation, const QImage& image, const std:
         return;
     m_standInPending = false;
     if (error) {
-        Q_EMIT drawingFailed(*error);
+        failDrawing(*error);
         return;
     }
     m_picture->setStretched(image);
@@ -669,8 +727,7 @@ void PageView::finishPart(quint64 generation, const QRect& part, const QImage& i
         return;   // the page, its size or the place on it changed meanwhile
     m_partPending = false;
     if (error) {
-        // Asked again only when the reader moves on.
-        Q_EMIT drawingFailed(*error);
+        failDrawing(*error);
         return;
     }
     ++m_partsDecoded;
@@ -790,6 +847,7 @@ void PageView::clearPage()
     m_pageSize = QSize();
     m_sourceSize = QSize();
     m_crop = QMargins();
+    m_brokenReason.reset();
     forgetParts();
     m_pinned = false;
     m_picture->clearPicture();

@@ -58,6 +58,10 @@ public:
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
     void ShowPic(const QString& path);
+    // Shows the broken-page mark, with reason written in it, in the place of the page path
+    // that cannot be read: the reader sees that the turn happened. The next page reads on.
+    void showBroken(const QString& path, const QString& reason);
+    bool isBroken() const { return m_brokenReason.has_value(); }
     // Shows two pages side by side as one picture, left and right as they stand on screen;
     // throws Error and keeps the picture on screen as ShowPic does.
     void ShowSpread(const QString& left, const QString& right);
@@ -125,7 +129,7 @@ public:
     int partsDecoded() const { return m_partsDecoded; }
 
 Q_SIGNALS:
-    // A drawing of the page failed; the page on screen stays as it was.
+    // A drawing of the page failed; the broken-page mark stands in its place.
     void drawingFailed(const strivela::Error& error);
     void contextMenuWanted(QPoint globalPosition);
     void fileDropped(const QString& path);
@@ -156,6 +160,9 @@ private:
     bool smoothDrawingStillFits() const;
     void drawn();
     void supersedeDrawings();
+    void drawBroken();
+    // A drawing failed: the mark replaces the page, and the controller is told.
+    void failDrawing(const Error& error);
     int pageWidth() const;
     int pageHeight() const;
 
@@ -254,6 +261,8 @@ private:
     int m_smoothDrawsStarted = 0;
 
     QMargins m_crop;
+    // Why the page on screen could not be read, while its mark stands in its place.
+    std::optional<QString> m_brokenReason;
     // A page drawn in parts: the drawing's size, the part asked for last, and the small copy
     // standing in for the rest. Each has its own generation, so that a part or a stand-in
     // asked for before the page, its size or the place on it changed is dropped.

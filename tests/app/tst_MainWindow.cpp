@@ -10,6 +10,7 @@
 #include "view/ContinuousView.h"
 #include "view/PageView.h"
 #include "view/PagePicture.h"
+#include "view/RenderMath.h"
 #include "thumbs/ThumbnailPanel.h"
 
 #include "support/WindowFixture.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void continuousCopyOfAHugePageIsHeldReduced();
     void keysWorkAfterEveryWayOfOpening_data();
     void keysWorkAfterEveryWayOfOpening();
+    void pageCutInHalfIsRefusedAtEveryZoom_data();
+    void pageCutInHalfIsRefusedAtEveryZoom();
     void undecodablePageSaysWhy_data();
     void undecodablePageSaysWhy();
     void noPages_data();
@@ -217,11 +220,23 @@ void tst_MainWindow::pagingAndUndecodablePage()
     MainWindow* w = makeWindow();
     w->LoadArc(folder, true);
     w->pageBar()->button(Command::Next)->trigger();
-    // The selection moved; the page that cannot be decoded leaves the first one on screen,
-    // and the caption says so.
+    // The selection moved; the page that cannot be decoded shows its broken mark in its place
+    // (a grey page, a red cross, the reason written under it), and the caption says why.
     QCOMPARE(w->pageBox()->currentIndex(), 1);
-    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P001.JPG");
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/P002.JPG");
+    QVERIFY(w->pageView()->isBroken());
     QVERIFY(m_fixture.messages.isEmpty());
+    const QImage mark = w->pageView()->picture()->picture();
+    QVERIFY(!mark.isNull());
+    const QColor middle = mark.pixelColor(mark.width() / 2, mark.height() * 2 / 5);
+    QVERIFY2(middle.red() > 150 && middle.green() < 100, qPrintable(middle.name()));
+    const QColor corner = mark.pixelColor(2, 2);
+    QVERIFY2(qAbs(corner.red() - corner.blue()) < 8 && corner.red() > 150, qPrintable(corner.name()));
+    int written = 0;
+    for (int y = mark.height() / 2; y < mark.height() * 9 / 10; ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            written += qGray(mark.pixel(x, y)) < 100;
+    QVERIFY2(written > 20, "the reason is written in the mark");
     const QString failed = QStringLiteral("p002.jpg — не удалось открыть: ");
     QVERIFY2(w->pageCaption()->toolTip().startsWith(failed), qPrintable(w->pageCaption()->toolTip()));
     QVERIFY(w->pageCaption()->toolTip().size() > failed.size());
@@ -435,8 +450,51 @@ void tst_MainWindow::keysWorkAfterEveryWayOfOpening()
     QCOMPARE(w->pageBox()->currentIndex(), 1);
 }
 
-// A page whose header already fails, and one that fails only while its pixels are drawn. Neither
-// opens a message box: the caption says why, the strip marks the page, and reading goes on.
+void tst_MainWindow::pageCutInHalfIsRefusedAtEveryZoom_data()
+{
+    QTest::addColumn<int>("zoom");
+    for (int zoom = 0; zoom < 5; ++zoom)
+        QTest::newRow(qPrintable(zoomEntries().at(zoom))) << zoom;
+}
+
+// Whatever part of the page a zoom decodes (the whole page, a reduced copy, only its top at
+// 200 %), a JPEG cut to half its bytes is refused for the same reason, as the strip does.
+void tst_MainWindow::pageCutInHalfIsRefusedAtEveryZoom()
+{
+    QFETCH(int, zoom);
+    const QString folder = makeComicFolder(QStringLiteral("Cut at zoom ") + QString::number(zoom), 3);
+    QImage noise(1200, 1800, QImage::Format_RGB32);
+    quint32 seed = 11;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(noise.save(&buffer, "JPG", 90));
+    const QString cut = folder + "/P002.JPG";
+    QFile out(cut);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(jpeg.left(jpeg.size() / 2));
+    out.close();
+    MainWindow* w = makeWindow();
+    w->zoomBox()->setCurrentIndex(zoom);
+    w->LoadArc(folder, true);
+    w->pageBar()->button(Command::Next)->trigger();
+    QTRY_VERIFY(w->pageView()->isBroken());
+    QCOMPARE(w->pageView()->currentPageFile(), cut);
+    QVERIFY2(w->pageCaption()->toolTip().contains(QStringLiteral("Данные изображения обрываются раньше, чем указывает его заголовок")),
+             qPrintable(w->pageCaption()->toolTip()));
+    QTRY_VERIFY(w->thumbPanel()->slot(1).picture->pixmap().toImage() == ThumbnailPanel::brokenPageMark());
+    // The next key reads on.
+    w->pageBar()->button(Command::Next)->trigger();
+    QTRY_COMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
+    QVERIFY(!w->pageView()->isBroken());
+}
+
+// A page whose header already fails, and one whose file was cut short. Neither opens a message
+// box: the page's broken mark stands in its place, the caption says why, the strip marks the
+// page, and reading goes on.
 void tst_MainWindow::undecodablePageSaysWhy_data()
 {
     QTest::addColumn<QString>("name");
@@ -485,7 +543,10 @@ void tst_MainWindow::undecodablePageSaysWhy()
     QVERIFY(w->isPageCaptionShown());
     QTRY_VERIFY(w->thumbPanel()->slot(1).picture->pixmap().toImage() == ThumbnailPanel::brokenPageMark());
     QVERIFY(m_fixture.messages.isEmpty());
-    QVERIFY(w->pageView()->picture()->picture().cacheKey() == before.cacheKey());
+    // The page's broken mark is on screen in its place, not the page before.
+    QVERIFY(w->pageView()->isBroken());
+    QCOMPARE(w->pageView()->currentPageFile(), folder + "/" + name);
+    QVERIFY(w->pageView()->picture()->picture().cacheKey() != before.cacheKey());
     // Still on the toolbar, not pushed into its overflow menu, in a narrower window too.
     w->resize(700, 500);
     QTRY_VERIFY(w->pageCaption()->isVisible());

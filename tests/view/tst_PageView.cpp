@@ -762,8 +762,9 @@ void tst_PageView::badPictures_data()
                                                << QStringLiteral("Данные изображения обрываются");
 }
 
-// Each is a calm failure: an error the caption shows, the page before left on screen, and no
-// more memory taken than a few screens.
+// Each is a calm failure: an error the caption shows, the page before left on screen when the
+// file is refused at once and the broken mark when it fails while drawn, and no more memory
+// taken than a few screens.
 void tst_PageView::badPictures()
 {
     QFETCH(QByteArray, content);
@@ -799,7 +800,14 @@ void tst_PageView::badPictures()
         QVERIFY2(e.description.contains(reason), qPrintable(e.description));
         QVERIFY(!e.description.isEmpty());
     }
-    QCOMPARE(m_view->picture()->picture(), shown);
+    if (refusedAtOnce) {
+        QCOMPARE(m_view->picture()->picture(), shown);
+    } else {
+        // Found only while drawing: the broken mark stands in the page's place.
+        QVERIFY(m_view->isBroken());
+        QCOMPARE(m_view->currentPageFile(), path);
+        QVERIFY(m_view->picture()->picture() != shown);
+    }
 #if !defined(__SANITIZE_ADDRESS__)
     if (measured)
         QVERIFY2(PeakMemory::kib("VmHWM:") - before < 64 * 1024, qPrintable(QString::number(PeakMemory::kib("VmHWM:") - before)));
