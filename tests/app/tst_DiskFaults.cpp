@@ -325,12 +325,11 @@ void tst_DiskFaults::folderRemovedWhileOpen()
                                       [](const QString& text) { return text.startsWith(cannotCreate); });
         QVERIFY2(told, qPrintable(m_fixture.messages.join(" | ")));
     } else {
-        // Turning to a page whose file is gone keeps the page on screen, as for any page
-        // that cannot be read.
-        const QString shown = m_window->currentPageFile();
+        // Turning to a page whose file is gone shows its broken mark, as for any page that
+        // cannot be read, with no box to dismiss.
         m_window->pageBox()->setCurrentIndex(m_pages.size() - 1);
         QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
-        QCOMPARE(m_window->currentPageFile(), shown);
+        QVERIFY(m_window->pageView()->isBroken());
     }
     m_window->CloseComix();
     QVERIFY(!m_window->comic().isOpen());
