@@ -648,10 +648,11 @@ void initImageEngine(const char* argv0)
         // libvips would start a worker per core. Pages are read on this program's own decoder
         // threads, row by row (PipelinePull); the library's workers only share the work on a
         // picture already in memory (sharpening, turning, saving). Measured on an 1800x2700
-        // page (bench/VipsThreads.cpp): sharpening takes 340 ms with one worker, 200 with two
-        // and 110-135 with four or more, while the peak memory grows by about 3.5 MiB a worker
-        // (56 MiB at one, 66 at four, 115 at sixteen). Four keeps most of the speed at a
-        // bounded cost on any machine. VIPS_CONCURRENCY, when set, still decides.
+        // page with bench/VipsThreads.cpp (2 cores), at 1, 2, 4, 8 and 16 workers: sharpening
+        // took 330, 197, 129, 108 and 97 ms, a quarter turn 91, 76, 66, 68 and 75 ms, while
+        // the process's peak memory was 56, 59, 66, 91 and 116 MiB; reading and fitting a page
+        // took 48-52 ms at every count. Four keeps most of the speed at a bounded cost on any
+        // machine. VIPS_CONCURRENCY, when set, still decides.
         if (qEnvironmentVariableIsEmpty("VIPS_CONCURRENCY"))
             vips_concurrency_set(std::clamp(QThread::idealThreadCount(), 1, kMostVipsWorkers));
         // Qt refuses pictures over 256 MB by default; BMPs get the same limit as the rest.
