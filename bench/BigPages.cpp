@@ -80,7 +80,7 @@ void runCase(const Case& c)
         if (engine.isEmpty()) {
             outcome = QStringLiteral("-");
         } else {
-            engine.NormalizeColorDepth(0, 0, 0);
+            engine.NormalizeColorDepth();
             const QImage shown = engine.toQImage();
             outcome = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
         }

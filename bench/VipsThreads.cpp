@@ -64,13 +64,13 @@ const std::vector<Action>& actions()
     static const std::vector<Action> all = {
         { "fit page 720x1080", [](const QString& p) { ImageEngine e; e.LoadScaled(p, 720, 1080); e.toQImage(); } },
         { "fit width 1763x2644", [](const QString& p) {
-              ImageEngine e; e.LoadFile(p, ImageEngine::Loading::Streamed); e.NormalizeColorDepth(0, 0, 0);
+              ImageEngine e; e.LoadFile(p, ImageEngine::Loading::Streamed); e.NormalizeColorDepth();
               e.toQImageScaled(1763, 2644, true); } },
         { "sharpened, fit page", [](const QString& p) {
-              ImageEngine e; e.LoadFile(p); e.NormalizeColorDepth(0, 0, 0); e.Sharpen(70);
+              ImageEngine e; e.LoadFile(p); e.NormalizeColorDepth(); e.Sharpen(70);
               e.toQImageScaled(720, 1080, true); } },
         { "turned 90, fit page", [](const QString& p) {
-              ImageEngine e; e.LoadFile(p); e.NormalizeColorDepth(0, 0, 0); e.Rotate(90, 0xFFFFFF);
+              ImageEngine e; e.LoadFile(p); e.NormalizeColorDepth(); e.Rotate(90, 0xFFFFFF);
               e.toQImageScaled(1080, 720, true); } },
         { "thumbnail 76x120", [](const QString& p) { ImageEngine e; e.LoadThumbnail(p, 76, 120); e.toQImage(); } },
     };

@@ -246,7 +246,7 @@ DecodeResult PageDecoder::decode(const DecodeKey& key)
             page.LoadScaled(key.file, key.drawnSize.width(), key.drawnSize.height());
         else
             page.LoadRegion(key.file, key.drawnSize, key.part);
-        page.NormalizeColorDepth(0, 0, 0);
+        page.NormalizeColorDepth();
         result.image = page.toQImage();
         result.sourceSize = QSize(page.SourceWidth(), page.SourceHeight());
         if (result.image.isNull())

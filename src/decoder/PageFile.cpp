@@ -57,7 +57,7 @@ ImageEngine PageFile::loadWhole(bool correct, bool sharpen, ImageEngine::Loading
         if (!crop.isNull())
             page.Crop(QRect(QPoint(crop.left(), crop.top()), shown));
     }
-    page.NormalizeColorDepth(0, 0, 0);
+    page.NormalizeColorDepth();
     if (correct)
         page.AutoCorrectColors();
     if (sharpen)
@@ -90,7 +90,7 @@ QImage PageFile::loadPart(QSize drawn, const QRect& part) const
         return document->renderPart(documentPage, drawn, part);
     ImageEngine image;
     image.LoadRegion(path, uncroppedDrawing(drawn, size, crop), onUncroppedDrawing(part, drawn, size, crop));
-    image.NormalizeColorDepth(0, 0, 0);
+    image.NormalizeColorDepth();
     return image.toQImage();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Error.h"
+#include "engine/EngineErrors.h"
 
 #include <QByteArray>
 
@@ -15,13 +16,10 @@ class FormatProbe {
 public:
     enum class Kind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Psd, Webp, Heif, Jxl };
 
-    // Error numbers shared with the image engine (ImageEngine::ErrorUnsupported, ErrorDecode,
-    // ErrorTooLarge).
-    static constexpr int ErrorUnsupported = 1002;
-    static constexpr int ErrorTooLarge = 1003;
-    static constexpr int ErrorDecode = 1004;
-    // The file's coded data stops before the picture its header declares.
-    static constexpr int ErrorCutShort = 1007;
+    static constexpr int ErrorUnsupported = EngineErrors::Unsupported;
+    static constexpr int ErrorTooLarge = EngineErrors::TooLarge;
+    static constexpr int ErrorDecode = EngineErrors::Decode;
+    static constexpr int ErrorCutShort = EngineErrors::CutShort;
 
     // Pictures whose header declares more than this are refused before pixels are decoded: a
     // side beyond what libvips addresses (its VIPS_MAX_COORD), or more than 2^31 pixels. Up to

@@ -3,15 +3,14 @@
 #include "engine/JpegDataCheck.h"
 #include "engine/LoaderModules.h"
 #include "engine/NearSizeResampler.h"
+#include "engine/PictureConversion.h"
+#include "engine/PictureEncoder.h"
 #include "engine/PictureLoader.h"
 #include "engine/PictureMemory.h"
 #include "engine/PipelinePull.h"
 #include "engine/VipsCalls.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -30,141 +29,11 @@ constexpr int kMostVipsWorkers = 4;
 using vips::VError;
 using vips::VImage;
 
-// Writes all of data. A disk that fills up first takes part of a write and then refuses the
-// rest; Qt reports the short write without a reason, so the rest is written again until the
-// system says why it fails ("No space left on device"). A flush before the commit does the
-// same for what is still buffered, where the commit itself would say "Unknown error".
-bool writeWhole(QSaveFile& file, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const qint64 written = file.write(data, size);
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-bool isDisplayReady(const VImage& image)
-{
-    return image.format() == VIPS_FORMAT_UCHAR && image.interpretation() == VIPS_INTERPRETATION_sRGB
-        && (image.bands() == 3 || image.bands() == 4);
-}
-
-// Any decoded picture as 8-bit sRGB with three bands, or four when it has alpha.
-VImage toSrgb8(const VImage& in)
-{
-    if (isDisplayReady(in))
-        return in;
-    VImage out = in;
-    VipsInterpretation interpretation = in.guess_interpretation();
-    switch (interpretation) {
-    case VIPS_INTERPRETATION_MULTIBAND:
-    case VIPS_INTERPRETATION_HISTOGRAM:
-    case VIPS_INTERPRETATION_FOURIER:
-    case VIPS_INTERPRETATION_MATRIX: {
-        // Bands without a stated meaning: read one or two as grey (+ alpha), more as RGB (+ alpha).
-        const bool wide = in.format() == VIPS_FORMAT_USHORT;
-        if (in.bands() < 3)
-            interpretation = wide ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
-        else
-            interpretation = wide ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB;
-        out = out.copy(VImage::option()->set("interpretation", interpretation));
-        break;
-    }
-    default:
-        break;
-    }
-    if (interpretation != VIPS_INTERPRETATION_sRGB)
-        out = out.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (out.format() == VIPS_FORMAT_USHORT)
-        out = out.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true));
-    else if (out.format() != VIPS_FORMAT_UCHAR)
-        out = out.cast(VIPS_FORMAT_UCHAR);
-    if (out.bands() < 3) {
-        const VImage grey = out.extract_band(0);
-        VImage rgb = VImage::bandjoin({ grey, grey, grey });
-        if (out.bands() == 2)
-            rgb = rgb.bandjoin(out.extract_band(1));
-        out = rgb;
-    } else if (out.bands() > 4) {
-        out = out.extract_band(0, VImage::option()->set("n", 4));
-    }
-    return out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
 void checkTargetSize(int width, int height)
 {
     if (width < 1 || height < 1 || width > ImageEngine::MaxSide || height > ImageEngine::MaxSide
         || qint64(width) * height > ImageEngine::MaxWholePixels)
         throw Error(ImageEngine::ErrorArgument, QStringLiteral("Нельзя создать изображение размером %1 x %2 пикселей.").arg(width).arg(height));
-}
-
-// An 8-bit sRGB picture as a QImage in the layout the raster painter draws fastest (RGB32 /
-// ARGB32: one 32-bit word per pixel, blue in the lowest byte on little-endian machines).
-QImage toQImageLayout(const VImage& srgb8)
-{
-    if (srgb8.bands() == 3) {
-        // Three bytes a pixel, as libvips holds it: a screen-size page costs a quarter less
-        // than in 32-bit words, and the painter converts only the part on screen.
-        size_t size = 0;
-        void* data = srgb8.write_to_memory(&size);
-        const int width = srgb8.width();
-        return QImage(static_cast<uchar*>(data), width, srgb8.height(), qsizetype(width) * 3, QImage::Format_RGB888,
-                      g_free, data);
-    }
-    const bool alpha = srgb8.bands() == 4;
-    const VImage r = srgb8.extract_band(0), g = srgb8.extract_band(1), b = srgb8.extract_band(2);
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    const VImage words = alpha ? VImage::bandjoin({ b, g, r, srgb8.extract_band(3) })
-                               : VImage::bandjoin({ b, g, r }).bandjoin_const({ 255 });
-#else
-    const VImage opaque = r.new_from_image(std::vector<double>{ 255 }).cast(VIPS_FORMAT_UCHAR);
-    const VImage words = VImage::bandjoin({ alpha ? srgb8.extract_band(3) : opaque, r, g, b });
-#endif
-    size_t size = 0;
-    void* data = words.write_to_memory(&size);
-    const int width = words.width();
-    return QImage(static_cast<uchar*>(data), width, words.height(), width * 4,
-                  alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, g_free, data);
-}
-
-// Plain sampling straight from the decoded pixels into the screen layout: one source pixel
-// per target pixel, taken at its centre. Turning a page draws through here, so it avoids
-// building a resampling pipeline for what is a table lookup.
-QImage sampleToQImage(const VImage& srgb8, int width, int height)
-{
-    VipsImage* raw = srgb8.get_image();
-    const auto* pixels = static_cast<const uchar*>(vips_image_get_data(raw));
-    if (!pixels)
-        throw VError();
-    const int bands = srgb8.bands();
-    const size_t line = VIPS_IMAGE_SIZEOF_LINE(raw);
-    QImage out = PictureMemory::newImage(width, height, bands == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (out.isNull())
-        throw noMemoryForPicture();
-    const qint64 sw = srgb8.width();
-    const qint64 sh = srgb8.height();
-    std::vector<size_t> columns(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x)
-        columns[size_t(x)] = size_t((2 * qint64(x) + 1) * sw / (2 * qint64(width))) * size_t(bands);
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = pixels + size_t((2 * qint64(y) + 1) * sh / (2 * qint64(height))) * line;
-        auto* target = reinterpret_cast<QRgb*>(out.scanLine(y));
-        if (bands == 4) {
-            for (int x = 0; x < width; ++x) {
-                const uchar* p = row + columns[size_t(x)];
-                target[x] = qRgba(p[0], p[1], p[2], p[3]);
-            }
-        } else {
-            for (int x = 0; x < width; ++x) {
-                const uchar* p = row + columns[size_t(x)];
-                target[x] = qRgb(p[0], p[1], p[2]);
-            }
-        }
-    }
-    return out;
 }
 
 
@@ -281,14 +150,13 @@ void ImageEngine::takeLoaded(const vips::VImage& image, int sourceWidth, int sou
     m_sourceHeight = sourceHeight;
 }
 
-// The three arguments of the original interface select nothing here: every picture is brought
-// to the one layout the rest of the viewer draws, corrects and saves.
-void ImageEngine::NormalizeColorDepth(int, int, int)
+// Every picture is brought to the one layout the rest of the viewer draws, corrects and saves.
+void ImageEngine::NormalizeColorDepth()
 {
     requirePicture();
-    if (isDisplayReady(m_image))
+    if (PictureConversion::isDisplayReady(m_image))
         return;
-    m_image = guarded(ErrorDecode, [this] { return m_streamed ? toSrgb8(m_image) : toSrgb8(m_image).copy_memory(); });
+    m_image = guarded(ErrorDecode, [this] { return m_streamed ? PictureConversion::toSrgb8(m_image) : PictureConversion::toSrgb8(m_image).copy_memory(); });
 }
 
 // Levels per colour band: the darkest and brightest 0.5 % are let go so that a few stray pixels
@@ -298,7 +166,7 @@ void ImageEngine::AutoCorrectColors()
     materialize();
     requirePicture();
     m_image = guarded(ErrorDecode, [this] {
-        const VImage image = toSrgb8(m_image);
+        const VImage image = PictureConversion::toSrgb8(m_image);
         const VImage colour = image.extract_band(0, VImage::option()->set("n", 3));
         const VImage histogram = colour.hist_find().cast(VIPS_FORMAT_UINT);
         size_t size = 0;
@@ -341,7 +209,7 @@ void ImageEngine::Sharpen(int amount)
     // libvips's defaults (slope 3, brighten 10, darken 20) stand for an amount of 50.
     const double strength = amount / 50.0;
     m_image = guarded(ErrorDecode, [&] {
-        return toSrgb8(m_image)
+        return PictureConversion::toSrgb8(m_image)
             .sharpen(VImage::option()
                          ->set("sigma", 1.0)
                          ->set("m2", 3.0 * strength)
@@ -373,7 +241,7 @@ void ImageEngine::Rotate(double angle, quint32 background)
             return m_image.rot(VIPS_ANGLE_D180).copy_memory();
         if (isTurn(270))
             return m_image.rot(VIPS_ANGLE_D90).copy_memory();
-        const VImage image = toSrgb8(m_image);
+        const VImage image = PictureConversion::toSrgb8(m_image);
         std::vector<double> fill = { double((background >> 16) & 0xFF), double((background >> 8) & 0xFF),
                                      double(background & 0xFF) };
         if (image.bands() == 4)
@@ -433,7 +301,7 @@ ImageEngine ImageEngine::sideBySide(const ImageEngine& left, const ImageEngine& 
         // The two pages stand at the shorter one's height, so neither is enlarged.
         const int height = std::min(left.m_image.height(), right.m_image.height());
         const auto atHeight = [height](const VImage& page) {
-            const VImage rgb = toSrgb8(page);
+            const VImage rgb = PictureConversion::toSrgb8(page);
             const VImage flat = rgb.bands() == 4 ? rgb.flatten(VImage::option()->set("background", 255.0)) : rgb;
             if (flat.height() == height)
                 return flat;
@@ -498,9 +366,9 @@ QImage ImageEngine::toQImage() const
         return QImage();
     materialize();
     return guarded(ErrorDecode, [this] {
-        if (isDisplayReady(m_image))
-            return sampleToQImage(m_image, m_image.width(), m_image.height());
-        return toQImageLayout(toSrgb8(m_image));
+        if (PictureConversion::isDisplayReady(m_image))
+            return PictureConversion::sampled(m_image, m_image.width(), m_image.height());
+        return PictureConversion::toQImage(PictureConversion::toSrgb8(m_image));
     });
 }
 
@@ -513,10 +381,10 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth, const std
         materialize();
     return decoding([&] {
         VImage image = m_image;
-        if (!smooth && isDisplayReady(image))
-            return sampleToQImage(image, width, height);
+        if (!smooth && PictureConversion::isDisplayReady(image))
+            return PictureConversion::sampled(image, width, height);
         if (smooth) {
-            const VImage srgb8 = toSrgb8(image);
+            const VImage srgb8 = PictureConversion::toSrgb8(image);
             if (NearSizeResampler::handles(srgb8, width, height)) {
                 const QImage resampled = NearSizeResampler::resample(srgb8, width, height, stop);
                 if (resampled.isNull() && !(stop && stop()))
@@ -526,103 +394,17 @@ QImage ImageEngine::toQImageScaled(int width, int height, bool smooth, const std
         }
         if (width != image.width() || height != image.height())
             image = resampled(image, width, height, smooth ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_NEAREST);
-        image = toSrgb8(image);
+        image = PictureConversion::toSrgb8(image);
         // A streamed picture's rows still come from its file.
-        return toQImageLayout(m_streamed ? PipelinePull::intoMemory(image) : image);
+        return PictureConversion::toQImage(m_streamed ? PipelinePull::intoMemory(image) : image);
     });
 }
 
-void ImageEngine::CopyToClipboard() const
+void ImageEngine::SaveFile(const QString& path, const EncodeOptions& options) const
 {
     materialize();
     requirePicture();
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw Error(ErrorArgument, QStringLiteral("Буфер обмена недоступен без запущенного приложения."));
-    QGuiApplication::clipboard()->setImage(toQImage());
-}
-
-void ImageEngine::SetSaveFormat(SaveFormat format)
-{
-    switch (format) {
-    case SaveFormat::Jpeg:
-    case SaveFormat::Gif:
-    case SaveFormat::Png:
-    case SaveFormat::Tiff:
-        m_saveFormat = format;
-        return;
-    }
-    throw Error(ErrorArgument, QStringLiteral("Неизвестный формат сохранения %1.").arg(int(format)));
-}
-
-void ImageEngine::SetJpegQuality(int quality)
-{
-    if (quality < 10 || quality > 100)
-        throw Error(ErrorArgument, QStringLiteral("Качество JPEG задаётся от 10 до 100, а не %1.").arg(quality));
-    m_jpegQuality = quality;
-}
-
-void ImageEngine::SetPngCompression(int level)
-{
-    if (level < 1 || level > 7)
-        throw Error(ErrorArgument, QStringLiteral("Сжатие PNG задаётся от 1 до 7, а не %1.").arg(level));
-    m_pngCompression = level;
-}
-
-void ImageEngine::SetTiffCompression(TiffCompression compression)
-{
-    switch (compression) {
-    case TiffCompression::None:
-    case TiffCompression::Lzw:
-    case TiffCompression::Zip:
-        m_tiffCompression = compression;
-        return;
-    }
-    throw Error(ErrorArgument, QStringLiteral("Неизвестное сжатие TIFF %1.").arg(int(compression)));
-}
-
-void ImageEngine::SaveFile(const QString& path) const
-{
-    materialize();
-    requirePicture();
-    // Encoded in memory first, so that a failure leaves an existing file as it was.
-    const BlobPtr encoded = guarded(ErrorEncode, [this] {
-        const VImage image = toSrgb8(m_image);
-        switch (m_saveFormat) {
-        case SaveFormat::Jpeg: {
-            const VImage opaque = image.bands() == 4
-                ? image.flatten(VImage::option()->set("background", std::vector<double>{ 255, 255, 255 })).cast(VIPS_FORMAT_UCHAR)
-                : image;
-            return BlobPtr(opaque.jpegsave_buffer(VImage::option()
-                                                      ->set("Q", m_jpegQuality)
-                                                      ->set("optimize_coding", true)
-                                                      ->set("strip", true)));
-        }
-        case SaveFormat::Png:
-            // Our 1..7 spread over zlib's 1..9.
-            return BlobPtr(image.pngsave_buffer(VImage::option()
-                                                    ->set("compression", int(std::lround(1 + (m_pngCompression - 1) * 8 / 6.0)))
-                                                    ->set("strip", true)));
-        case SaveFormat::Tiff: {
-            const VipsForeignTiffCompression compression = m_tiffCompression == TiffCompression::Lzw
-                ? VIPS_FOREIGN_TIFF_COMPRESSION_LZW
-                : m_tiffCompression == TiffCompression::Zip ? VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE
-                                                            : VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
-            auto* options = VImage::option()->set("compression", compression)->set("strip", true);
-            if (compression != VIPS_FOREIGN_TIFF_COMPRESSION_NONE)
-                options->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL);
-            return BlobPtr(image.tiffsave_buffer(options));
-        }
-        case SaveFormat::Gif:
-            return BlobPtr(image.gifsave_buffer(VImage::option()->set("strip", true)));
-        }
-        throw Error(ErrorArgument, QStringLiteral("Неизвестный формат сохранения."));
-    });
-
-    QSaveFile file(path);
-    const auto* area = VIPS_AREA(encoded.get());
-    if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, static_cast<const char*>(area->data), qint64(area->length))
-        || !file.flush() || !file.commit())
-        throw Error(ErrorEncode, QStringLiteral("Не удалось записать изображение в файл %1: %2").arg(path, file.errorString()));
+    PictureEncoder::save(m_image, options, path);
 }
 
 bool ImageEngine::isSupportedImage(const QString& path)

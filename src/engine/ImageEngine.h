@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Error.h"
+#include "engine/EncodeOptions.h"
+#include "engine/EngineErrors.h"
 #include "engine/FormatProbe.h"
 
 #include <QImage>
@@ -14,25 +16,20 @@
 
 namespace strivela {
 
-// One picture and the operations the viewer applies to it, over libvips. The main window
-// keeps three (PageImage, ViewImage, ThumbImage); saving and printing make their own.
-// Every failing operation throws Error { number, description } and leaves the picture as it was.
+// One picture and the operations the viewer applies to it, over libvips: each page drawn,
+// each thumbnail, each page saved or printed has one of its own. Every failing operation
+// throws Error { number, description } and leaves the picture as it was. Reading files is
+// PictureLoader's, the QImage layouts PictureConversion's, writing PictureEncoder's.
 class ImageEngine {
 public:
-    enum class SaveFormat { Jpeg = 1, Gif = 2, Png = 3, Tiff = 5 };
-    enum class TiffCompression { None = 0, Lzw = 2, Zip = 3 };
-
-    // Error numbers of our own.
-    static constexpr int ErrorNoPicture = 1001;     // an operation needs a picture and there is none
-    static constexpr int ErrorUnsupported = FormatProbe::ErrorUnsupported;   // not a page format we read
-    static constexpr int ErrorTooLarge = FormatProbe::ErrorTooLarge;   // declared size beyond the limits below
-    static constexpr int ErrorDecode = FormatProbe::ErrorDecode;       // the decoder failed (truncated, damaged)
-    static constexpr int ErrorEncode = 1005;        // the encoder failed
-    static constexpr int ErrorArgument = 1006;      // a size or value outside what the operation takes
-    static constexpr int ErrorCutShort = FormatProbe::ErrorCutShort;   // the data ends before the picture does
-    // A picture streamed strictly met a decoder's warning that does not make it damaged: it
-    // may be read again streamed as usual.
-    static constexpr int ErrorStrictOnly = 1008;
+    static constexpr int ErrorNoPicture = EngineErrors::NoPicture;
+    static constexpr int ErrorUnsupported = EngineErrors::Unsupported;
+    static constexpr int ErrorTooLarge = EngineErrors::TooLarge;
+    static constexpr int ErrorDecode = EngineErrors::Decode;
+    static constexpr int ErrorEncode = EngineErrors::Encode;
+    static constexpr int ErrorArgument = EngineErrors::Argument;
+    static constexpr int ErrorCutShort = EngineErrors::CutShort;
+    static constexpr int ErrorStrictOnly = EngineErrors::StrictOnly;
 
     // Pictures whose header declares more than this are refused before pixels are decoded;
     // those over MaxWholePixels are shown only through LoadScaled() and LoadRegion().
@@ -63,7 +60,7 @@ public:
     // A page drawn elsewhere (a DjVu book's, drawn by its document at the size it is shown),
     // whose own size is sourceSize.
     void LoadDrawn(const QImage& drawn, const QSize& sourceSize);
-    void NormalizeColorDepth(int a, int b, int c);   // brings any load to 8-bit sRGB (3 or 4 bands)
+    void NormalizeColorDepth();   // brings any load to 8-bit sRGB (3 or 4 bands)
     void AutoCorrectColors();
     void Sharpen(int amount);
     void Rotate(double angle, quint32 background);
@@ -97,13 +94,8 @@ public:
     // the drawing is not wanted any more.
     QImage toQImageScaled(int width, int height, bool smooth, const std::function<bool()>& stop = {}) const;
 
-    void CopyToClipboard() const;
-
-    void SetSaveFormat(SaveFormat format);
-    void SetJpegQuality(int quality);                 // 10..100
-    void SetPngCompression(int level);                // 1..7
-    void SetTiffCompression(TiffCompression compression);
-    void SaveFile(const QString& path) const;
+    // Written as options say; an existing file at path is replaced only once the new one is whole.
+    void SaveFile(const QString& path, const EncodeOptions& options) const;
 
     // Page formats this engine reads, decided from the file's content.
     static bool isSupportedImage(const QString& path);
@@ -126,10 +118,6 @@ private:
     QString m_strictPath;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
-    SaveFormat m_saveFormat = SaveFormat::Jpeg;
-    int m_jpegQuality = 90;
-    int m_pngCompression = 6;
-    TiffCompression m_tiffCompression = TiffCompression::None;
 };
 
 // Starts libvips once per process (idempotent); throws Error when it cannot start.

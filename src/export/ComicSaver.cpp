@@ -41,7 +41,7 @@ private:
 void loadPage(ImageEngine& engine, const QString& source, bool correct)
 {
     engine.LoadFile(source);
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     if (correct)
         engine.AutoCorrectColors();
 }
@@ -52,18 +52,10 @@ QString encodePage(const QString& source, const QString& member, const ComicSave
 {
     ImageEngine page;
     loadPage(page, source, job.correctColours);
-    QString ext;
-    if (job.choice.compressionFormat == CompressionFormat::Png) {
-        page.SetSaveFormat(ImageEngine::SaveFormat::Png);
-        page.SetPngCompression(job.choice.compressionValue);
-        ext = QStringLiteral(".png");
-    } else {
-        page.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
-        page.SetJpegQuality(job.choice.compressionValue);
-        ext = QStringLiteral(".jpg");
-    }
-    const QString path = staging.file(member + ext);
-    page.SaveFile(path);
+    const bool png = job.choice.compressionFormat == CompressionFormat::Png;
+    const QString path = staging.file(member + (png ? QStringLiteral(".png") : QStringLiteral(".jpg")));
+    page.SaveFile(path, png ? EncodeOptions::png(job.choice.compressionValue)
+                            : EncodeOptions::jpeg(job.choice.compressionValue));
     return path;
 }
 
@@ -73,19 +65,15 @@ QStringList encodeExtendedPage(const QString& source, int k, const ComicSaver::J
 {
     ImageEngine full;
     loadPage(full, source, job.correctColours);
-    full.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
-    full.SetJpegQuality(job.choice.compressionValue);
     const QString fullPath = staging.file(ComicSaver::fullPictureName(k));
-    full.SaveFile(fullPath);
+    full.SaveFile(fullPath, EncodeOptions::jpeg(job.choice.compressionValue));
     full.clear();
 
     ImageEngine thumb;
     thumb.LoadThumbnail(source, kThumbWidth, kThumbHeight);
-    thumb.NormalizeColorDepth(0, 0, 0);
-    thumb.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
-    thumb.SetJpegQuality(kThumbQuality);
+    thumb.NormalizeColorDepth();
     const QString thumbPath = staging.file(ComicSaver::thumbnailName(k));
-    thumb.SaveFile(thumbPath);
+    thumb.SaveFile(thumbPath, EncodeOptions::jpeg(kThumbQuality));
     return { fullPath, thumbPath };
 }
 

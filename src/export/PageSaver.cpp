@@ -50,13 +50,26 @@ QStringList dialogFilters()
 
 namespace {
 
-ImageEngine::TiffCompression tiffCompressionOf(int code)
+EncodeOptions::TiffCompression tiffCompressionOf(int code)
 {
     switch (code) {
-    case 10: return ImageEngine::TiffCompression::Lzw;
-    case 11: return ImageEngine::TiffCompression::Zip;
-    default: return ImageEngine::TiffCompression::None;
+    case 10: return EncodeOptions::TiffCompression::Lzw;
+    case 11: return EncodeOptions::TiffCompression::Zip;
+    default: return EncodeOptions::TiffCompression::None;
     }
+}
+
+EncodeOptions encodeOptionsFor(const Plan& plan)
+{
+    const CompressionChoice& choice = plan.choice;
+    switch (plan.kind) {
+    case Kind::Jpeg: return EncodeOptions::jpeg(choice.compressionValue);
+    case Kind::Gif: return EncodeOptions::gif();
+    case Kind::Png: return EncodeOptions::png(choice.compressionValue);
+    case Kind::Tiff: return EncodeOptions::tiff(tiffCompressionOf(choice.compressionValue));
+    case Kind::Unknown: break;
+    }
+    return EncodeOptions();
 }
 
 } // namespace
@@ -86,28 +99,8 @@ Outcome SavePic(ImageEngine& page, const QString& path, const AskOptions& askOpt
 
 void write(ImageEngine& page, const Plan& plan)
 {
-    const CompressionChoice& choice = plan.choice;
-    switch (plan.kind) {
-    case Kind::Jpeg:
-        page.SetJpegQuality(choice.compressionValue);
-        page.SetSaveFormat(ImageEngine::SaveFormat::Jpeg);
-        break;
-    case Kind::Gif:
-        page.SetSaveFormat(ImageEngine::SaveFormat::Gif);
-        break;
-    case Kind::Png:
-        page.SetSaveFormat(ImageEngine::SaveFormat::Png);
-        page.SetPngCompression(choice.compressionValue);
-        break;
-    case Kind::Tiff:
-        page.SetSaveFormat(ImageEngine::SaveFormat::Tiff);
-        page.SetTiffCompression(tiffCompressionOf(choice.compressionValue));
-        break;
-    case Kind::Unknown:
-        break;
-    }
     // The engine encodes in memory and replaces the file only once it is written whole.
-    page.SaveFile(plan.path);
+    page.SaveFile(plan.path, encodeOptionsFor(plan));
 }
 
 } // namespace strivela::PageSaver

@@ -20,7 +20,7 @@ QImage CoverPicture::make(const QString& path, int size, CTKUnrar& unrar, const 
     const CoverPage page(path, unrar, guard);
     ImageEngine engine;
     engine.LoadThumbnail(page.file(), size, size);
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     return engine.toQImage();
 }
 

@@ -32,7 +32,7 @@ QImage PageThumbnail::make(const QString& path, const QSize& box, PageSource* so
         return topOfStrip(path, *size, box);
     ImageEngine engine;
     engine.LoadThumbnail(path, box.width(), box.height());
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     return engine.toQImage();
 }
 
@@ -42,7 +42,7 @@ QImage PageThumbnail::topOfStrip(const QString& path, const QSize& pageSize, con
     const int drawnHeight = std::max(1, int(std::lround(double(pageSize.height()) * box.width() / pageSize.width())));
     ImageEngine engine;
     engine.LoadRegion(path, QSize(box.width(), drawnHeight), QRect(0, 0, box.width(), std::min(box.height(), drawnHeight)));
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     return engine.toQImage();
 }
 

@@ -19,12 +19,14 @@
 #include <functional>
 
 using strivela::Error;
+using strivela::EncodeOptions;
 using strivela::ImageEngine;
 using strivela::PipelinePull;
 using vips::VImage;
 
 using EngineCall = std::function<void(ImageEngine&)>;
 Q_DECLARE_METATYPE(EngineCall)
+Q_DECLARE_METATYPE(strivela::EncodeOptions)
 
 namespace {
 
@@ -202,7 +204,6 @@ private Q_SLOTS:
     void rejectsBadCalls_data();
     void rejectsBadCalls();
     void pictureHandoffIsIndependent();
-    void clipboardHoldsFullResolution();
     void vipsErrorEscapesQtDecodedPicture_data();
     void vipsErrorEscapesQtDecodedPicture();
 };
@@ -315,7 +316,7 @@ void ImageEngineTest::loadsPageFormats()
     ImageEngine engine;
     QVERIFY(engine.isEmpty());
     engine.LoadFile(path);
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     QVERIFY(!engine.isEmpty());
     QCOMPARE(QSize(engine.Width(), engine.Height()), size);
     QCOMPARE(QSize(engine.SourceWidth(), engine.SourceHeight()), size);
@@ -458,7 +459,7 @@ void ImageEngineTest::thumbnailFitsBox()
 
     ImageEngine engine;
     engine.LoadThumbnail(path, 76, 120);
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     const QSize box(76, 120);
     const double scale = std::min({ 1.0, double(box.width()) / source.width(), double(box.height()) / source.height() });
     QVERIFY(engine.Width() <= box.width() && engine.Height() <= box.height());
@@ -508,7 +509,7 @@ void ImageEngineTest::normalizesToEightBitRgb()
 
     ImageEngine engine;
     engine.LoadFile(path);
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     const VImage picture = engine.GetPicture();
     QCOMPARE(picture.format(), VIPS_FORMAT_UCHAR);
     QCOMPARE(picture.interpretation(), VIPS_INTERPRETATION_sRGB);
@@ -672,7 +673,7 @@ void ImageEngineTest::faultMetTwiceIsToldOnce()
         try {
             ImageEngine page;
             page.LoadFile(path, loading);
-            page.NormalizeColorDepth(0, 0, 0);
+            page.NormalizeColorDepth();
             page.toQImageScaled(page.Width() / 2, page.Height() / 2, true);
             QFAIL("a damaged page was drawn");
         } catch (const Error& error) {
@@ -700,10 +701,10 @@ void ImageEngineTest::streamedLoadDrawsTheSamePicture()
     QFETCH(QString, name);
     ImageEngine whole;
     whole.LoadFile(file(name));
-    whole.NormalizeColorDepth(0, 0, 0);
+    whole.NormalizeColorDepth();
     ImageEngine streamed;
     streamed.LoadFile(file(name), ImageEngine::Loading::Streamed);
-    streamed.NormalizeColorDepth(0, 0, 0);
+    streamed.NormalizeColorDepth();
     QCOMPARE(streamed.Width(), 200);
     QCOMPARE(streamed.SourceHeight(), 150);
     QCOMPARE(streamed.toQImageScaled(130, 97, true), whole.toQImageScaled(130, 97, true));
@@ -719,7 +720,7 @@ void ImageEngineTest::streamedLoadDrawsTheSamePicture()
     ImageEngine cut;
     QVERIFY_THROWS_EXCEPTION(Error, {
         cut.LoadFile(file("cut_" + name), ImageEngine::Loading::Streamed);
-        cut.NormalizeColorDepth(0, 0, 0);
+        cut.NormalizeColorDepth();
         cut.toQImageScaled(130, 97, true);
     });
 }
@@ -770,24 +771,17 @@ void ImageEngineTest::sharpenRaisesEdgeContrast()
 
 void ImageEngineTest::savesAndReloads_data()
 {
-    QTest::addColumn<EngineCall>("settings");
+    QTest::addColumn<EncodeOptions>("settings");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("alpha");
     QTest::addColumn<int>("marker");   // what the file must record of the setting
     QTest::addColumn<int>("tolerance");
 
-    using F = ImageEngine::SaveFormat;
-    using T = ImageEngine::TiffCompression;
-    const auto jpeg = [](int quality) {
-        return EngineCall([quality](ImageEngine& e) { e.SetSaveFormat(F::Jpeg); e.SetJpegQuality(quality); });
-    };
-    const auto png = [](int level) {
-        return EngineCall([level](ImageEngine& e) { e.SetSaveFormat(F::Png); e.SetPngCompression(level); });
-    };
-    const auto tiff = [](T compression) {
-        return EngineCall([compression](ImageEngine& e) { e.SetSaveFormat(F::Tiff); e.SetTiffCompression(compression); });
-    };
-    const EngineCall gif([](ImageEngine& e) { e.SetSaveFormat(F::Gif); });
+    using T = EncodeOptions::TiffCompression;
+    const auto jpeg = &EncodeOptions::jpeg;
+    const auto png = &EncodeOptions::png;
+    const auto tiff = &EncodeOptions::tiff;
+    const EncodeOptions gif = EncodeOptions::gif();
 
     // libjpeg's scaling of the standard luminance table, whose first step is 16.
     const auto dcStep = [](int quality) {
@@ -810,7 +804,7 @@ void ImageEngineTest::savesAndReloads_data()
 
 void ImageEngineTest::savesAndReloads()
 {
-    QFETCH(EngineCall, settings);
+    QFETCH(EncodeOptions, settings);
     QFETCH(QString, name);
     QFETCH(bool, alpha);
     QFETCH(int, marker);
@@ -818,9 +812,8 @@ void ImageEngineTest::savesAndReloads()
 
     ImageEngine engine;
     engine.SetPicture(toVips(samplePicture(64, 48, alpha), alpha));
-    settings(engine);
     const QString path = file("saved_" + name);
-    engine.SaveFile(path);
+    engine.SaveFile(path, settings);
 
     const QByteArray bytes = readAll(path);
     if (name.endsWith(".jpg"))
@@ -834,7 +827,7 @@ void ImageEngineTest::savesAndReloads()
 
     ImageEngine reloaded;
     reloaded.LoadFile(path);
-    reloaded.NormalizeColorDepth(0, 0, 0);
+    reloaded.NormalizeColorDepth();
     QCOMPARE(QSize(reloaded.Width(), reloaded.Height()), QSize(64, 48));
     const QImage shown = reloaded.toQImage();
     QVERIFY2(close(shown.pixelColor(4, 2), Red, tolerance), qPrintable(describe(shown.pixelColor(4, 2))));
@@ -856,14 +849,20 @@ void ImageEngineTest::rejectsBadCalls_data()
 
     const int argument = ImageEngine::ErrorArgument, none = ImageEngine::ErrorNoPicture;
     const QString unwritable = file("no such folder/page.jpg");
-    QTest::newRow("jpeg quality 9") << true << EngineCall([](ImageEngine& e) { e.SetJpegQuality(9); }) << argument;
-    QTest::newRow("jpeg quality 101") << true << EngineCall([](ImageEngine& e) { e.SetJpegQuality(101); }) << argument;
-    QTest::newRow("png compression 0") << true << EngineCall([](ImageEngine& e) { e.SetPngCompression(0); }) << argument;
-    QTest::newRow("png compression 8") << true << EngineCall([](ImageEngine& e) { e.SetPngCompression(8); }) << argument;
-    QTest::newRow("save format 4") << true
-                                   << EngineCall([](ImageEngine& e) { e.SetSaveFormat(ImageEngine::SaveFormat(4)); }) << argument;
+    const auto saved = [this](std::function<EncodeOptions()> options) {
+        return EngineCall([this, options](ImageEngine& e) { e.SaveFile(file("refused.jpg"), options()); });
+    };
+    QTest::newRow("jpeg quality 9") << true << saved([] { return EncodeOptions::jpeg(9); }) << argument;
+    QTest::newRow("jpeg quality 101") << true << saved([] { return EncodeOptions::jpeg(101); }) << argument;
+    QTest::newRow("png compression 0") << true << saved([] { return EncodeOptions::png(0); }) << argument;
+    QTest::newRow("png compression 8") << true << saved([] { return EncodeOptions::png(8); }) << argument;
+    QTest::newRow("save format 4") << true << saved([] {
+        EncodeOptions options;
+        options.format = EncodeOptions::Format(4);
+        return options;
+    }) << argument;
     QTest::newRow("tiff compression 1")
-        << true << EngineCall([](ImageEngine& e) { e.SetTiffCompression(ImageEngine::TiffCompression(1)); }) << argument;
+        << true << saved([] { return EncodeOptions::tiff(EncodeOptions::TiffCompression(1)); }) << argument;
     QTest::newRow("resize to 0 wide") << true << EngineCall([](ImageEngine& e) { e.Resize(0, 10); }) << argument;
     QTest::newRow("resize to negative") << true << EngineCall([](ImageEngine& e) { e.Resize(-5, 5); }) << argument;
     QTest::newRow("resize wider than libvips addresses")
@@ -875,10 +874,9 @@ void ImageEngineTest::rejectsBadCalls_data()
                                      << argument;
     QTest::newRow("sharpen 101") << true << EngineCall([](ImageEngine& e) { e.Sharpen(101); }) << argument;
     QTest::newRow("rotate by NaN") << true << EngineCall([](ImageEngine& e) { e.Rotate(std::nan(""), 0); }) << argument;
-    QTest::newRow("save where no folder is") << true << EngineCall([unwritable](ImageEngine& e) { e.SaveFile(unwritable); })
+    QTest::newRow("save where no folder is") << true << EngineCall([unwritable](ImageEngine& e) { e.SaveFile(unwritable, EncodeOptions()); })
                                              << int(ImageEngine::ErrorEncode);
-    QTest::newRow("save nothing") << false << EngineCall([this](ImageEngine& e) { e.SaveFile(file("nothing.jpg")); }) << none;
-    QTest::newRow("copy nothing") << false << EngineCall([](ImageEngine& e) { e.CopyToClipboard(); }) << none;
+    QTest::newRow("save nothing") << false << EngineCall([this](ImageEngine& e) { e.SaveFile(file("nothing.jpg"), EncodeOptions()); }) << none;
     QTest::newRow("rotate nothing") << false << EngineCall([](ImageEngine& e) { e.Rotate(90, 0); }) << none;
     QTest::newRow("resize nothing") << false << EngineCall([](ImageEngine& e) { e.Resize(10, 10); }) << none;
     QTest::newRow("correct nothing") << false << EngineCall([](ImageEngine& e) { e.AutoCorrectColors(); }) << none;
@@ -923,17 +921,6 @@ void ImageEngineTest::pictureHandoffIsIndependent()
     page.clear();
     QVERIFY(page.isEmpty());
     QVERIFY(page.GetPicture().is_null());
-}
-
-void ImageEngineTest::clipboardHoldsFullResolution()
-{
-    ImageEngine engine;
-    engine.SetPicture(toVips(samplePicture(1500, 1100)));
-    engine.CopyToClipboard();
-    const QImage copied = QGuiApplication::clipboard()->image();
-    QCOMPARE(copied.size(), QSize(1500, 1100));
-    QCOMPARE(copied.pixelColor(4, 2), Red);
-    QCOMPARE(copied.pixelColor(1499, 1099), Blue);
 }
 
 void ImageEngineTest::vipsErrorEscapesQtDecodedPicture_data()

@@ -425,7 +425,7 @@ void tst_PictureLoader::engineKeepsTheFileSizeBesideThePart()
     engine.LoadRegion(m_huge, QSize(12000, 16000), QRect(11000, 15500, 1920, 1080));
     QCOMPARE(QSize(engine.Width(), engine.Height()), QSize(1000, 500));
     QCOMPARE(QSize(engine.SourceWidth(), engine.SourceHeight()), QSize(12000, 16000));
-    engine.NormalizeColorDepth(0, 0, 0);
+    engine.NormalizeColorDepth();
     const QImage shown = engine.toQImage();
     QCOMPARE(shown.size(), QSize(1000, 500));
     QVERIFY(near(shown.pixelColor(500, 250), Quarters[3]));

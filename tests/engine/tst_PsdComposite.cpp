@@ -321,7 +321,7 @@ void tst_PsdComposite::showsRealSamples()
 
     ImageEngine page;
     page.LoadFile(fixtures::realFixture("images/psd/" + name));
-    page.NormalizeColorDepth(0, 0, 0);
+    page.NormalizeColorDepth();
     QCOMPARE(QSize(page.Width(), page.Height()), size);
     const QImage shown = page.toQImage();
     QCOMPARE(shown.hasAlphaChannel(), colour.alpha() != 255);

@@ -25,7 +25,7 @@ private:
         image.save(path);
         ImageEngine engine;
         engine.LoadFile(path);
-        engine.NormalizeColorDepth(0, 0, 0);
+        engine.NormalizeColorDepth();
         return engine;
     }
 
