@@ -88,7 +88,6 @@ Q_SIGNALS:
 private:
     class WorkerUi;
     void run(int firstPage);
-    void listInBackground(const QString& path, const QStringList& patterns);
     void takeListing(ArchivePages listed, const ComicInfo& info);
     void announceListed();
     // From the worker: runs on this object's thread unless the session was stopped meanwhile.

@@ -35,7 +35,6 @@ public:
 
     void startImport();
     bool isImporting() const { return m_importing; }
-    int pagesWritten() const { return m_written; }
 
 Q_SIGNALS:
     // The import stopped on this; the pages written before it stay.

@@ -40,7 +40,6 @@ public:
 
     QComboBox* printerBox() const { return m_printers; }
     QLabel* typeLabel() const { return m_type; }
-    QLabel* placeLabel() const { return m_place; }
     QLineEdit* copiesEdit() const { return m_copiesEdit; }
     QSpinBox* copiesSpin() const { return m_copiesSpin; }
     PreviewBox* preview() const { return m_preview; }

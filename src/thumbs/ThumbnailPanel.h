@@ -175,7 +175,7 @@ private:
         quint64 generation = 0;
     };
     std::shared_ptr<Wanted> m_wanted = std::make_shared<Wanted>();
-    // One thread of its own: thumbnails never queue in front of a page.
+    // The decoder shared with the pages: thumbnails queue behind the pages' own work.
     PageDecoder& m_decoder;
     // Jobs handed to the decoder and not yet ended.
     std::shared_ptr<std::atomic<int>> m_jobsUnderWay = std::make_shared<std::atomic<int>>(0);

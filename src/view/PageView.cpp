@@ -730,7 +730,6 @@ void PageView::finishPart(quint64 generation, const QRect& part, const QImage& i
         failDrawing(*error);
         return;
     }
-    ++m_partsDecoded;
     m_picture->setPart(image, QRect(part.topLeft(), image.size()));
     drawn();
 }

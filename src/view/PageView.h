@@ -121,12 +121,10 @@ public:
     // stale before its turn is dropped unread.
     int decodesRun() const { return m_decodesRun->load(); }
     bool isWorking() const { return m_jobsUnderWay->load() > 0 || m_whole->isWorking(); }
-    // How the page on screen is drawn for its size now, and, for a page drawn in parts, the
-    // part of the drawing (device pixels) asked for and whether it is still on its way.
+    // How the page on screen is drawn for its size now, and, for a page drawn in parts,
+    // whether the part asked for is still on its way.
     PageDrawing pageDrawing() const;
-    QRect partWanted() const { return m_partWanted; }
     bool isPartPending() const { return m_partPending || m_standInPending; }
-    int partsDecoded() const { return m_partsDecoded; }
 
 Q_SIGNALS:
     // A drawing of the page failed; the broken-page mark stands in its place.
@@ -271,7 +269,6 @@ private:
     QString m_standInFile;
     bool m_partPending = false;
     bool m_standInPending = false;
-    int m_partsDecoded = 0;
     std::shared_ptr<std::atomic<quint64>> m_partGeneration = std::make_shared<std::atomic<quint64>>(0);
     std::shared_ptr<std::atomic<quint64>> m_standInGeneration = std::make_shared<std::atomic<quint64>>(0);
 };
