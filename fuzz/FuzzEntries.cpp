@@ -14,6 +14,7 @@ Entry entryOfTarget(const QString& target)
         {"7z", unpackSevenZipComic},
         {"tar", unpackTarComic},
         {"unarr", readSolidRar},
+        {"rar5headers", scanRar5Headers},
         {"cover", makeCover},
         {"picture", loadPicture},
         {"djvu", renderDjvu},

@@ -18,6 +18,8 @@ QStringList unpackSevenZipComic(const QByteArray& input);
 QStringList unpackTarComic(const QByteArray& input);
 // A RAR 4 archive read member by member through the reader of solid archives.
 QStringList readSolidRar(const QByteArray& input);
+// A RAR5 volume's block headers read for what is encrypted.
+QStringList scanRar5Headers(const QByteArray& input);
 // A comic handed to the thumbnailer: its first page unpacked alone and decoded small.
 QStringList makeCover(const QByteArray& input);
 // A page file loaded whole by the image engine and drawn.

@@ -24,6 +24,7 @@ targets=(
   "7z       7z comics/*.cb7"
   "tar      comics/*.cbt"
   "unarr    rar comics/*.cbr"
+  "rar5headers rar rar/rar5_multivolume"
   "cover    zip rar 7z comics/*.cb?"
   "picture  images/bmp images/psd"
   "djvu     djvu"

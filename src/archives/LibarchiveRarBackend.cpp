@@ -1,6 +1,7 @@
 #include "archives/LibarchiveRarBackend.h"
 
 #include "archives/ArchiveHandle.h"
+#include "archives/Rar5HeaderScan.h"
 #include "archives/UnarrRarReader.h"
 #include "archives/UnpackTarget.h"
 #include "common/CallbackBarrier.h"
@@ -27,103 +28,6 @@ namespace strivela {
 namespace {
 
 constexpr int kMaxVolumes = 10000;
-
-// What libarchive 3.6 does not say about RAR5 encryption: it flags neither encrypted
-// headers nor encrypted members, and then fails on the data with misleading errors. The
-// block headers of the first volume are read here just far enough to tell.
-struct Rar5Encryption {
-    bool headersEncrypted = false;
-    QSet<QString> encryptedFiles;
-};
-
-bool readVint(const QByteArray& bytes, qint64& at, quint64& value)
-{
-    value = 0;
-    for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
-        const auto byte = static_cast<quint8>(bytes[at++]);
-        value |= static_cast<quint64>(byte & 0x7f) << shift;
-        if (!(byte & 0x80))
-            return true;
-    }
-    return false;
-}
-
-// The bytes after at, for comparing with a size the archive gives (up to 2^64) before it is
-// added to anything.
-quint64 bytesLeft(const QByteArray& bytes, qint64 at)
-{
-    return static_cast<quint64>(std::max<qint64>(0, bytes.size() - at));
-}
-
-bool hasEncryptionRecord(const QByteArray& extra)
-{
-    qint64 at = 0;
-    quint64 size = 0;
-    while (at < extra.size() && readVint(extra, at, size)) {
-        if (size == 0 || size > bytesLeft(extra, at))
-            return false;
-        const qint64 next = at + static_cast<qint64>(size);
-        quint64 type = 0;
-        if (!readVint(extra, at, type))
-            return false;
-        if (type == 0x01)
-            return true;
-        at = next;
-    }
-    return false;
-}
-
-void noteFileHeader(const QByteArray& header, qint64 at, quint64 extraSize, Rar5Encryption& result)
-{
-    quint64 fileFlags = 0, unpackedSize = 0, attributes = 0, compression = 0, hostOs = 0, nameLength = 0;
-    if (!readVint(header, at, fileFlags) || !readVint(header, at, unpackedSize) || !readVint(header, at, attributes))
-        return;
-    at += (fileFlags & 0x0002) ? 4 : 0; // modification time
-    at += (fileFlags & 0x0004) ? 4 : 0; // CRC32
-    if (!readVint(header, at, compression) || !readVint(header, at, hostOs) || !readVint(header, at, nameLength))
-        return;
-    if (nameLength > bytesLeft(header, at) || extraSize > static_cast<quint64>(header.size()))
-        return;
-    if (hasEncryptionRecord(header.right(static_cast<qint64>(extraSize))))
-        result.encryptedFiles.insert(QString::fromUtf8(header.mid(at, static_cast<qint64>(nameLength))));
-}
-
-Rar5Encryption scanRar5Encryption(const QString& path)
-{
-    Rar5Encryption result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("Rar!\x1a\x07\x01\x00", 8))
-        return result;
-    qint64 position = 8;
-    for (int block = 0; block < 1000000 && file.seek(position); ++block) {
-        const QByteArray start = file.read(4 + 3);
-        qint64 at = 4;
-        quint64 headerSize = 0;
-        if (!readVint(start, at, headerSize) || headerSize == 0 || headerSize > 2 * 1024 * 1024 || !file.seek(position + at))
-            break;
-        const QByteArray header = file.read(static_cast<qint64>(headerSize));
-        qint64 h = 0;
-        quint64 type = 0, flags = 0, extraSize = 0, dataSize = 0;
-        if (header.size() != static_cast<qint64>(headerSize) || !readVint(header, h, type) || !readVint(header, h, flags)
-            || ((flags & 0x0001) && !readVint(header, h, extraSize)) || ((flags & 0x0002) && !readVint(header, h, dataSize)))
-            break;
-        if (type == 4) {
-            result.headersEncrypted = true;
-            break;
-        }
-        if (type == 5)
-            break;
-        if (type == 2)
-            noteFileHeader(header, h, extraSize, result);
-        // The data size is the archive's own word, up to 2^64: data said to run past the end
-        // of this file leaves no further header here to read.
-        const qint64 dataStart = position + at + static_cast<qint64>(headerSize);
-        if (dataSize > static_cast<quint64>(std::max<qint64>(0, file.size() - dataStart)))
-            break;
-        position = dataStart + static_cast<qint64>(dataSize);
-    }
-    return result;
-}
 
 // unrar hands volume names over in a buffer of fixed size, zero-terminated.
 QByteArray volumeNameBuffer(const QString& path)
@@ -199,7 +103,7 @@ private:
     bool m_volumeRefused = false;
     bool m_truncated = false;
     int m_openResult = RarCode::Success;
-    Rar5Encryption m_rar5;
+    Rar5HeaderScan::Result m_rar5;
     // Where libarchive gives up on a RAR 4 archive (solid ones, whose members after the first
     // it neither lists nor unpacks), unarr reads the rest of the members.
     std::unique_ptr<UnarrRarReader> m_unarr;
@@ -267,7 +171,7 @@ int switchCallback(archive*, void* from, void* to) noexcept
 LibarchiveRarArchive::LibarchiveRarArchive(const QString& arcName, RarCallback callback)
     : m_callback(std::move(callback))
     , m_volumes(LibarchiveRarBackend::volumeSet(arcName))
-    , m_rar5(scanRar5Encryption(arcName))
+    , m_rar5(Rar5HeaderScan::scanFile(arcName))
 {
     const QFileInfo info(arcName);
     if (!info.isFile() || !info.isReadable()) {
