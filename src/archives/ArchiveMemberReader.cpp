@@ -18,19 +18,9 @@ namespace {
 
 ArchivePtr openArchive(const QString& path, ArchiveFamily family)
 {
-    ArchivePtr a(archive_read_new());
+    ArchivePtr a = newArchiveReader(family);
     if (!a)
         return {};
-    switch (family) {
-    case ArchiveFamily::Zip: archive_read_support_format_zip(a.get()); break;
-    case ArchiveFamily::SevenZip: archive_read_support_format_7zip(a.get()); break;
-    case ArchiveFamily::Tar: archive_read_support_format_tar(a.get()); break;
-    case ArchiveFamily::Rar:
-        archive_read_support_format_rar(a.get());
-        archive_read_support_format_rar5(a.get());
-        break;
-    case ArchiveFamily::None: return {};
-    }
     // Small blocks: finding the member reads a header per member, not whole members.
     if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), kListingBlockSize) != ARCHIVE_OK)
         return {};

@@ -263,17 +263,13 @@ void cUnzip::report(const QString& message)
 
 ArchivePtr cUnzip::openArchive(bool withPasswords, size_t blockSize)
 {
-    ArchivePtr a(archive_read_new());
+    // The ZIP family only: a RAR archive is the RAR reader's, and a handle of no format turns
+    // it away as no archive of this kind.
+    const bool zipFamily = m_format != ArchiveFamily::Rar && m_format != ArchiveFamily::None;
+    ArchivePtr a = zipFamily ? newArchiveReader(m_format) : ArchivePtr(archive_read_new());
     if (!a) {
         noteProblem(Problem::CannotOpen, QString::fromLocal8Bit(std::strerror(ENOMEM)));
         return {};
-    }
-    switch (m_format) {
-    case ArchiveFamily::Zip: archive_read_support_format_zip(a.get()); break;
-    case ArchiveFamily::SevenZip: archive_read_support_format_7zip(a.get()); break;
-    case ArchiveFamily::Tar: archive_read_support_format_tar(a.get()); break;
-    case ArchiveFamily::Rar:
-    case ArchiveFamily::None: break;
     }
     if (withPasswords)
         archive_read_set_passphrase_callback(a.get(), this, &cUnzip::passphraseCallback);
