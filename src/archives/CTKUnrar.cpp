@@ -63,17 +63,17 @@ QString CTKUnrar::libraryName() const
     return m_library ? m_library->name() : QString();
 }
 
-short CTKUnrar::ListRarFiles(const QString& strRarFile, QStringList& arrstrFilenames, const QString& strPassword)
+bool CTKUnrar::ListRarFiles(const QString& strRarFile, QStringList& arrstrFilenames, const QString& strPassword)
 {
     return ProcessRarFiles(RarMode::List, strRarFile, &arrstrFilenames, QString(), strPassword);
 }
 
-short CTKUnrar::TestRarFiles(const QString& strRarFile, const QString& strPassword)
+bool CTKUnrar::TestRarFiles(const QString& strRarFile, const QString& strPassword)
 {
     return ProcessRarFiles(RarMode::Test, strRarFile, nullptr, QString(), strPassword);
 }
 
-short CTKUnrar::ExtractRarFiles(const QString& strRarFile, const QString& strDestPath, const QString& strPassword)
+bool CTKUnrar::ExtractRarFiles(const QString& strRarFile, const QString& strDestPath, const QString& strPassword)
 {
     return ProcessRarFiles(RarMode::Extract, strRarFile, nullptr, strDestPath, strPassword);
 }
@@ -138,12 +138,12 @@ void CTKUnrar::raiseProcessError(int code, const QString& fileName)
         ProcessError(code, m_strLastErrorMsg, fileName);
 }
 
-short CTKUnrar::ProcessRarFiles(RarMode mode, const QString& strRarFile, QStringList* arrstrFilenames,
-                                const QString& strDestPath, const QString& strPassword)
+bool CTKUnrar::ProcessRarFiles(RarMode mode, const QString& strRarFile, QStringList* arrstrFilenames,
+                               const QString& strDestPath, const QString& strPassword)
 {
     if (mode != RarMode::List && mode != RarMode::Test && mode != RarMode::Extract) {
         raiseProcessError(kUnknownMode, strRarFile);
-        return 0;
+        return false;
     }
     m_mode = mode;
     m_destFolder = strDestPath;
@@ -164,7 +164,7 @@ short CTKUnrar::ProcessRarFiles(RarMode mode, const QString& strRarFile, QString
         m_strLastErrorMsg = openErrorText(code);
         if (OpenError)
             OpenError(code, m_strLastErrorMsg, strRarFile);
-        return 0;
+        return false;
     }
     archive->setCallback(data.callback);
     // The password given to the operation may already have opened encrypted headers; from
@@ -192,8 +192,8 @@ void CTKUnrar::reportComment(const RarOpenData& data, const QString& rarFile)
     }
 }
 
-short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& rarFile, QStringList* names,
-                            const QString& destPath)
+bool CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& rarFile, QStringList* names,
+                           const QString& destPath)
 {
     m_previousName.clear();
     m_fileSize = 0;
@@ -205,7 +205,7 @@ short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& ra
     if (NextVolumne)
         NextVolumne(header.arcName, goOn);
 
-    short result = 0;
+    bool result = false;
     int slot = 0;
     QString unpackedName;
     const auto reportUnpacked = [&] {
@@ -217,12 +217,12 @@ short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& ra
         if (header.fileName != m_previousName) {
             reportUnpacked();
             if (mode == RarMode::Extract && StopRequested && StopRequested())
-                return 0;
+                return false;
             startMember(header);
             if (mode == RarMode::List) {
                 if (!names || slot >= names->size()) {
                     raiseProcessError(kArrayTooSmall, header.fileName);
-                    return 0;
+                    return false;
                 }
                 (*names)[slot++] = header.fileName;
             }
@@ -230,11 +230,11 @@ short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& ra
         const int processed = processMember(archive, mode, header, destPath);
         if (processed != RarCode::Success) {
             raiseProcessError(m_diskStopped ? kDiskSpace : processed, header.fileName);
-            return 0;
+            return false;
         }
         if (mode == RarMode::Extract && isWritten(header))
             unpackedName = flatName(header.fileName);
-        result = -1;
+        result = true;
         readResult = archive.readHeader(header);
     }
     reportUnpacked();
@@ -242,7 +242,7 @@ short CTKUnrar::readMembers(RarArchive& archive, RarMode mode, const QString& ra
     // this library cannot read at all for a reason the user can act on is said so.
     if (readResult == RarCode::CannotDecrypt || readResult == RarCode::Unsupported) {
         raiseProcessError(readResult, rarFile);
-        return 0;
+        return false;
     }
     return result;
 }

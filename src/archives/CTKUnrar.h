@@ -36,17 +36,17 @@ public:
     static std::unique_ptr<RarLibrary> defaultLibrary();
     QString libraryName() const;
 
-    // Each returns -1 when the last member processed succeeded, 0 otherwise (also for an
+    // Each is true when the last member processed succeeded, false otherwise (also for an
     // archive without members or one that could not be opened).
     // Fills arrstrFilenames from its first slot; the list's size is its capacity.
-    short ListRarFiles(const QString& strRarFile, QStringList& arrstrFilenames, const QString& strPassword);
-    short TestRarFiles(const QString& strRarFile, const QString& strPassword);
+    bool ListRarFiles(const QString& strRarFile, QStringList& arrstrFilenames, const QString& strPassword);
+    bool TestRarFiles(const QString& strRarFile, const QString& strPassword);
     // Unpacks every regular file flat into strDestPath: a name with a folder part becomes its
     // last component in lower case. Folders, links and devices are not created.
-    short ExtractRarFiles(const QString& strRarFile, const QString& strDestPath, const QString& strPassword);
+    bool ExtractRarFiles(const QString& strRarFile, const QString& strDestPath, const QString& strPassword);
     // The operation behind the three above; a mode outside RarMode is reported as code 5002.
-    short ProcessRarFiles(RarMode mode, const QString& strRarFile, QStringList* arrstrFilenames,
-                          const QString& strDestPath, const QString& strPassword);
+    bool ProcessRarFiles(RarMode mode, const QString& strRarFile, QStringList* arrstrFilenames,
+                         const QString& strDestPath, const QString& strPassword);
 
     // The file name a member is unpacked under.
     static QString flatName(const QString& memberName);
@@ -84,8 +84,8 @@ public:
     std::function<bool(const QString& name)> MemberWanted;
 
 private:
-    short readMembers(RarArchive& archive, RarMode mode, const QString& rarFile, QStringList* names,
-                      const QString& destPath);
+    bool readMembers(RarArchive& archive, RarMode mode, const QString& rarFile, QStringList* names,
+                     const QString& destPath);
     int processMember(RarArchive& archive, RarMode mode, const RarHeader& header, const QString& destPath);
     bool isWritten(const RarHeader& header) const;
     void startMember(const RarHeader& header);

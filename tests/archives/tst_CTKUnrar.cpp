@@ -159,7 +159,7 @@ void tst_CTKUnrar::listFillsSlotsInArchiveOrder()
     script.members = {member("Comic/p2.jpg"), member("Comic"), member("a.txt")};
     CTKUnrar unrar(std::make_unique<FakeRarLibrary>(script));
     QStringList names(5, QString());
-    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), short(-1));
+    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), true);
     QCOMPARE(names, (QStringList{"Comic/p2.jpg", "Comic", "a.txt", "", ""}));
     QCOMPARE(script.calls.first(), QStringLiteral("open 0"));
     QCOMPARE(script.calls.last(), QStringLiteral("close"));
@@ -173,7 +173,7 @@ void tst_CTKUnrar::emptyArchiveListsNothing()
     EventLog log;
     log.attach(unrar);
     QStringList names(3, QString());
-    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), short(0));
+    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), false);
     QCOMPARE(names, QStringList(3, QString()));
     // The first volume is announced even when there is no member.
     QCOMPARE(log.events, QStringList{"NextVolumne fake.part1.rar"});
@@ -191,7 +191,7 @@ void tst_CTKUnrar::eventOrder()
     CTKUnrar unrar(std::make_unique<FakeRarLibrary>(script));
     EventLog log;
     log.attach(unrar);
-    QCOMPARE(unrar.TestRarFiles("x.part1.rar", QString()), short(0));
+    QCOMPARE(unrar.TestRarFiles("x.part1.rar", QString()), false);
     QCOMPARE(log.events, (QStringList{"CommentFound {\"series\":1}", "NextVolumne fake.part1.rar",
                                       "ProcessingFile a.jpg 100 2.9", "NextVolumne x.part2.rar", "Progress 100/100",
                                       "ProcessingFile b.jpg 5000000000 2.9", "ProcessError 12 CRC error [b.jpg]"}));
@@ -220,7 +220,7 @@ void tst_CTKUnrar::openErrors()
     EventLog log;
     log.attach(unrar);
     QStringList names(2, QString());
-    QCOMPARE(unrar.ListRarFiles("x.cbr", names, "pw"), short(0));
+    QCOMPARE(unrar.ListRarFiles("x.cbr", names, "pw"), false);
     QCOMPARE(log.events, QStringList{QStringLiteral("OpenError %1 %2").arg(code).arg(text)});
     QCOMPARE(unrar.strLastErrorMsg(), text);
     // Nothing more is called once the open failed.
@@ -254,7 +254,7 @@ void tst_CTKUnrar::commentEvents()
     log.attach(unrar);
     QStringList names(2, QString());
     // A comment that cannot be read does not stop the listing.
-    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), short(-1));
+    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), true);
     QCOMPARE(log.only("Comment"), event.isEmpty() ? QStringList() : QStringList{event});
 }
 
@@ -284,7 +284,7 @@ void tst_CTKUnrar::processErrors()
     EventLog log;
     log.attach(unrar);
     const QString folder = makeFolder();
-    QCOMPARE(unrar.ExtractRarFiles("x.cbr", folder, QString()), short(0));
+    QCOMPARE(unrar.ExtractRarFiles("x.cbr", folder, QString()), false);
     QCOMPARE(log.only("ProcessError"), QStringList{QStringLiteral("ProcessError %1 %2 [b.jpg]").arg(code).arg(text)});
     QCOMPARE(unrar.strLastErrorMsg(), text);
     // The member before the failure stays unpacked; the one after is never reached.
@@ -297,15 +297,15 @@ void tst_CTKUnrar::headerFailures_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("errors");
-    QTest::addColumn<short>("result");
-    QTest::newRow("end") << int(RarCode::EndArchive) << QStringList() << short(-1);
-    QTest::newRow("damaged header ends quietly") << int(RarCode::BadData) << QStringList() << short(-1);
+    QTest::addColumn<bool>("result");
+    QTest::newRow("end") << int(RarCode::EndArchive) << QStringList() << true;
+    QTest::newRow("damaged header ends quietly") << int(RarCode::BadData) << QStringList() << true;
     QTest::newRow("cannot decrypt") << int(RarCode::CannotDecrypt)
                                     << QStringList{"ProcessError 5101 " + CTKUnrar::processErrorText(RarCode::CannotDecrypt, false) + " [x.cbr]"}
-                                    << short(0);
+                                    << false;
     QTest::newRow("unsupported") << int(RarCode::Unsupported)
                                  << QStringList{"ProcessError 5102 " + CTKUnrar::processErrorText(RarCode::Unsupported, false) + " [x.cbr]"}
-                                 << short(0);
+                                 << false;
 }
 
 void tst_CTKUnrar::headerFailures()
@@ -331,7 +331,7 @@ void tst_CTKUnrar::arrayTooSmall()
     EventLog log;
     log.attach(unrar);
     QStringList names(2, QString());
-    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), short(0));
+    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), false);
     QCOMPARE(names, (QStringList{"a.jpg", "b.jpg"}));
     QCOMPARE(log.only("ProcessError"), QStringList{"ProcessError 5000 Supplied array to small to fit all files [c.jpg]"});
     QCOMPARE(unrar.strLastErrorMsg(), QStringLiteral("Supplied array to small to fit all files"));
@@ -344,7 +344,7 @@ void tst_CTKUnrar::unknownMode()
     CTKUnrar unrar(std::make_unique<FakeRarLibrary>(script));
     EventLog log;
     log.attach(unrar);
-    QCOMPARE(unrar.ProcessRarFiles(static_cast<CTKUnrar::RarMode>(7), "x.cbr", nullptr, QString(), QString()), short(0));
+    QCOMPARE(unrar.ProcessRarFiles(static_cast<CTKUnrar::RarMode>(7), "x.cbr", nullptr, QString(), QString()), false);
     QCOMPARE(log.events, QStringList{"ProcessError 5002 Unknown extracion mode [x.cbr]"});
     QCOMPARE(script.calls, QStringList());
 }
@@ -357,7 +357,7 @@ void tst_CTKUnrar::memberContinuedOnNextVolumeListedOnce()
     EventLog log;
     log.attach(unrar);
     QStringList names(4, QString());
-    QCOMPARE(unrar.ListRarFiles("x.part1.rar", names, QString()), short(-1));
+    QCOMPARE(unrar.ListRarFiles("x.part1.rar", names, QString()), true);
     QCOMPARE(names, (QStringList{"big.jpg", "next.jpg", "", ""}));
     QCOMPARE(log.only("ProcessingFile").size(), 2);
     // Both parts are still handed to the library.
@@ -365,7 +365,7 @@ void tst_CTKUnrar::memberContinuedOnNextVolumeListedOnce()
 
     // The progress of a continued member counts on across its parts.
     log.events.clear();
-    QCOMPARE(unrar.TestRarFiles("x.part1.rar", QString()), short(-1));
+    QCOMPARE(unrar.TestRarFiles("x.part1.rar", QString()), true);
     QCOMPARE(log.only("Progress"), (QStringList{"Progress 10/20", "Progress 20/20", "Progress 10/10"}));
 }
 
@@ -374,12 +374,12 @@ void tst_CTKUnrar::volumeMessages_data()
     QTest::addColumn<bool>("continueVolumes");
     QTest::addColumn<QStringList>("missingAnswers");
     QTest::addColumn<QStringList>("libraryGot");
-    QTest::addColumn<short>("result");
+    QTest::addColumn<bool>("result");
     QTest::newRow("go on") << true << QStringList{"/tmp/other.part3.rar"}
-                           << QStringList{"1 x.part2.rar", "1 /tmp/other.part3.rar"} << short(-1);
-    QTest::newRow("stop at next volume") << false << QStringList() << QStringList{"-1 x.part2.rar"} << short(0);
+                           << QStringList{"1 x.part2.rar", "1 /tmp/other.part3.rar"} << true;
+    QTest::newRow("stop at next volume") << false << QStringList() << QStringList{"-1 x.part2.rar"} << false;
     QTest::newRow("no answer for missing volume") << true << QStringList{""}
-                                                  << QStringList{"1 x.part2.rar", "-1 x.part3.rar"} << short(0);
+                                                  << QStringList{"1 x.part2.rar", "-1 x.part3.rar"} << false;
 }
 
 void tst_CTKUnrar::volumeMessages()
@@ -408,7 +408,7 @@ void tst_CTKUnrar::passwordGivenToOperation()
     CTKUnrar unrar(std::make_unique<FakeRarLibrary>(script));
     EventLog log;
     log.attach(unrar);
-    QCOMPARE(unrar.TestRarFiles("x.cbr", QStringLiteral("Päss word")), short(-1));
+    QCOMPARE(unrar.TestRarFiles("x.cbr", QStringLiteral("Päss word")), true);
     QCOMPARE(script.passwordSet, QStringLiteral("Päss word").toUtf8());
     QVERIFY(unrar.passwordFlag());
     QCOMPARE(log.only("MissingPassword"), QStringList());
@@ -478,13 +478,13 @@ void tst_CTKUnrar::headerPasswordGivenUpFront()
     EventLog log;
     log.attach(unrar);
     QStringList names(2, QString());
-    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QStringLiteral("pw")), short(-1));
+    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QStringLiteral("pw")), true);
     QCOMPARE(names.first(), QStringLiteral("a.jpg"));
     QCOMPARE(log.only("MissingPassword"), QStringList());
 
     log.passwordAnswers = QStringList{"pw"};
     names = QStringList(2, QString());
-    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), short(-1));
+    QCOMPARE(unrar.ListRarFiles("x.cbr", names, QString()), true);
     QCOMPARE(log.only("MissingPassword").size(), 1);
 }
 
@@ -552,7 +552,7 @@ void tst_CTKUnrar::flatExtraction()
     script.members[0].kind = static_cast<RarEntryKind>(kind);
     CTKUnrar unrar(std::make_unique<FakeRarLibrary>(script));
     const QString folder = makeFolder();
-    QCOMPARE(unrar.ExtractRarFiles("x.cbr", folder, QString()), short(-1));
+    QCOMPARE(unrar.ExtractRarFiles("x.cbr", folder, QString()), true);
     const QString expected = destination.isEmpty() ? QStringLiteral("process 0 %1 ").arg(name)
                                                     : QStringLiteral("process 2 %1 %2/%3").arg(name, folder, destination);
     QCOMPARE(script.calls.filter("process"), QStringList{expected});
@@ -571,10 +571,10 @@ void tst_CTKUnrar::diskSpaceGuard()
     log.attach(unrar);
     unrar.Progress = [&](double, double done) { passed = qint64(done); };
     const QString folder = makeFolder();
-    QCOMPARE(unrar.ExtractRarFiles("x.cbr", folder, QString()), short(0));
+    QCOMPARE(unrar.ExtractRarFiles("x.cbr", folder, QString()), false);
     QCOMPARE(log.only("ProcessError"), QStringList{"ProcessError 5003 " + DiskSpaceGuard::message() + " [b.jpg]"});
     // Listing and testing write nothing, so the guard does not apply to them.
-    QCOMPARE(unrar.TestRarFiles("x.cbr", QString()), short(-1));
+    QCOMPARE(unrar.TestRarFiles("x.cbr", QString()), true);
 }
 
 void tst_CTKUnrar::realArchives_data()
@@ -609,7 +609,7 @@ void tst_CTKUnrar::realArchives()
     EventLog log;
     log.attach(unrar);
     QStringList nameSlots(20, QString());
-    QCOMPARE(unrar.ListRarFiles(fixtures::realFixture(archive), nameSlots, QString()), short(-1));
+    QCOMPARE(unrar.ListRarFiles(fixtures::realFixture(archive), nameSlots, QString()), true);
     QCOMPARE(nameSlots.mid(0, names.size()), names);
     QCOMPARE(nameSlots.at(names.size()), QString());
     QCOMPARE(log.only("ProcessError"), QStringList());
@@ -667,8 +667,8 @@ void tst_CTKUnrar::solidRar4PagesAreWhole()
     unrar.Unpacked = [&unpacked](const QString& name) { unpacked << name; };
     const QString solid = makeFolder();
     const QString stored = makeFolder();
-    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_solid_3png_komga.rar"), solid, QString()), short(-1));
-    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_stored_3png_komga.rar"), stored, QString()), short(-1));
+    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_solid_3png_komga.rar"), solid, QString()), true);
+    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_stored_3png_komga.rar"), stored, QString()), true);
     QCOMPARE(log.only("ProcessError"), QStringList());
     const QStringList pages{"komga-1.png", "komga-2.png", "komga-3.png"};
     QCOMPARE(unpacked, pages + pages);
@@ -734,13 +734,13 @@ void tst_CTKUnrar::realVolumeSets()
     EventLog log;
     log.attach(unrar);
     QStringList nameSlots(5, QString());
-    QCOMPARE(unrar.ListRarFiles(fixtures::realFixture(first), nameSlots, QString()), short(-1));
+    QCOMPARE(unrar.ListRarFiles(fixtures::realFixture(first), nameSlots, QString()), true);
     QCOMPARE(nameSlots.mid(0, names.size()), names);
     QCOMPARE(log.only("ProcessingFile").size(), names.size());
 
     log.events.clear();
     const QString folder = makeFolder();
-    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture(first), folder, QString()), short(-1));
+    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture(first), folder, QString()), true);
     QCOMPARE(log.only("ProcessError"), QStringList());
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(QFileInfo(folder + "/" + CTKUnrar::flatName(names[i])).size(), sizes[i]);
@@ -760,7 +760,7 @@ void tst_CTKUnrar::realMissingVolume()
     EventLog log;
     log.attach(unrar);
     // No answer: the member that runs into the missing volume fails.
-    QCOMPARE(unrar.ExtractRarFiles(copy.arg(1), makeFolder(), QString()), short(0));
+    QCOMPARE(unrar.ExtractRarFiles(copy.arg(1), makeFolder(), QString()), false);
     QCOMPARE(log.only("MissingFile"), QStringList{"MissingFile " + copy.arg(4)});
     QCOMPARE(log.only("ProcessError").size(), 1);
     QVERIFY2(log.only("ProcessError").first().startsWith("ProcessError 15 Volume open error"), qPrintable(log.events.join('|')));
@@ -769,7 +769,7 @@ void tst_CTKUnrar::realMissingVolume()
     log.events.clear();
     log.missingFileAnswers = QStringList{set.arg(4)};
     const QString folder = makeFolder();
-    QCOMPARE(unrar.ExtractRarFiles(copy.arg(1), folder, QString()), short(-1));
+    QCOMPARE(unrar.ExtractRarFiles(copy.arg(1), folder, QString()), true);
     QCOMPARE(log.only("ProcessError"), QStringList());
     QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest.html").size(), qint64(20111));
     QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest2.html").size(), qint64(20111));
@@ -796,7 +796,7 @@ void tst_CTKUnrar::volumeAnnouncementOutOfMemory()
         QCOMPARE(written.size(), qint64(20111));
 
     unrar.NextVolumne = nullptr;
-    QCOMPARE(unrar.ExtractRarFiles(set.arg(1), folder, QString()), short(-1));
+    QCOMPARE(unrar.ExtractRarFiles(set.arg(1), folder, QString()), true);
     QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest.html").size(), qint64(20111));
     QCOMPARE(QFileInfo(folder + "/LibarchiveAddingTest2.html").size(), qint64(20111));
 }
@@ -833,7 +833,7 @@ void tst_CTKUnrar::realEncrypted()
 
     log.events.clear();
     const QString folder = makeFolder();
-    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture(archive), folder, QString()), short(0));
+    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture(archive), folder, QString()), false);
     QCOMPARE(log.only("ProcessError").size(), 1);
     QVERIFY(log.only("ProcessError").first().startsWith(decryptError));
     QCOMPARE(log.only("MissingPassword"), QStringList());
@@ -848,10 +848,10 @@ void tst_CTKUnrar::realNotARar()
     EventLog log;
     log.attach(unrar);
     QStringList nameSlots(3, QString());
-    QCOMPARE(unrar.ListRarFiles(zip, nameSlots, QString()), short(0));
+    QCOMPARE(unrar.ListRarFiles(zip, nameSlots, QString()), false);
     QCOMPARE(log.events, QStringList{"OpenError 13 File is not RAR archive"});
     log.events.clear();
-    QCOMPARE(unrar.ListRarFiles(m_dir.filePath("missing.cbr"), nameSlots, QString()), short(0));
+    QCOMPARE(unrar.ListRarFiles(m_dir.filePath("missing.cbr"), nameSlots, QString()), false);
     QCOMPARE(log.events, QStringList{"OpenError 15 Cannot open file"});
 }
 
@@ -870,7 +870,7 @@ void tst_CTKUnrar::realDiskSpaceGuard()
                                            1000});
     EventLog log;
     log.attach(unrar);
-    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_stored_3png_komga.rar"), folder, QString()), short(0));
+    QCOMPARE(unrar.ExtractRarFiles(fixtures::realFixture("rar/rar4_stored_3png_komga.rar"), folder, QString()), false);
     QCOMPARE(log.only("ProcessError"), QStringList{"ProcessError 5003 " + DiskSpaceGuard::message() + " [komga-2.png]"});
     QCOMPARE(fixtures::folderEntries(folder), QStringList{"komga-1.png"});
 }
