@@ -173,7 +173,7 @@ void ThumbnailPanel::prepareForComic()
 void ThumbnailPanel::selectFirstPage()
 {
     // As a click would: the reader is asked for the page.
-    ThumbMouseDown(0, Qt::LeftButton, Selection::ByClick);
+    ThumbMouseDown(0, Qt::LeftButton);
 }
 
 void ThumbnailPanel::clear()
@@ -495,21 +495,24 @@ void ThumbnailPanel::SelectThumb(int index, bool selected)
         update(slot.frame);
 }
 
-void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button, Selection by)
+void ThumbnailPanel::ThumbMouseDown(int slot, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton || !isFilled(slot))
         return;
+    // The reader decides where the user is; the strip follows it through GotoThumb.
     const int page = m_slots[size_t(slot)].page;
-    if (by == Selection::ByClick) {
-        // The reader decides where the user is; the strip follows it through GotoThumb.
-        if (page != m_currentPage)
-            Q_EMIT pageChosen(page);
+    if (page != m_currentPage)
+        Q_EMIT pageChosen(page);
+}
+
+void ThumbnailPanel::selectSlot(int slot)
+{
+    if (!isFilled(slot))
         return;
-    }
     for (int i = 0; i < slotCount(); ++i)
         SelectThumb(i, i == slot);
     m_selectedSlot = slot;
-    m_currentPage = page;
+    m_currentPage = m_slots[size_t(slot)].page;
 }
 
 void ThumbnailPanel::markAlsoSelected(int page)
@@ -536,7 +539,7 @@ void ThumbnailPanel::GotoThumb(int index)
     ThumbVisible();
     const int visibleSlot = visibleSlotOfPage(index);
     if (visibleSlot >= 0) {
-        ThumbMouseDown(visibleSlot, Qt::LeftButton, Selection::ByProgram);
+        selectSlot(visibleSlot);
         return;
     }
     ThumbVisible();
@@ -545,7 +548,7 @@ void ThumbnailPanel::GotoThumb(int index)
         // One step down from the pages the slots show, which a pending refill may not match yet.
         SetScrollValue(m_firstSlotPage + 1);
         LoadThumbs(scrollValue(), true);
-        ThumbMouseDown(GetLastVisibleThumb(), Qt::LeftButton, Selection::ByProgram);
+        selectSlot(GetLastVisibleThumb());
         return;
     }
     SetScrollValue(index);
@@ -553,7 +556,7 @@ void ThumbnailPanel::GotoThumb(int index)
     int slot = index - scrollValue();
     if (GetLastVisibleThumb() < slot)
         --slot;
-    ThumbMouseDown(slot, Qt::LeftButton, Selection::ByProgram);
+    selectSlot(slot);
 }
 
 int ThumbnailPanel::scrollValue() const
@@ -596,7 +599,7 @@ bool ThumbnailPanel::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        ThumbMouseDown(slot, mouse->button(), Selection::ByClick);
+        ThumbMouseDown(slot, mouse->button());
         return true;
     }
     case QEvent::MouseButtonRelease:

@@ -33,8 +33,6 @@ class cScrollBars;
 class ThumbnailPanel : public QWidget {
     Q_OBJECT
 public:
-    // A slot selected by a click, or by the program following the page box.
-    enum class Selection { ByClick, ByProgram };
     // firstSlotPage while the slots must be refilled whatever page is asked for.
     static constexpr int RefillMarker = -10;
 
@@ -90,7 +88,10 @@ public:
     int GetLastVisibleThumb() const;
     void LoadThumbs(int firstIndex, bool ignoreSelection);
     void SelectThumb(int index, bool selected);
-    void ThumbMouseDown(int slot, Qt::MouseButton button, Selection by);
+    // A click on a slot asks the reader for its page; the strip follows where the reader goes.
+    void ThumbMouseDown(int slot, Qt::MouseButton button);
+    // Marks a slot as the page being read, as the reader's place moves there.
+    void selectSlot(int slot);
     void GotoThumb(int index);
     // After GotoThumb, the second page of a spread is marked as well; -1 for none.
     void markAlsoSelected(int page);
