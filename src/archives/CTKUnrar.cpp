@@ -43,9 +43,17 @@ CTKUnrar::CTKUnrar()
 {
 }
 
-CTKUnrar::CTKUnrar(std::unique_ptr<RarLibrary> library)
+CTKUnrar::CTKUnrar(std::shared_ptr<RarLibrary> library)
     : m_library(std::move(library))
 {
+}
+
+std::unique_ptr<CTKUnrar> CTKUnrar::newSession() const
+{
+    std::unique_ptr<CTKUnrar> session(new CTKUnrar(m_library));
+    session->m_intProgressSteps = m_intProgressSteps;
+    session->m_guard = m_guard;
+    return session;
 }
 
 CTKUnrar::~CTKUnrar() = default;

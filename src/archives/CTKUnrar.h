@@ -14,9 +14,11 @@ namespace strivela {
 
 // Lists, tests and unpacks RAR archives (CBR comics) through a RarLibrary and turns the
 // library's callbacks and result codes into events with texts. The main window keeps one
-// instance for the whole run. Each operation opens and closes the archive itself; the
-// events are raised synchronously from inside the library call, and their handlers answer
-// through the by-reference arguments before the library goes on.
+// instance for the whole run, which holds the library; each comic opened reads through a
+// session of its own (newSession), whose handlers no other open touches. Each operation
+// opens and closes the archive itself; the events are raised synchronously from inside the
+// library call, and their handlers answer through the by-reference arguments before the
+// library goes on.
 class CTKUnrar {
 public:
     enum class RarMode { List = 0, Test = 1, Extract = 2 };
@@ -28,10 +30,13 @@ public:
 
     // The system's unrar library when it can be loaded (it decrypts), else libarchive.
     CTKUnrar();
-    explicit CTKUnrar(std::unique_ptr<RarLibrary> library);
+    explicit CTKUnrar(std::shared_ptr<RarLibrary> library);
     ~CTKUnrar();
     CTKUnrar(const CTKUnrar&) = delete;
     CTKUnrar& operator=(const CTKUnrar&) = delete;
+
+    // Another reader over the same library, with no handlers set and state of its own.
+    std::unique_ptr<CTKUnrar> newSession() const;
 
     static std::unique_ptr<RarLibrary> defaultLibrary();
     QString libraryName() const;
@@ -96,7 +101,7 @@ private:
     int processData(qint64 bytes);
     int needPassword(char* buffer, qint64 size);
 
-    std::unique_ptr<RarLibrary> m_library;
+    std::shared_ptr<RarLibrary> m_library;
     short m_intProgressSteps = 4;
     QString m_strLastErrorMsg;
     bool m_passwordFlag = false;

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "archives/ArchiveExtraction.h"
+#include "archives/ArchivePassword.h"
+#include "archives/ComicArchive.h"
 #include "archives/DiskSpaceGuard.h"
-#include "archives/cUnzip.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace strivela {
 
@@ -17,14 +18,15 @@ class CTKUnrar;
 // One comic archive turned into page files in two steps: list() reads the member names
 // without unpacking anything, so the pages are known at once, and unpack() then writes the
 // members, possibly in several calls (the page to be shown first, then the rest). Members are
-// unpacked flat into the work folder by the archive readers' rules; passwords are asked
-// through ui once per open and forgotten when the unpacker goes.
+// unpacked flat into the work folder by the archive readers' rules (a ComicArchive of the
+// file's family); passwords are asked through ui once per open and forgotten when the
+// unpacker goes.
 class ComicUnpacker {
 public:
     using Unpacked = std::function<void(const QString& name)>;
     using StopRequested = std::function<bool()>;
 
-    ComicUnpacker(const QString& path, const QString& workFolder, CTKUnrar& unrar, ExtractionUi& ui,
+    ComicUnpacker(const QString& path, const QString& workFolder, const CTKUnrar& unrar, ExtractionUi& ui,
                   const DiskSpaceGuard& guard = DiskSpaceGuard::system());
     ~ComicUnpacker();
     ComicUnpacker(const ComicUnpacker&) = delete;
@@ -48,33 +50,12 @@ public:
     void reportProblems();
 
 private:
-    bool zipMemberWanted(int index) const;
-    bool undecryptable(int index) const;
-    void unpackZip(const QStringList& names, const Unpacked& unpacked, const StopRequested& stop);
-    void unpackRar(const Unpacked& unpacked, const StopRequested& stop);
-    QString askPassword();
-    // The RAR reader's password and error events, answered through ui; set within a
-    // RarHandlersScope.
-    void answerRarReader();
-
     QString m_path;
-    QString m_workFolder;
-    CTKUnrar& m_unrar;
-    ExtractionUi& m_ui;
-    DiskSpaceGuard m_guard;
     ArchiveFamily m_family = ArchiveFamily::None;
-    QString m_password;
-    bool m_passwordAsked = false;
-    bool m_done = false;
-
-    cUnzip m_zip;
-    bool m_zipAllMembers = false;
-    cUnzip::Problem m_zipListProblem = cUnzip::Problem::None;
-    QString m_zipListDetail;
-    cUnzip::Problem m_zipProblem = cUnzip::Problem::None;
-    QString m_zipDetail;
+    ArchivePassword m_password;
+    std::unique_ptr<ComicArchive> m_archive;
     QStringList m_names;
-    QSet<QString> m_tried;
+    bool m_done = false;
 };
 
 } // namespace strivela

@@ -82,6 +82,11 @@ void tst_Reader::initTestCase()
 {
     qRegisterMetaType<ReadingPosition>();
     QVERIFY(m_dir.isValid());
+    // Work folders are named after the second they are made in: another test process making
+    // its own at the same moment must not take the name of one this test has just seen go.
+    const QString temp = m_dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
 }
 
 QString tst_Reader::makeFolder(const QString& name, int pages)
