@@ -2,11 +2,11 @@
 
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
+#include "export/StagingFolder.h"
 #include "export/TemporaryTarget.h"
 #include "export/cZip.h"
 #include "common/ComicKind.h"
 #include "common/PathHelpers.h"
-#include "loading/WorkFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,22 +21,6 @@ namespace {
 constexpr int kThumbWidth = 76;
 constexpr int kThumbHeight = 120;
 constexpr int kThumbQuality = 50;
-
-// The scratch folder of one save, removed whatever way the save ends.
-class StagingFolder {
-public:
-    StagingFolder()
-        : m_folder(WorkFolder::create(NewWorkFolderName()))
-    {
-    }
-    ~StagingFolder() { m_folder->remove(); }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-    QString file(const QString& name) const { return m_folder->path() + QLatin1Char('/') + name; }
-
-private:
-    std::unique_ptr<WorkFolder> m_folder;
-};
 
 void loadPage(ImageEngine& engine, const QString& source, bool correct)
 {

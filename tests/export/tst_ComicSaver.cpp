@@ -2,6 +2,7 @@
 
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
+#include "export/TemporaryTarget.h"
 #include "loading/DjvuImport.h"
 #include "support/DjvuFixtures.h"
 #include "support/RealFixtures.h"
@@ -383,9 +384,33 @@ private Q_SLOTS:
         });
         QCOMPARE(int(result.status), int(ComicSaver::Status::Failed));
         QCOMPARE(result.error.number, ENOENT);
-        QVERIFY(result.error.description.contains(target));
+        QCOMPARE(result.error.description, QStringLiteral("Не удалось записать файл 'x.cbz' в папку %1: такой папки нет.")
+                                               .arg(m_dir.filePath(QStringLiteral("no-such-folder"))));
         QCOMPARE(encoded, 0);
         QVERIFY(scratchFolders().isEmpty());
+    }
+
+    // The system's refusal is told in the reader's words, naming the file and the folder; the
+    // system's own (English) text only follows a Russian sentence for the rare failures.
+    void writeErrorsSayWhichFolder_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no permission") << EACCES << QStringLiteral("нет прав на запись в эту папку");
+        QTest::newRow("not permitted") << EPERM << QStringLiteral("нет прав на запись в эту папку");
+        QTest::newRow("read-only file system") << EROFS << QStringLiteral("диск или папка доступны только для чтения");
+        QTest::newRow("disk full") << ENOSPC << QStringLiteral("на диске не осталось свободного места");
+        QTest::newRow("rare") << EIO << QString::fromLocal8Bit(std::strerror(EIO));
+    }
+
+    void writeErrorsSayWhichFolder()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, reason);
+        const Error e = TemporaryTarget::writeError(QStringLiteral("/media/disk/comics/out.cbz"), number);
+        QCOMPARE(e.number, number);
+        QCOMPARE(e.description,
+                 QStringLiteral("Не удалось записать файл 'out.cbz' в папку /media/disk/comics: ") + reason + QLatin1Char('.'));
     }
 
     void rarMissing()
