@@ -227,6 +227,7 @@ void CommandHandlers::saveAs()
     source.isExtendedFormat = comic.isExtendedFormat;
     source.correctColours = m_host.mainBar()->isPressed(Command::ColourCorrection);
     source.pageFiles = comic.pageFilesToSave();
+    source.comicInfo = m_host.reader().info().file;
     QSettings settings = openSettings();
     SaveCommands::SaveComix(m_host.dialogParent(), source, m_host.saveUi(settings));
 }

@@ -7,8 +7,10 @@
 #include "export/cZip.h"
 #include "common/ComicKind.h"
 #include "common/PathHelpers.h"
+#include "loading/ComicInfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -71,6 +73,15 @@ QStringList encodeExtendedPage(const QString& source, int k, const ComicSaver::J
     const QString thumbPath = staging.file(ComicSaver::thumbnailName(k));
     thumb.SaveFile(thumbPath);
     return { fullPath, thumbPath };
+}
+
+QString writeComicInfo(const QByteArray& xml, const StagingFolder& staging)
+{
+    const QString path = staging.file(ComicInfo::fileName());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())
+        throw Error(EIO, QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    return path;
 }
 
 ComicSaver::Result withStatus(ComicSaver::Status status)
@@ -186,6 +197,9 @@ ComicSaver::Result ComicSaver::write(const Job& job, const Progress& progress)
     }
     if (progress && progress(total, total))
         return withStatus(Status::Cancelled);
+    // The title, the series and the reading direction go with the pages.
+    if (!job.comicInfo.isEmpty())
+        files << writeComicInfo(job.comicInfo, staging);
 
     if (kind == Kind::Rar) {
         // rar would take an existing empty file for a damaged archive.

@@ -3,6 +3,7 @@
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
 #include "export/TemporaryTarget.h"
+#include "loading/ComicInfo.h"
 #include "loading/DjvuImport.h"
 #include "support/DjvuFixtures.h"
 #include "support/RealFixtures.h"
@@ -413,6 +414,45 @@ private Q_SLOTS:
                  QStringLiteral("Не удалось записать файл 'out.cbz' в папку /media/disk/comics: ") + reason + QLatin1Char('.'));
     }
 
+    void comicInfoIsCarried_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cbz") << QStringLiteral("described.cbz");
+        QTest::newRow("extended") << QStringLiteral("described.mvok");
+        QTest::newRow("zip") << QStringLiteral("described.zip");
+    }
+
+    // The comic's ComicInfo.xml goes into the new archive as it was, beside the pages.
+    void comicInfoIsCarried()
+    {
+        QFETCH(QString, name);
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<ComicInfo><Series>Сага</Series><Number>3</Number>"
+                               "<Title>Третий том</Title></ComicInfo>\n";
+        auto j = job({ makePage(QStringLiteral("c1.jpg")), makePage(QStringLiteral("c2.jpg")) }, m_dir.filePath(name));
+        j.numberedNames = name.endsWith(QStringLiteral(".mvok"));
+        j.comicInfo = xml;
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(j.target);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.names().count(QStringLiteral("ComicInfo.xml")), 1);
+        for (const fixtures::ReadMember& member : back.members) {
+            if (member.name == QStringLiteral("ComicInfo.xml"))
+                QCOMPARE(member.data, xml);
+        }
+        QCOMPARE(ComicInfo::fromArchive(j.target).caption(), QStringLiteral("Сага #3 — Третий том"));
+        // The pages are all there as before.
+        QCOMPARE(back.members.size(), 1 + (j.numberedNames ? 4 : 2));
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
+    // A comic without one gets none.
+    void noComicInfoWithoutOne()
+    {
+        const auto j = job({ makePage(QStringLiteral("n1.jpg")) }, m_dir.filePath(QStringLiteral("plain.cbz")));
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        QCOMPARE(fixtures::readArchive(j.target).names(), QStringList{ QStringLiteral("n1.jpg") });
+    }
+
     void rarMissing()
     {
         const QString target = m_dir.filePath(QStringLiteral("none.cbr"));
@@ -451,11 +491,12 @@ private Q_SLOTS:
         auto j = job({ makePage(QStringLiteral("r1.jpg")), makePage(QStringLiteral("r2.jpg")) }, m_dir.filePath(name));
         j.choice.currentPassword = password;
         j.rarProgram = script;
+        j.comicInfo = "<ComicInfo><Title>T</Title></ComicInfo>";
         const auto result = ComicSaver::SaveArc(j, {});
         QVERIFY2(result.status == ComicSaver::Status::Saved, qPrintable(result.error.description));
         QFile archive(j.target);
         QVERIFY(archive.open(QIODevice::ReadOnly));
-        QCOMPARE(archive.readAll(), QByteArray("r1.jpg\nr2.jpg\n"));
+        QCOMPARE(archive.readAll(), QByteArray("r1.jpg\nr2.jpg\nComicInfo.xml\n"));
 
         QFile args(log);
         QVERIFY(args.open(QIODevice::ReadOnly));
