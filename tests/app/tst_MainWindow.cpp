@@ -69,6 +69,7 @@ private Q_SLOTS:
     void noPages_data();
     void noPages();
     void commandLineFileThatIsNoComic();
+    void ctrlQQuits();
     void commandLineOpensFolder();
     void commandLineWaitsForTheWindowOnScreen();
     void droppedFolderOpens();
@@ -585,6 +586,21 @@ void tst_MainWindow::commandLineFileThatIsNoComic()
     QTRY_COMPARE(m_fixture.messages, QStringList{"Файл '" + f.fileName()
                                                  + "' не является комиксом: в нём нет архива ZIP, RAR, 7z или TAR."});
     QVERIFY(!m_window->comic().isOpen());
+}
+
+// Ctrl+Q closes the window as the window's close button does: the options are written.
+void tst_MainWindow::ctrlQQuits()
+{
+    MainWindow* w = makeWindow();
+    w->LoadArc(makeComicFolder("Quitting", 2), true);
+    w->zoomBox()->setCurrentIndex(6);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->handleWindowKey(Qt::Key_Q, Qt::ControlModifier));
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->comic().isOpen());
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
+    s.sync();
+    QCOMPARE(s.value(settingsGroup() + "/zoom").toString(), QString("6"));
 }
 
 void tst_MainWindow::commandLineOpensFolder()
