@@ -22,6 +22,9 @@ The interface is in Russian.")
 # TIFF and WebP readers.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, qt6-image-formats-plugins")
+# On a Wayland desktop Qt's Wayland platform plugin runs the program natively; without it Qt
+# falls back to X11 through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # Saving as CBR needs the outside rar program; decrypting RAR archives, the unrar library.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "rar, libunrar5")
 set(CPACK_STRIP_FILES ON)

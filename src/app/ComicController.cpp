@@ -105,7 +105,7 @@ void ComicController::finishOpening(const QString& fname, bool folder)
         m_window.placeChanged();
         return;
     }
-    showNoPagesMessage(folder);
+    showNoPagesMessage(folder, fname);
     CloseComix();
 }
 
@@ -118,8 +118,15 @@ void ComicController::openRecent(const QString& path)
     LoadArc(path, RecentFiles::isFolderEntry(path));
 }
 
-void ComicController::showNoPagesMessage(bool folder)
+void ComicController::showNoPagesMessage(bool folder, const QString& path)
 {
+    // A file that no reader could take says what is wrong with it; the sentence about pages
+    // and passwords is for an archive that was read and gave none.
+    const ComicFileCheck& check = m_reader.fileCheck();
+    if (!folder && !check.isReadable()) {
+        m_window.message(QMessageBox::Warning, check.message(path));
+        return;
+    }
     if (folder)
         m_window.message(QMessageBox::Warning,
                          QStringLiteral("Папка не содержит графических файлов, поддерживаемых Halvik Strivela."));

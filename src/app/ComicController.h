@@ -117,7 +117,7 @@ private:
     void showPosition(const ReadingPosition& position);
     void showSpread(const ReadingPosition& position);
     void finishOpening(const QString& fname, bool folder);
-    void showNoPagesMessage(bool folder);
+    void showNoPagesMessage(bool folder, const QString& path = QString());
     void clearPageBox();
     void prefetchAhead();
     void layOut();

@@ -56,6 +56,7 @@ void CommandHandlers::run(Command command)
     case Command::LeaveFullScreen: leaveFullScreen(); break;
     case Command::NextComic: m_host.openSiblingComic(+1); break;
     case Command::PreviousComic: m_host.openSiblingComic(-1); break;
+    case Command::Quit: m_host.quit(); break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;
@@ -227,6 +228,7 @@ void CommandHandlers::saveAs()
     source.isExtendedFormat = comic.isExtendedFormat;
     source.correctColours = m_host.mainBar()->isPressed(Command::ColourCorrection);
     source.pageFiles = comic.pageFilesToSave();
+    source.comicInfo = m_host.reader().info().file;
     QSettings settings = openSettings();
     SaveCommands::SaveComix(m_host.dialogParent(), source, m_host.saveUi(settings));
 }

@@ -55,6 +55,8 @@ public:
     virtual bool turnPastTheEnd() = 0;
     // Opens the comic after (+1) or before (-1) the open one in its folder.
     virtual void openSiblingComic(int direction) = 0;
+    // Ends the program as closing its window does.
+    virtual void quit() = 0;
     // The place drawn again from its files, as when the corrections change.
     virtual void showAgain() = 0;
     // What the save commands ask of the user.

@@ -77,6 +77,9 @@ QVector<CommandRow> makeRows()
          false, {{Qt::Key_Right, Held::CtrlAlone}}},
         {C::PreviousComic, "prevcomic", "", "", false, "Предыдущий комикс", "Ctrl+Left", NoBar, S::Plain, false, none,
          false, {{Qt::Key_Left, Held::CtrlAlone}}},
+        // Ends the program as closing the window does, as in every desktop program here.
+        {C::Quit, "quit", "", "", true, "", "Ctrl+Q", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_Q, Held::CtrlAlone}}},
     };
 }
 

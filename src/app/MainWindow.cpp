@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 
 namespace strivela {
@@ -40,6 +41,8 @@ void runStep(Step step)
 MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
     : QMainWindow(parent)
 {
+    // Until the window is drawn on the screen it has no place a box could be centred on.
+    m_messages.holdUntilShown();
     // Its listing and first page come from a worker while the window is built.
     if (!archiveToList.isEmpty())
         m_reader.open(archiveToList, false);
@@ -176,6 +179,10 @@ void MainWindow::buildClientArea()
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     connect(m_continuous, &ContinuousView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
+    // The boxes asked for meanwhile come up after the paint, not inside it.
+    const auto shown = [this] { QTimer::singleShot(0, this, [this] { m_messages.windowShown(); }); };
+    connect(m_view, &PageView::firstPainted, this, shown);
+    connect(m_continuous, &ContinuousView::firstPainted, this, shown);
     m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages, [this] { ApplyZoom(); }, this);
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(

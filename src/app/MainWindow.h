@@ -99,6 +99,8 @@ public:
     {
         direction > 0 ? m_comicLife->openNextComic() : m_comicLife->openPreviousComic();
     }
+    // The close puts everything away and the program ends with its last window.
+    void quit() override { close(); }
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
     void FSMenuEn(bool en) override { m_enablement.FSMenuEn(en); }
     void ShowFsMenu(const QPoint& globalPosition);

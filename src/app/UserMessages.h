@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -22,15 +23,29 @@ public:
     void setSink(MessageSink sink) { m_sink = std::move(sink); }
     void setPasswordAsker(PasswordAsker asker) { m_passwordAsker = std::move(asker); }
 
+    // A box asked for before the window is on the screen waits until it is (see windowShown);
+    // the call then returns at once.
     void show(QMessageBox::Icon icon, const QString& text);
+    // Boxes from now on wait for windowShown(): the window is being built and shown.
+    void holdUntilShown() { m_held = true; }
+    // The window is on the screen: the boxes that waited are shown, in the order they came.
+    void windowShown();
     // The program's error text (errorMessage) in a box with the error icon.
     void showError(int number, const QString& where, const QString& description);
     QString askPassword(const QString& openingPath);
 
 private:
+    struct Waiting {
+        QMessageBox::Icon icon;
+        QString text;
+    };
+    void showBox(QMessageBox::Icon icon, const QString& text);
+
     QWidget* m_parent;
     MessageSink m_sink;
     PasswordAsker m_passwordAsker;
+    bool m_held = false;
+    QVector<Waiting> m_waiting;
 };
 
 } // namespace strivela

@@ -1,8 +1,8 @@
 #include "chrome/ChromeStyle.h"
 
+#include "chrome/IconGreying.h"
 #include "chrome/MenuCaption.h"
 
-#include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionMenuItem>
@@ -25,15 +25,6 @@ void drawEdge(QPainter& p, const QRect& r, bool sunken, const QPalette& palette)
     p.setPen(bottomRight);
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
-}
-
-// The icon's shape alone, in one colour.
-QPixmap silhouette(const QPixmap& icon, const QColor& colour)
-{
-    QPixmap shape(icon.size());
-    shape.fill(colour);
-    shape.setMask(icon.mask());
-    return shape;
 }
 
 // Text in the engraved look of a disabled item: a light copy one pixel down and right, the
@@ -138,8 +129,8 @@ bool ChromeStyle::drawIconColumn(const QStyleOptionMenuItem& item, const QRect& 
         if (!enabled) {
             // Embossed: the shape in the light colour one pixel down and right, in the
             // shadow colour over it.
-            p.drawPixmap(at + QPoint(1, 1), silhouette(icon, pal.color(QPalette::Light)));
-            p.drawPixmap(at, silhouette(icon, pal.color(QPalette::Dark)));
+            p.drawPixmap(at + QPoint(1, 1), IconGreying::silhouette(icon, pal.color(QPalette::Light)));
+            p.drawPixmap(at, IconGreying::silhouette(icon, pal.color(QPalette::Dark)));
             return true;
         }
         p.fillRect(column, checked && !selected ? pal.color(QPalette::Light) : pal.color(QPalette::Window));

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace strivela {
 
 DjvuImportWindow::DjvuImportWindow(DjvuImport& import, QWidget* parent)
@@ -111,10 +113,21 @@ DjvuImportWindow* DjvuImportWindow::showProgress(DjvuImport& import, QWidget* ow
         window->m_finished = true;
         window->close();
     });
-    if (owner)
-        window->move(owner->geometry().center() - window->rect().center());
+    if (owner) {
+        // The window manager has not framed the window yet; it will frame it as it framed its
+        // owner.
+        const QSize decoration = owner->frameGeometry().size() - owner->geometry().size();
+        window->move(cornerPosition(owner->geometry(), window->size() + decoration));
+    }
     window->show();
     return window;
+}
+
+QPoint DjvuImportWindow::cornerPosition(const QRect& ownerArea, const QSize& frameSize)
+{
+    const int x = ownerArea.right() + 1 - cornerMargin - frameSize.width();
+    const int y = ownerArea.bottom() + 1 - cornerMargin - frameSize.height();
+    return {std::max(ownerArea.left(), x), std::max(ownerArea.top(), y)};
 }
 
 std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QString& workFolder, QWidget* owner,

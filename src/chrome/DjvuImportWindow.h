@@ -35,6 +35,12 @@ public:
     // owner that leaves the book's pages free to turn. It closes itself when the import ends
     // or is deleted.
     static DjvuImportWindow* showProgress(DjvuImport& import, QWidget* owner);
+    // Where the progress window's frame of frameSize goes in the owner's client area: its
+    // bottom-right corner, cornerMargin inside (clear of the page's scroll bar), where it
+    // hides the least of the page being read; never left of or above the area when the area
+    // is smaller than the window.
+    static constexpr int cornerMargin = 24;
+    static QPoint cornerPosition(const QRect& ownerArea, const QSize& frameSize);
 
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* pageLabel() const { return m_pageLabel; }

@@ -1,6 +1,8 @@
 #include "chrome/IconGreying.h"
 #include "common/NumberParsing.h"
 
+#include <QBitmap>
+
 namespace strivela {
 
 namespace {
@@ -54,6 +56,15 @@ QImage IconGreying::greyed(const QImage& icon)
 QPixmap IconGreying::greyed(const QPixmap& icon)
 {
     return QPixmap::fromImage(greyed(icon.toImage()));
+}
+
+QPixmap IconGreying::silhouette(const QPixmap& icon, const QColor& colour)
+{
+    QPixmap shape(icon.size());
+    shape.fill(colour);
+    shape.setMask(icon.mask());
+    shape.setDevicePixelRatio(icon.devicePixelRatio());
+    return shape;
 }
 
 } // namespace strivela

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QRgb>
@@ -16,6 +17,9 @@ public:
     // Transparency is kept as it is; a null image gives a null image.
     static QImage greyed(const QImage& icon);
     static QPixmap greyed(const QPixmap& icon);
+    // The icon's shape alone, in one colour, at the icon's own device pixel ratio: a 2x icon
+    // gives a 2x shape of the same logical size, not one twice as large.
+    static QPixmap silhouette(const QPixmap& icon, const QColor& colour);
 };
 
 } // namespace strivela

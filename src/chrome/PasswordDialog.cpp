@@ -1,5 +1,6 @@
 #include "chrome/PasswordDialog.h"
 
+#include "chrome/CentredOnOwner.h"
 #include "common/PathHelpers.h"
 
 #include <QCheckBox>
@@ -156,6 +157,9 @@ void PasswordDialog::reject()
 QString PasswordDialog::askOpen(QWidget* parent, const QString& openingPath)
 {
     PasswordDialog dialog(Mode::Open, openingPath, parent);
+    // Asked for an archive named on the command line, it may come up while the window is
+    // still getting its size.
+    CentredOnOwner::keep(dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.password() : QString();
 }
 

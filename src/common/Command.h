@@ -8,7 +8,7 @@ enum class Command {
     Open, SavePic, SaveAs, Print, Thumbs, SmoothScaling, ColourCorrection, Sharpening, FullScreen, Slides,
     SlideRun, SlideStop, Copy, About,
     Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
-    OpenFolder, LeaveFullScreen, NextComic, PreviousComic,
+    OpenFolder, LeaveFullScreen, NextComic, PreviousComic, Quit,
 };
 
 } // namespace strivela

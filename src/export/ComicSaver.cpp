@@ -2,13 +2,15 @@
 
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
+#include "export/StagingFolder.h"
 #include "export/TemporaryTarget.h"
 #include "export/cZip.h"
 #include "common/ComicKind.h"
 #include "common/PathHelpers.h"
-#include "loading/WorkFolder.h"
+#include "loading/ComicInfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -21,22 +23,6 @@ namespace {
 constexpr int kThumbWidth = 76;
 constexpr int kThumbHeight = 120;
 constexpr int kThumbQuality = 50;
-
-// The scratch folder of one save, removed whatever way the save ends.
-class StagingFolder {
-public:
-    StagingFolder()
-        : m_folder(WorkFolder::create(NewWorkFolderName()))
-    {
-    }
-    ~StagingFolder() { m_folder->remove(); }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-    QString file(const QString& name) const { return m_folder->path() + QLatin1Char('/') + name; }
-
-private:
-    std::unique_ptr<WorkFolder> m_folder;
-};
 
 void loadPage(ImageEngine& engine, const QString& source, bool correct)
 {
@@ -75,6 +61,15 @@ QStringList encodeExtendedPage(const QString& source, int k, const ComicSaver::J
     const QString thumbPath = staging.file(ComicSaver::thumbnailName(k));
     thumb.SaveFile(thumbPath, EncodeOptions::jpeg(kThumbQuality));
     return { fullPath, thumbPath };
+}
+
+QString writeComicInfo(const QByteArray& xml, const StagingFolder& staging)
+{
+    const QString path = staging.file(ComicInfo::fileName());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())
+        throw Error(EIO, QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    return path;
 }
 
 ComicSaver::Result withStatus(ComicSaver::Status status)
@@ -190,6 +185,9 @@ ComicSaver::Result ComicSaver::write(const Job& job, const Progress& progress)
     }
     if (progress && progress(total, total))
         return withStatus(Status::Cancelled);
+    // The title, the series and the reading direction go with the pages.
+    if (!job.comicInfo.isEmpty())
+        files << writeComicInfo(job.comicInfo, staging);
 
     if (kind == Kind::Rar) {
         // rar would take an existing empty file for a damaged archive.

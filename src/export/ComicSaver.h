@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "export/CompressionSettings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ public:
         QString target;
         CompressionChoice choice;
         QString rarProgram;           // for CBR/RAR: the archiver found on PATH
+        QByteArray comicInfo;         // the comic's ComicInfo.xml, carried into the archive as it is
     };
 
     enum class Status { Saved, Cancelled, ArchiveFailed, RarMissing, Failed };

@@ -2,6 +2,8 @@
 
 #include "engine/ImageEngine.h"
 #include "common/PathHelpers.h"
+#include "export/StagingFolder.h"
+#include "export/TemporaryTarget.h"
 
 #include <QStringList>
 
@@ -99,8 +101,17 @@ Outcome SavePic(ImageEngine& page, const QString& path, const AskOptions& askOpt
 
 void write(ImageEngine& page, const Plan& plan)
 {
-    // The engine encodes in memory and replaces the file only once it is written whole.
-    page.SaveFile(plan.path, encodeOptionsFor(plan));
+    // A folder that cannot take the file is known before the page is encoded. The page is
+    // encoded into a scratch file and its bytes written beside the target here, where the
+    // system's reason for a failure (a full disk) is known and told; the target is replaced
+    // only once the new file is whole.
+    TemporaryTarget target(plan.path);
+    target.reserve();
+    const StagingFolder staging;
+    const QString encoded = staging.file(QStringLiteral("page.") + GetExt(plan.path));
+    page.SaveFile(encoded, encodeOptionsFor(plan));
+    target.fillFrom(encoded);
+    target.commit();
 }
 
 } // namespace strivela::PageSaver

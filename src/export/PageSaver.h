@@ -38,7 +38,8 @@ struct Plan {
 // Asks the options for path's format: Saved with the plan, or why nothing is to be written.
 Outcome plan(const QString& path, const AskOptions& askOptions, Plan& planned);
 // Writes page as planned; an existing file is replaced only once the new one is complete.
-// Any thread. Throws Error when the engine fails.
+// Any thread. Throws Error when the engine fails or the file cannot be written (then in the
+// reader's words, naming the folder).
 void write(ImageEngine& page, const Plan& plan);
 
 // Both of them at once: writes page to path with the options the window gives.

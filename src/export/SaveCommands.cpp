@@ -114,6 +114,7 @@ void SaveCommands::SaveComix(QWidget* parent, const Comic& comic, const Ui& ui)
     job.numberedNames = comic.isExtendedFormat;
     job.correctColours = comic.correctColours;
     job.target = path;
+    job.comicInfo = comic.comicInfo;
     // Told before the options and the pages, so that no work is spent on a save that cannot end.
     if (kind == ComicSaver::Kind::Rar) {
         job.rarProgram = RarRunner::findProgram();

@@ -38,6 +38,7 @@ public:
         QStringList pageFiles;   // the picture of each page, full pictures for the extended format
         bool isExtendedFormat = false;
         bool correctColours = false;
+        QByteArray comicInfo;    // its ComicInfo.xml, when it has one
     };
 
     // The dialogs of the platform and the options window over the settings under keyPrefix.

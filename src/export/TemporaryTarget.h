@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Error.h"
+
 #include <QString>
 
 namespace strivela {
@@ -16,12 +18,19 @@ public:
 
     QString path() const { return m_path; }
     // Creates the temporary file empty, so that a folder that cannot be written to is known
-    // before any work is done. Throws Error with the errno.
+    // before any work is done. Throws writeError.
     void reserve();
     // Removes it again, for a writer that must make the file itself.
     void release();
-    // Throws Error with the errno of the rename.
+    // Writes the bytes of source (a file made elsewhere) into the reserved file and onto the
+    // disk. Throws writeError, or an Error naming source when it cannot be read.
+    void fillFrom(const QString& source);
+    // Throws writeError with the errno of the rename.
     void commit();
+
+    // The failure to write target with the system's errno, in the reader's words: the file,
+    // the folder it was to go into and why it could not.
+    static Error writeError(const QString& target, int number);
 
 private:
     QString m_target;

@@ -2,6 +2,7 @@
 
 #include "archives/WipeSecret.h"
 #include "common/PathHelpers.h"
+#include "common/SystemErrorReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <archive_entry.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace strivela {
@@ -29,19 +29,19 @@ using EntryPtr = std::unique_ptr<archive_entry, EntryFree>;
 
 constexpr qint64 kBlock = 64 * 1024;
 
-// A failed libarchive call as (result, text): its errno when it set one.
-std::pair<int, QString> archiveFailure(archive* a)
+// A failed libarchive call as (result, text): its errno when it set one. libarchive's own
+// text for a failed write is only "Write error"; a failure of the system (a full disk) is told
+// in the reader's words instead, naming the folder the archive goes into. EILSEQ and EINVAL
+// stand for libarchive's own format and usage errors, whose text says it all.
+std::pair<int, QString> archiveFailure(archive* a, const QString& zipFile)
 {
     const int number = archive_errno(a);
-    const char* text = archive_error_string(a);
-    QString description = text ? QString::fromLocal8Bit(text) : QStringLiteral("сбой библиотеки архивов");
-    // libarchive's own text for a failed write is only "Write error"; the system's reason (a
-    // full disk) is what the user can act on. EILSEQ and EINVAL stand for libarchive's own
-    // format and usage errors, whose text says it all.
     const bool systemError = number > 0 && number != EILSEQ && number != EINVAL;
-    const QString reason = systemError ? QString::fromLocal8Bit(std::strerror(number)) : QString();
-    if (!reason.isEmpty() && !description.contains(reason))
-        description += QStringLiteral(": ") + reason;
+    if (systemError)
+        return { number, QStringLiteral("Не удалось записать архив в папку %1: %2.")
+                             .arg(QFileInfo(zipFile).absolutePath(), systemErrorReason(number, FileAccess::Write)) };
+    const char* text = archive_error_string(a);
+    const QString description = text ? QString::fromLocal8Bit(text) : QStringLiteral("сбой библиотеки архивов");
     return { number > 0 ? number : cZip::ResultArchive, description };
 }
 
@@ -83,7 +83,7 @@ void cZip::Zip()
     }
     QByteArray secret = password.toUtf8();
     auto report = [&] {
-        const auto [number, text] = archiveFailure(out.get());
+        const auto [number, text] = archiveFailure(out.get(), m_zipFile);
         fail(number, text);
     };
     // Without a passphrase libarchive would write a broken encrypted archive without

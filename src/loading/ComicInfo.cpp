@@ -139,7 +139,10 @@ ComicInfo ComicInfo::parse(const QByteArray& bytes)
 
 ComicInfo ComicInfo::fromArchive(const QString& archivePath)
 {
-    return parse(ArchiveMemberReader::readTopLevel(archivePath, fileName(), MaxFileSize));
+    const QByteArray file = ArchiveMemberReader::readTopLevel(archivePath, fileName(), MaxFileSize);
+    ComicInfo info = parse(file);
+    info.file = file;
+    return info;
 }
 
 } // namespace strivela

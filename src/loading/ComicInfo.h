@@ -23,6 +23,9 @@ struct ComicInfo {
     bool mangaRightToLeft = false;   // <Manga>YesAndRightToLeft</Manga>
     QVector<int> frontCovers;        // <Page Image="N" Type="FrontCover"/>, ascending
     QVector<int> doublePages;        // <Page Image="N" DoublePage="True"/>, ascending
+    // The file as the archive holds it, whatever was made of it: a saved copy of the comic
+    // carries it unchanged. Read by fromArchive only.
+    QByteArray file;
 
     bool isEmpty() const;
     // "Series #Number — Title", leaving out what is missing: "Series #Number",
@@ -33,8 +36,9 @@ struct ComicInfo {
     // Parses the bytes of a ComicInfo.xml. No document type declaration is accepted, so no
     // entity is ever defined, expanded or fetched; any fault in the XML gives an empty result.
     static ComicInfo parse(const QByteArray& xml);
-    // The ComicInfo.xml (any letter case) at the top level of a comic archive; empty when the
-    // archive has none, it is larger than MaxFileSize, or cannot be read.
+    // The ComicInfo.xml (any letter case) at the top level of a comic archive, with its bytes
+    // in file; empty when the archive has none, it is larger than MaxFileSize, or cannot be
+    // read.
     static ComicInfo fromArchive(const QString& archivePath);
 };
 

@@ -255,6 +255,7 @@ void ComicSession::openInBackground(const QString& path, const QString& workFold
         m_wanted.clear();
         m_pages = PageList();
         m_info = ComicInfo();
+        m_fileCheck = ComicFileCheck();
     }
     m_worker = std::thread([this, path, workFolder, patterns, previousEnded] {
         if (previousEnded.valid())
@@ -266,6 +267,19 @@ void ComicSession::openInBackground(const QString& path, const QString& workFold
             [&] {
                 if (m_listingGate)
                     m_listingGate();
+                // A file that cannot be read, or holds no archive, is told for what it is, not
+                // as an archive without pages.
+                const ComicFileCheck check = ComicFileCheck::of(path);
+                if (!check.isReadable()) {
+                    listing = false;
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_fileCheck = check;
+                    }
+                    takeListing({}, ComicInfo());
+                    postUnlessStopped([this] { announceListed(); });
+                    return;
+                }
                 // Even telling the archive's kind reads the file, which may be slow.
                 m_unpacker = std::make_unique<ComicUnpacker>(path, workFolder, m_unrar, *m_workerUi, m_guard);
                 ArchivePages found = archivePages(workFolder, m_unpacker->list(), patterns);

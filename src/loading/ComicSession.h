@@ -3,6 +3,7 @@
 #include "archives/ArchiveExtraction.h"
 #include "archives/DiskSpaceGuard.h"
 #include "common/Error.h"
+#include "loading/ComicFileCheck.h"
 #include "loading/ComicInfo.h"
 #include "loading/PageList.h"
 
@@ -57,6 +58,9 @@ public:
     // What the listing found, once listed() was sent.
     const PageList& pages() const { return m_pages; }
     const ComicInfo& info() const { return m_info; }
+    // What was wrong with the file when the background listing found it was no archive a
+    // reader could take (then no page was listed); readable otherwise.
+    const ComicFileCheck& fileCheck() const { return m_fileCheck; }
 
     bool isReady(int page) const;
     // Unpacks this page next, when it is still to do.
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<ComicUnpacker> m_unpacker;
     PageList m_pages;
     ComicInfo m_info;
+    ComicFileCheck m_fileCheck;
     std::function<void()> m_listingGate;
     std::vector<QStringList> m_pageMembers;   // the member names each page needs
     QMultiHash<QString, int> m_members;       // member name to the pages that need it

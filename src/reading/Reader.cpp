@@ -35,6 +35,15 @@ void Reader::open(const QString& path, bool folder)
         return;
     }
     const ComicKind kind = comicKindOf(path);
+    // A file no reader can do anything with is not handed to one: the reason is told instead
+    // of "no pages". Only its place and size are looked at here; what an archive holds is
+    // looked at with its listing, on the worker, since even its first bytes may be slow to read.
+    m_fileCheck = ComicFileCheck::judge(kind, ComicFileCheck::factsOf(path, false));
+    if (!m_fileCheck.isReadable()) {
+        m_comic.isExtendedFormat = false;
+        setPages({});
+        return;
+    }
     try {
         m_comic.workFolder = WorkFolder::create(NewWorkFolderName());
     } catch (const std::exception& caught) {
@@ -55,7 +64,6 @@ void Reader::open(const QString& path, bool folder)
 
 bool Reader::openArchive(const QString& path, ComicKind kind)
 {
-    // A missing file leaves the readers nothing to unpack; the no-pages message follows.
     if (archiveFamilyOf(kind) == ArchiveFamily::None || !QFileInfo(path).isFile())
         return false;
     m_comic.session = std::make_unique<ComicSession>(m_unrar, m_ui);
@@ -79,6 +87,7 @@ void Reader::onSessionListed()
 {
     m_listing = false;
     m_info = m_comic.session->info();
+    m_fileCheck = m_comic.session->fileCheck();
     setPages(m_comic.session->pages());
 }
 
@@ -157,6 +166,7 @@ void Reader::close()
     m_reaper.retire(std::move(m_comic.session), std::move(m_comic.workFolder));
     m_listing = false;
     m_info = ComicInfo();
+    m_fileCheck = ComicFileCheck();
     m_comic.pages = PageList();
     m_layout.clear();
     m_current = -1;

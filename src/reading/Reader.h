@@ -2,6 +2,7 @@
 
 #include "common/ComicKind.h"
 #include "common/Error.h"
+#include "loading/ComicFileCheck.h"
 #include "loading/ComicInfo.h"
 #include "loading/ComicState.h"
 #include "loading/SessionReaper.h"
@@ -50,6 +51,9 @@ public:
     bool isListing() const { return m_listing; }
     // The archive being listed; empty while none is.
     QString listingPath() const { return m_listing ? m_listingPath : QString(); }
+    // What is wrong with the file being opened, when no reader could be given it: readable
+    // when one could, a folder was opened, or nothing is open.
+    const ComicFileCheck& fileCheck() const { return m_fileCheck; }
     // The open archive's ComicInfo.xml, read with its listing; empty for anything else.
     const ComicInfo& info() const { return m_info; }
     // Closed comics still being put away (their workers ended, their work folders deleted).
@@ -132,6 +136,7 @@ private:
     SessionReaper m_reaper;
     ComicState m_comic;
     ComicInfo m_info;
+    ComicFileCheck m_fileCheck;
     bool m_listing = false;
     QString m_listingPath;
     ReadingLayout m_layout;

@@ -757,7 +757,7 @@ void PageView::supersedeDrawings()
 
 void PageView::ScrollApply(bool vertVis, bool horVis)
 {
-    const ScrollRange v = scrollRange(m_picture->height(), innerHeight(), innerHeight());
+    const ScrollRange v = scrollRange(m_picture->height(), innerHeight());
     if (!v.visible) {
         m_scroll->setVisible(cScrollBars::Vertical, false);
     } else {
@@ -765,9 +765,10 @@ void PageView::ScrollApply(bool vertVis, bool horVis)
         m_scroll->setMax(cScrollBars::Vertical, v.max);
         m_scroll->setVisible(cScrollBars::Vertical, vertVis);
     }
-    // The horizontal page step is measured against the window's width in 1/1440 inch.
-    const QWidget* window = this->window();
-    const ScrollRange h = scrollRange(m_picture->width(), innerWidth(), window->width() * 15.0);
+    // The horizontal page step is measured against the viewport's width, as the vertical one
+    // is against its height. Measured against the window's width in 1/1440 inch it was the
+    // whole range: the thumb filled half the bar however little of the page was in view.
+    const ScrollRange h = scrollRange(m_picture->width(), innerWidth());
     if (!h.visible) {
         m_scroll->setVisible(cScrollBars::Horizontal, false);
     } else {
@@ -851,7 +852,9 @@ void PageView::clearPage()
     m_pinned = false;
     m_picture->clearPicture();
     m_picture->resize(30, 30);
-    ScrollApply(true, true);
+    // No page, no bars, whatever size the view has: a view not laid out yet would otherwise
+    // show bars for the 30 x 30 placeholder, and they would stay over the continuous view.
+    ScrollApply(false, false);
     forgetLastFile();
 }
 

@@ -123,13 +123,13 @@ int roundPixels(double value)
     return int(roundHalfEven(value));
 }
 
-ScrollRange scrollRange(double pageLength, double innerLength, double divisor)
+ScrollRange scrollRange(double pageLength, double innerLength)
 {
     ScrollRange range;
     const int max = roundPixels(pageLength - innerLength);
     if (max <= 0)
         return range;
-    const int div = roundPixels(divisor);
+    const int div = roundPixels(innerLength);
     if (div <= 0)
         return range;
     const int k = max / div + 1;

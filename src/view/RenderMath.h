@@ -76,8 +76,10 @@ struct ScrollRange {
     int max = 0;
     int largeChange = 0;
 };
-// vmax = page - inner (rounded); page step = vmax div (vmax div divisor + 1).
-ScrollRange scrollRange(double pageLength, double innerLength, double divisor);
+// One bar's range for a page of pageLength in a viewport of innerLength, either way:
+// max = page - inner (rounded); page step = max div (max div inner + 1), a little less than
+// the viewport, so that the thumb shows about the share of the page in view.
+ScrollRange scrollRange(double pageLength, double innerLength);
 
 // Whole pixels for a single-precision length, halves to the even neighbour.
 int roundPixels(double value);

@@ -58,6 +58,7 @@ public:
     bool turnPastTheEnd() override { return false; }
     void showAgain() override { shown << currentPageFile(); }
     void openSiblingComic(int direction) override { siblings << direction; }
+    void quit() override { ++quits; }
     SaveCommands::Ui saveUi(QSettings&) override { return {}; }
 
     ComicState state;
@@ -72,6 +73,7 @@ public:
     QStringList shown;
     QList<int> wentTo;
     QList<int> siblings;
+    int quits = 0;
     QList<bool> fullScreen;
 
 private:
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void transformChangesThePictureAndRedraws();
     void slideshowNeedsTwoPages();
     void fullScreenBothWays();
+    void quitClosesWithoutAComic();
 
 private:
     QTemporaryDir m_dir;
@@ -203,6 +206,16 @@ void tst_CommandHandlers::fullScreenBothWays()
     handlers.run(Command::FullScreen);
     handlers.run(Command::LeaveFullScreen);
     QCOMPARE(host.fullScreen, (QList<bool>{true, false}));
+}
+
+// Ctrl+Q works with or without a comic open.
+void tst_CommandHandlers::quitClosesWithoutAComic()
+{
+    FakeHost host;
+    CommandHandlers handlers(host);
+    handlers.run(Command::Quit);
+    QCOMPARE(host.quits, 1);
+    QVERIFY(CommandTable::of(Command::Quit).availableWithoutComic);
 }
 
 QTEST_MAIN(tst_CommandHandlers)

@@ -250,7 +250,12 @@ void tst_DiskFaults::diskFillsWhileSavingComic()
     m_faults.reset();
 
     QCOMPARE(m_fixture.messages.size(), 1);
-    QVERIFY2(m_fixture.messages.first().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(m_fixture.messages.first()));
+    // Beside the target the reader is told in words which folder is full; the pages are
+    // encoded in the work folder by the image library, whose text names the system's reason.
+    const QString reason = besideTarget
+        ? QStringLiteral("Не удалось записать архив в папку %1: на диске не осталось свободного места.").arg(targetFolder)
+        : QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QVERIFY2(m_fixture.messages.first().contains(reason), qPrintable(m_fixture.messages.first()));
     // The earlier file is as it was, and nothing half-written is left beside it.
     QCOMPARE(QDir(targetFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.cbz"});
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -275,8 +280,9 @@ void tst_DiskFaults::diskFillsWhileSavingPage()
     m_window->dispatch(Command::SavePic);
     QTRY_VERIFY(!m_fixture.messages.isEmpty());
     const QString message = m_fixture.messages.join(" | ");
-    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) || message.contains(QString::number(ENOSPC)),
-             qPrintable(message));
+    QCOMPARE(message, QStringLiteral("Ошибка 28:\nНе удалось записать файл 'page.jpg' в папку %1: на диске не осталось "
+                                     "свободного места.")
+                          .arg(targetFolder));
     QVERIFY(m_faults.failures() > 0);
     QCOMPARE(QDir(targetFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -49,6 +49,9 @@ void tst_KeyBindings::keys_data()
     QTest::newRow("Ctrl+Shift+O") << int(Qt::Key_O) << (ctrl | int(Qt::ShiftModifier)) << none << none;
     QTest::newRow("Ctrl+B") << int(Qt::Key_B) << ctrl << MaybeCommand(C::OpenFolder) << none;
     QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl << MaybeCommand(C::FullScreen) << none;
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl << MaybeCommand(C::Quit) << MaybeCommand(C::Quit);
+    QTest::newRow("Ctrl+Shift+Q") << int(Qt::Key_Q) << (ctrl | int(Qt::ShiftModifier)) << none << none;
+    QTest::newRow("Q alone") << int(Qt::Key_Q) << 0 << none << none;
     QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl << MaybeCommand(C::SavePic) << MaybeCommand(C::SavePic);
     QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << MaybeCommand(C::SaveAs) << MaybeCommand(C::SaveAs);
     QTest::newRow("Ctrl+P") << int(Qt::Key_P) << ctrl << MaybeCommand(C::Print) << MaybeCommand(C::Print);

@@ -1,3 +1,4 @@
+#include "support/ArchiveFixtures.h"
 #include "support/ClaimingJpeg.h"
 #include "support/PngHeader.h"
 #include "app/CommandBar.h"
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void undecodablePageSaysWhy();
     void noPages_data();
     void noPages();
+    void commandLineFileThatIsNoComic();
+    void ctrlQQuits();
     void commandLineOpensFolder();
     void commandLineWaitsForTheWindowOnScreen();
     void droppedFolderOpens();
@@ -564,13 +567,26 @@ void tst_MainWindow::noPages_data()
     const QString folderMessage = "Папка не содержит графических файлов, поддерживаемых Halvik Strivela.";
     const QString fileMessage =
         "Файл не содержит страниц для просмотра\r\nили введен неверный пароль для зашифрованного файла.";
+    const auto file = [this](const QString& name) { return m_data.filePath(name); };
     QTest::newRow("empty folder") << "empty" << QStringList{folderMessage};
     QTest::newRow("missing folder") << "missing"
                                     << QStringList{"Ошибка 2 в LoadComix:\nНе удалось открыть папку " + m_data.filePath("nowhere") + "/"
                                                        + ": " + QString::fromLocal8Bit(std::strerror(ENOENT)),
                                                    folderMessage};
-    QTest::newRow("text file") << "txt" << QStringList{fileMessage};
-    QTest::newRow("missing file") << "missingfile" << QStringList{fileMessage};
+    // Each file no reader could take is named, with what is wrong with it.
+    QTest::newRow("text file") << "txt"
+                               << QStringList{"Файл '" + file("notes.txt")
+                                              + "' не является комиксом: Halvik Strivela не открывает файлы этого типа."};
+    QTest::newRow("missing file") << "missingfile" << QStringList{"Файл '" + file("nothing.cbz") + "' не найден."};
+    QTest::newRow("text named cbz") << "textcbz"
+                                    << QStringList{"Файл '" + file("notes.cbz")
+                                                   + "' не является комиксом: в нём нет архива ZIP, RAR, 7z или TAR."};
+    QTest::newRow("empty cbr") << "emptycbr" << QStringList{"Файл '" + file("empty.cbr") + "' пуст: его размер 0 байт."};
+    QTest::newRow("folder named cbz") << "foldercbz"
+                                      << QStringList{"Не удалось прочитать файл '" + file("folder.cbz")
+                                                     + "': это папка, а не файл."};
+    // An archive that was read and held no page keeps the sentence about pages and passwords.
+    QTest::newRow("zip of text") << "ziptext" << QStringList{fileMessage};
 }
 
 void tst_MainWindow::noPages()
@@ -581,24 +597,71 @@ void tst_MainWindow::noPages()
     const QString folder = makeComicFolder("Opened", 2);
     w->LoadArc(folder, true);
     QVERIFY(w->comic().isOpen());
+    const auto writeFile = [this](const QString& name, const QByteArray& data) {
+        QFile f(m_data.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+            return QString();
+        return f.fileName();
+    };
     if (kind == "empty") {
         QDir().mkpath(m_data.filePath("empty"));
         w->LoadArc(m_data.filePath("empty"), true);
     } else if (kind == "missing") {
         w->LoadArc(m_data.filePath("nowhere"), true);
     } else if (kind == "txt") {
-        QFile f(m_data.filePath("notes.txt"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        w->LoadArc(f.fileName(), false);
+        w->LoadArc(writeFile("notes.txt", QByteArray()), false);
+    } else if (kind == "textcbz") {
+        w->LoadArc(writeFile("notes.cbz", "Not a comic at all, only a few words.\n"), false);
+    } else if (kind == "emptycbr") {
+        w->LoadArc(writeFile("empty.cbr", QByteArray()), false);
+    } else if (kind == "foldercbz") {
+        QDir().mkpath(m_data.filePath("folder.cbz"));
+        w->LoadArc(m_data.filePath("folder.cbz"), false);
+    } else if (kind == "ziptext") {
+        const QString zip = m_data.filePath("words.cbz");
+        QCOMPARE(fixtures::writeZip(zip, {fixtures::file("words.txt", "only words")}), QString());
+        w->LoadArc(zip, false);
     } else {
         w->LoadArc(m_data.filePath("nothing.cbz"), false);
     }
-    QCOMPARE(m_fixture.messages, expected);
+    QTRY_VERIFY(!w->reader().isListing());
+    QTRY_COMPARE(m_fixture.messages, expected);
     QCOMPARE(m_fixture.icons.last(), QMessageBox::Warning);
     QVERIFY(!w->comic().isOpen());
     QCOMPARE(w->windowTitle(), base);
     QTRY_COMPARE(workFolders(), QString());
     QVERIFY(!w->mainBar()->isEnabled(Command::Copy));
+}
+
+// The command line's archive is listed while the window is built: a file no reader can take
+// is told by name there too.
+void tst_MainWindow::commandLineFileThatIsNoComic()
+{
+    QFile f(m_data.filePath("listed ahead.cbz"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("plain words");
+    f.close();
+    m_window = m_fixture.makeWindow(f.fileName());
+    m_window->setCommandLine({f.fileName()});
+    m_window->takeCommandLine();
+    QTRY_COMPARE(m_fixture.messages, QStringList{"Файл '" + f.fileName()
+                                                 + "' не является комиксом: в нём нет архива ZIP, RAR, 7z или TAR."});
+    QVERIFY(!m_window->comic().isOpen());
+}
+
+// Ctrl+Q closes the window as the window's close button does: the options are written.
+void tst_MainWindow::ctrlQQuits()
+{
+    MainWindow* w = makeWindow();
+    w->LoadArc(makeComicFolder("Quitting", 2), true);
+    w->zoomBox()->setCurrentIndex(6);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->handleWindowKey(Qt::Key_Q, Qt::ControlModifier));
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->comic().isOpen());
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, settingsOrganization(), settingsApplication());
+    s.sync();
+    QCOMPARE(s.value(settingsGroup() + "/zoom").toString(), QString("6"));
 }
 
 void tst_MainWindow::commandLineOpensFolder()
@@ -650,8 +713,9 @@ void tst_MainWindow::droppedFolderOpens()
 
 void tst_MainWindow::unusableTempFolder()
 {
+    // An archive with nothing in it: its work folder is made before it is read.
     const QString cbz = m_data.filePath("comic.cbz");
-    QFile(cbz).open(QIODevice::WriteOnly);
+    QCOMPARE(fixtures::writeZip(cbz, {}), QString());
     MainWindow* w = makeWindow();
     qputenv("TMPDIR", m_temp.filePath("gone").toUtf8());
     w->LoadArc(cbz, false);

@@ -2,6 +2,7 @@
 #include "support/DjvuFixtures.h"
 #include "support/ListingHold.h"
 #include "support/WindowFixture.h"
+#include "support/ZipReading.h"
 #include "engine/ImageEngine.h"
 #include "app/CommandBar.h"
 #include "app/MainWindow.h"
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void extendedFormatShowsFullPictures();
     void savedComicsOpenAgain_data();
     void savedComicsOpenAgain();
+    void savedComicKeepsItsComicInfo_data();
+    void savedComicKeepsItsComicInfo();
     void encryptedRarCannotBeRead();
     void webpPagesOpen_data();
     void webpPagesOpen();
@@ -447,6 +450,69 @@ void tst_OpenArchives::savedComicsOpenAgain()
     QTRY_VERIFY(!m_window->isUnpacking());
     QCOMPARE(m_window->pageBox()->count(), 3);
     QTRY_COMPARE(m_window->pageCaption()->text(), QString("00001.jpg (301x450)"));
+}
+
+void tst_OpenArchives::savedComicKeepsItsComicInfo_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("cbz to cbz") << "described.cbz" << "described copy.cbz";
+    QTest::newRow("cbz to the extended format") << "described2.cbz" << "described copy.mvok";
+    QTest::newRow("extended format to cbz") << "described3.mvok" << "described copy 3.cbz";
+}
+
+// The title and the series of a comic survive its save: its ComicInfo.xml goes into the new
+// archive as it was, and the saved comic is named by it when it is opened.
+void tst_OpenArchives::savedComicKeepsItsComicInfo()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<ComicInfo><Series>Звёздный патруль</Series><Number>7</Number>"
+                           "<Title>Возвращение</Title><Manga>YesAndRightToLeft</Manga></ComicInfo>\n";
+    const QString caption = QStringLiteral("Звёздный патруль #7 — Возвращение");
+    const QString path = m_data.filePath(source);
+    const bool extended = source.endsWith(".mvok");
+    const QList<fixtures::ZipMember> pages = extended
+        ? QList<fixtures::ZipMember>{fixtures::file("00001.fullpic.jpg", jpeg(300, 450)),
+                                     fixtures::file("00001.thumb.jpg", jpeg(76, 114)),
+                                     fixtures::file("00002.fullpic.jpg", jpeg(300, 450)),
+                                     fixtures::file("00002.thumb.jpg", jpeg(76, 114))}
+        : QList<fixtures::ZipMember>{fixtures::file("p1.jpg", jpeg(300, 450)), fixtures::file("p2.jpg", jpeg(300, 450))};
+    QCOMPARE(fixtures::writeZip(path, pages + QList<fixtures::ZipMember>{fixtures::file("ComicInfo.xml", xml)}), QString());
+    m_window->LoadArc(path, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->count(), 2);
+    QCOMPARE(m_window->windowTitle(), caption + " - " + m_window->baseCaption());
+
+    const QString saved = m_data.filePath(target);
+    SaveCommands::Ui ui;
+    ui.askTarget = [saved](const QString&, const QStringList&, const QString&, const QString&) { return saved; };
+    ui.askOptions = [](const CompressionSetup& setup) {
+        CompressionChoice choice;
+        choice.compressionFormat = setup.selected;
+        choice.compressionValue = 80;
+        return choice;
+    };
+    ui.message = [this](QMessageBox::Icon, const QString& text) { m_fixture.messages << text; };
+    m_window->setSaveUi(ui);
+    m_window->dispatch(Command::SaveAs);
+    QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
+
+    const fixtures::ReadArchive back = fixtures::readArchive(saved);
+    QVERIFY2(back.ok, qPrintable(back.error));
+    QCOMPARE(back.names().count("ComicInfo.xml"), 1);
+    for (const fixtures::ReadMember& member : back.members) {
+        if (member.name == "ComicInfo.xml")
+            QCOMPARE(member.data, xml);
+    }
+    m_window->LoadArc(saved, false);
+    QTRY_VERIFY(!m_window->reader().isListing());
+    QTRY_VERIFY(!m_window->isUnpacking());
+    QCOMPARE(m_window->pageBox()->count(), 2);
+    QCOMPARE(m_window->windowTitle(), caption + " - " + m_window->baseCaption());
+    QVERIFY(m_window->reader().info().mangaRightToLeft);
 }
 
 void tst_OpenArchives::encryptedRarCannotBeRead()

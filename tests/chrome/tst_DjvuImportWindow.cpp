@@ -4,6 +4,7 @@
 #include "support/DjvuFixtures.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +27,9 @@ private Q_SLOTS:
     void failureIsKeptForTheCaller();
     void firstPageIsAnnouncedWhileTheImportGoesOn();
     void firstPageOutOfMemoryIsTheFailure();
+    void cornerPosition_data();
+    void cornerPosition();
+    void progressSitsInTheOwnersCorner();
 
 private:
     QTemporaryDir m_tools;
@@ -135,6 +139,46 @@ void TestDjvuImportWindow::firstPageOutOfMemoryIsTheFailure()
     QCOMPARE(failure->number, ENOMEM);
     QCOMPARE(failure->description, (QStringLiteral("Не хватает памяти: ") + QString::fromLocal8Bit(std::strerror(ENOMEM))));
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 3);
+}
+
+void TestDjvuImportWindow::cornerPosition_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("expected");
+    const int m = DjvuImportWindow::cornerMargin;
+    QTest::newRow("maximised window") << QRect(0, 0, 1280, 800) << QSize(360, 150)
+                                      << QPoint(1280 - m - 360, 800 - m - 150);
+    QTest::newRow("window moved on the screen") << QRect(200, 100, 900, 700) << QSize(360, 150)
+                                                << QPoint(200 + 900 - m - 360, 100 + 700 - m - 150);
+    QTest::newRow("just room") << QRect(0, 0, 360 + m, 150 + m) << QSize(360, 150) << QPoint(0, 0);
+    QTest::newRow("window smaller than the progress") << QRect(50, 60, 300, 100) << QSize(360, 150)
+                                                      << QPoint(50, 60);
+}
+
+void TestDjvuImportWindow::cornerPosition()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, frame);
+    QTEST(DjvuImportWindow::cornerPosition(area, frame), "expected");
+}
+
+// The window that stays up while the book is read sits in the bottom-right corner of the main
+// window, not over the middle of the page.
+void TestDjvuImportWindow::progressSitsInTheOwnersCorner()
+{
+    QMainWindow owner;
+    owner.setGeometry(100, 80, 1000, 700);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    DjvuImport import;
+    DjvuImportWindow* window = DjvuImportWindow::showProgress(import, &owner);
+    QVERIFY(window->isVisible());
+    const QSize decoration = owner.frameGeometry().size() - owner.geometry().size();
+    QCOMPARE(window->pos(), DjvuImportWindow::cornerPosition(owner.geometry(), window->size() + decoration));
+    QVERIFY(!window->frameGeometry().contains(owner.geometry().center()));
+    QVERIFY(owner.geometry().contains(window->geometry()));
+    delete window;
 }
 
 QTEST_MAIN(TestDjvuImportWindow)

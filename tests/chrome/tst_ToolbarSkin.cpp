@@ -19,6 +19,8 @@ private Q_SLOTS:
     void greyPixel_data();
     void greyPixel();
     void disabledIconsHaveNoColour();
+    void greyCopiesKeepTheIconsScale_data();
+    void greyCopiesKeepTheIconsScale();
     void panelLines_data();
     void panelLines();
     void toolbarsShowTheGradientFromTheirTop();
@@ -80,6 +82,43 @@ void tst_ToolbarSkin::greyPixel()
     QCOMPARE(qGreen(out), grey);
     QCOMPARE(qBlue(out), grey);
     QCOMPARE(qAlpha(out), 77);
+}
+
+void tst_ToolbarSkin::greyCopiesKeepTheIconsScale_data()
+{
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("1x") << 1;
+    QTest::newRow("2x") << 2;
+}
+
+// On a 2x screen a menu's disabled icon is drawn from a 32-pixel picture at ratio 2: its grey
+// copy and its embossed shape must be 16 logical pixels too. A shape at ratio 1 was drawn
+// twice as large and cut off by the icon column.
+void tst_ToolbarSkin::greyCopiesKeepTheIconsScale()
+{
+    QFETCH(int, ratio);
+    const IconSet icons;
+    const QPixmap icon = icons.icon(QStringLiteral("bk")).pixmap(QSize(16, 16), qreal(ratio));
+    QCOMPARE(icon.devicePixelRatio(), qreal(ratio));
+    const QPixmap shape = IconGreying::silhouette(icon, Qt::darkGray);
+    const QPixmap grey = IconGreying::greyed(icon);
+    for (const QPixmap& copy : {shape, grey}) {
+        QCOMPARE(copy.size(), icon.size());
+        QCOMPARE(copy.devicePixelRatio(), icon.devicePixelRatio());
+        QCOMPARE(copy.deviceIndependentSize(), QSizeF(16, 16));
+    }
+    // The shape covers what the icon covers, and nothing else.
+    const QImage drawn = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shaped = shape.toImage().convertToFormat(QImage::Format_ARGB32);
+    int covered = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const bool inIcon = qAlpha(drawn.pixel(x, y)) > 0;
+            QCOMPARE(qAlpha(shaped.pixel(x, y)) > 0, inIcon);
+            covered += inIcon;
+        }
+    }
+    QVERIFY(covered > 20 * ratio * ratio);
 }
 
 void tst_ToolbarSkin::disabledIconsHaveNoColour()

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void listedTypesAreTheDesktopsOwn();
     void softwareCentresFindTheProgram();
     void packageNoticeHistoryAndManuals();
+    void packageRecommendsWayland();
 
 private:
     QString installed(const QString& relative) const { return m_prefix.filePath(relative); }
@@ -281,6 +283,23 @@ void tst_DesktopInstall::packageNoticeHistoryAndManuals()
         QVERIFY2(file.open(QIODevice::ReadOnly), compressed);
         QCOMPARE(file.read(2), QByteArray("\x1f\x8b"));
     }
+}
+
+// The package's relations as the build hands them to CPack: Wayland desktops get Qt's Wayland
+// plugin with the package, while the X11 one stays a dependency.
+void tst_DesktopInstall::packageRecommendsWayland()
+{
+    QFile config(QStringLiteral(STRIVELA_BUILD_DIR "/CPackConfig.cmake"));
+    QVERIFY(config.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(config.readAll());
+    const auto relation = [&text](const QString& field) {
+        const QRegularExpression set(QStringLiteral("set\\(CPACK_DEBIAN_PACKAGE_%1 \"([^\"]*)\"\\)").arg(field));
+        const QRegularExpressionMatch found = set.match(text);
+        return found.hasMatch() ? found.captured(1).split(QStringLiteral(", ")) : QStringList();
+    };
+    QVERIFY(relation(QStringLiteral("RECOMMENDS")).contains(QStringLiteral("qt6-wayland")));
+    QVERIFY(relation(QStringLiteral("DEPENDS")).contains(QStringLiteral("qt6-qpa-plugins")));
+    QVERIFY(!relation(QStringLiteral("DEPENDS")).contains(QStringLiteral("qt6-wayland")));
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopInstall)

@@ -2,6 +2,8 @@
 
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
+#include "export/TemporaryTarget.h"
+#include "loading/ComicInfo.h"
 #include "loading/DjvuImport.h"
 #include "support/DjvuFixtures.h"
 #include "support/RealFixtures.h"
@@ -383,9 +385,72 @@ private Q_SLOTS:
         });
         QCOMPARE(int(result.status), int(ComicSaver::Status::Failed));
         QCOMPARE(result.error.number, ENOENT);
-        QVERIFY(result.error.description.contains(target));
+        QCOMPARE(result.error.description, QStringLiteral("Не удалось записать файл 'x.cbz' в папку %1: такой папки нет.")
+                                               .arg(m_dir.filePath(QStringLiteral("no-such-folder"))));
         QCOMPARE(encoded, 0);
         QVERIFY(scratchFolders().isEmpty());
+    }
+
+    // The system's refusal is told in the reader's words, naming the file and the folder; the
+    // system's own (English) text only follows a Russian sentence for the rare failures.
+    void writeErrorsSayWhichFolder_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no permission") << EACCES << QStringLiteral("нет прав на запись в эту папку");
+        QTest::newRow("not permitted") << EPERM << QStringLiteral("нет прав на запись в эту папку");
+        QTest::newRow("read-only file system") << EROFS << QStringLiteral("диск или папка доступны только для чтения");
+        QTest::newRow("disk full") << ENOSPC << QStringLiteral("на диске не осталось свободного места");
+        QTest::newRow("rare") << EIO << QString::fromLocal8Bit(std::strerror(EIO));
+    }
+
+    void writeErrorsSayWhichFolder()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, reason);
+        const Error e = TemporaryTarget::writeError(QStringLiteral("/media/disk/comics/out.cbz"), number);
+        QCOMPARE(e.number, number);
+        QCOMPARE(e.description,
+                 QStringLiteral("Не удалось записать файл 'out.cbz' в папку /media/disk/comics: ") + reason + QLatin1Char('.'));
+    }
+
+    void comicInfoIsCarried_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cbz") << QStringLiteral("described.cbz");
+        QTest::newRow("extended") << QStringLiteral("described.mvok");
+        QTest::newRow("zip") << QStringLiteral("described.zip");
+    }
+
+    // The comic's ComicInfo.xml goes into the new archive as it was, beside the pages.
+    void comicInfoIsCarried()
+    {
+        QFETCH(QString, name);
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<ComicInfo><Series>Сага</Series><Number>3</Number>"
+                               "<Title>Третий том</Title></ComicInfo>\n";
+        auto j = job({ makePage(QStringLiteral("c1.jpg")), makePage(QStringLiteral("c2.jpg")) }, m_dir.filePath(name));
+        j.numberedNames = name.endsWith(QStringLiteral(".mvok"));
+        j.comicInfo = xml;
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        const fixtures::ReadArchive back = fixtures::readArchive(j.target);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.names().count(QStringLiteral("ComicInfo.xml")), 1);
+        for (const fixtures::ReadMember& member : back.members) {
+            if (member.name == QStringLiteral("ComicInfo.xml"))
+                QCOMPARE(member.data, xml);
+        }
+        QCOMPARE(ComicInfo::fromArchive(j.target).caption(), QStringLiteral("Сага #3 — Третий том"));
+        // The pages are all there as before.
+        QCOMPARE(back.members.size(), 1 + (j.numberedNames ? 4 : 2));
+        QVERIFY(scratchFolders().isEmpty());
+    }
+
+    // A comic without one gets none.
+    void noComicInfoWithoutOne()
+    {
+        const auto j = job({ makePage(QStringLiteral("n1.jpg")) }, m_dir.filePath(QStringLiteral("plain.cbz")));
+        QCOMPARE(int(ComicSaver::SaveArc(j, {}).status), int(ComicSaver::Status::Saved));
+        QCOMPARE(fixtures::readArchive(j.target).names(), QStringList{ QStringLiteral("n1.jpg") });
     }
 
     void rarMissing()
@@ -426,11 +491,12 @@ private Q_SLOTS:
         auto j = job({ makePage(QStringLiteral("r1.jpg")), makePage(QStringLiteral("r2.jpg")) }, m_dir.filePath(name));
         j.choice.currentPassword = password;
         j.rarProgram = script;
+        j.comicInfo = "<ComicInfo><Title>T</Title></ComicInfo>";
         const auto result = ComicSaver::SaveArc(j, {});
         QVERIFY2(result.status == ComicSaver::Status::Saved, qPrintable(result.error.description));
         QFile archive(j.target);
         QVERIFY(archive.open(QIODevice::ReadOnly));
-        QCOMPARE(archive.readAll(), QByteArray("r1.jpg\nr2.jpg\n"));
+        QCOMPARE(archive.readAll(), QByteArray("r1.jpg\nr2.jpg\nComicInfo.xml\n"));
 
         QFile args(log);
         QVERIFY(args.open(QIODevice::ReadOnly));

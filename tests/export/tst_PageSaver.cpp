@@ -2,11 +2,14 @@
 
 #include "engine/ImageEngine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 using namespace strivela;
 
@@ -120,20 +123,32 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), QByteArray("old"));
     }
 
-    // A folder that cannot take the file: the reason says in Russian what failed and names the
-    // file, and the system's own text follows it.
+    // A folder that cannot take the file: the reason says in the reader's words which file could
+    // not go into which folder, and why; no English text of the system's.
     void failedWriteNamesTheFile()
     {
         ImageEngine page = pageOf(30, 40);
-        const QString path = m_dir.filePath(QStringLiteral("missing folder/page.gif"));
+        const QString folder = m_dir.filePath(QStringLiteral("missing folder"));
         try {
-            PageSaver::SavePic(page, path, {});
+            PageSaver::SavePic(page, folder + QStringLiteral("/page.gif"), {});
             QFAIL("a page was written into a folder that does not exist");
         } catch (const Error& e) {
-            const QString sentence = QStringLiteral("Не удалось записать изображение в файл ") + path + QStringLiteral(": ");
-            QVERIFY2(e.description.startsWith(sentence) && e.description.size() > sentence.size(),
-                     qPrintable(e.description));
+            QCOMPARE(e.number, ENOENT);
+            QCOMPARE(e.description,
+                     QStringLiteral("Не удалось записать файл 'page.gif' в папку %1: такой папки нет.").arg(folder));
         }
+    }
+
+    // The page is encoded elsewhere and written beside its target under a temporary name: the
+    // target gets the picture whole and nothing else is left in its folder.
+    void savedPageLeavesNothingBeside()
+    {
+        ImageEngine page = pageOf(30, 40);
+        const QString folder = m_dir.filePath(QStringLiteral("beside"));
+        QVERIFY(QDir().mkpath(folder));
+        PageSaver::SavePic(page, folder + QStringLiteral("/page.gif"), {});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.gif")});
+        QCOMPARE(QImageReader(folder + QStringLiteral("/page.gif")).size(), QSize(30, 40));
     }
 
     void proposedNames()

@@ -1,3 +1,6 @@
+#include "chrome/ChromeStyle.h"
+#include "chrome/IconSet.h"
+#include "chrome/WindowSkin.h"
 #include "engine/ImageEngine.h"
 #include "loading/PageList.h"
 #include "thumbs/ThumbnailHost.h"
@@ -8,6 +11,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +36,21 @@ bool isDark(QRgb pixel)
     return qGray(pixel) < 64;
 }
 
+// The device pixels of picture inside the logical rectangle area that are not background.
+QRect inkBounds(const QImage& picture, const QRect& area, QRgb background)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect device(QPoint(int(area.left() * ratio), int(area.top() * ratio)), area.size() * ratio);
+    QRect ink;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        for (int x = device.left(); x <= device.right(); ++x) {
+            if (picture.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
 } // namespace
 
 // The page and the strip on a screen of two device pixels per logical pixel, as with
@@ -44,6 +64,7 @@ private Q_SLOTS:
     void pageAtHundredKeepsOnePixelLinesOnePixelWide();
     void smoothDrawingFillsTheDevicePixels();
     void thumbnailsAreMadeAtDeviceSize();
+    void disabledMenuIconKeepsItsSize();
 
 private:
     // White, with black lines one pixel wide: a column at x = 101 and a row at y = 51.
@@ -159,6 +180,43 @@ void tst_HiDpi::thumbnailsAreMadeAtDeviceSize()
     QCOMPARE(picture->pixmap().size(), QSize(152, 228));
     QCOMPARE(picture->pixmap().devicePixelRatio(), 2.0);
     QCOMPARE(picture->pixmap().deviceIndependentSize(), QSizeF(76, 114));
+}
+
+// The menu's disabled icons are embossed from the icon's shape: at 2x the shape was made at
+// ratio 1, drawn twice as large and cut off by the icon column, a grey wedge.
+void tst_HiDpi::disabledMenuIconKeepsItsSize()
+{
+    QMainWindow window;
+    WindowSkin skin(window);
+    const IconSet icons;
+    QMenu menu(&window);
+    const QString previousText = QStringLiteral("Предыдущая страница\tPageUp");
+    const QString nextText = QStringLiteral("Следующая страница\tPageDown");
+    QAction* previous = menu.addAction(icons.iconForCaption(previousText), previousText);
+    QAction* next = menu.addAction(icons.iconForCaption(nextText), nextText);
+    previous->setEnabled(false);
+    skin.skinMenu(&menu);
+    menu.popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QImage picture = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.devicePixelRatio(), 2.0);
+    const QRgb background = menu.palette().color(QPalette::Window).rgb();
+    const auto iconColumn = [&menu](QAction* item) {
+        const QRect r = menu.actionGeometry(item);
+        return QRect(r.topLeft(), QSize(ChromeStyle::IconColumn, r.height()));
+    };
+    const QRect embossed = inkBounds(picture, iconColumn(previous), background);
+    const QRect drawn = inkBounds(picture, iconColumn(next), background);
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY(!embossed.isEmpty());
+    // The two arrows are mirror images: the embossed one is as large as the one drawn, give or
+    // take its light copy one logical pixel down and right.
+    QVERIFY2(qAbs(embossed.width() - drawn.width()) <= 2 && qAbs(embossed.height() - drawn.height()) <= 2,
+             qPrintable(QStringLiteral("embossed %1x%2, drawn %3x%4")
+                            .arg(embossed.width()).arg(embossed.height()).arg(drawn.width()).arg(drawn.height())));
+    // And it keeps clear of the column's right edge, as a 16-pixel icon in an 18-pixel column does.
+    QVERIFY(embossed.right() < (iconColumn(previous).right() + 1) * 2 - 2);
+    menu.hide();
 }
 
 int main(int argc, char* argv[])

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void wheelOverBarMovesThreePixels();
     void dragKeepsGrabbedPoint();
     void clearHidesBars();
+    void clearBeforeLayoutShowsNoBars();
+    void thumbsShowTheShareOfThePageInView();
     void resizeBurstEndsInOneFinalDraw();
     void resizeBeforeTheFirstDrawingWaitsForTheSmoothOne();
     void pageWaitsForTheViewOnScreen();
@@ -375,6 +377,43 @@ void tst_PageView::clearHidesBars()
     QVERIFY(!m_view->picture()->hasPicture());
     QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
     QVERIFY(m_view->wholePage().held().isEmpty());
+}
+
+// Cleared while the view is smaller than the placeholder picture and its bars, as when a comic
+// opens in continuous reading before the window has its size: the bars used to show for the
+// placeholder, and stayed, with nothing to scroll, over the continuous view.
+void tst_PageView::clearBeforeLayoutShowsNoBars()
+{
+    m_view->resize(20, 20);
+    m_view->clearPage();
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Vertical));
+    QVERIFY(!m_view->scrollBars()->Visible(cScrollBars::Horizontal));
+    QVERIFY(!m_view->scrollBars()->bar(cScrollBars::Horizontal)->isVisibleTo(m_view));
+    QVERIFY(!m_view->scrollBars()->bar(cScrollBars::Vertical)->isVisibleTo(m_view));
+    m_view->resize(600, 400);
+    QVERIFY(!m_view->scrollBars()->bar(cScrollBars::Horizontal)->isVisibleTo(m_view));
+    QVERIFY(!m_view->scrollBars()->bar(cScrollBars::Vertical)->isVisibleTo(m_view));
+}
+
+// Each thumb is about as long, against its bar, as the share of the page in view: across a
+// wide page at 100 % the thumb used to fill half the bar whatever the page's width.
+void tst_PageView::thumbsShowTheShareOfThePageInView()
+{
+    m_zoomIndex = 4;
+    m_zoomText = "100 %";
+    show(makePage("wide scan.png", 4000, 3000));
+    const cScrollBars* bars = m_view->scrollBars();
+    QVERIFY(bars->Visible(cScrollBars::Horizontal));
+    QVERIFY(bars->Visible(cScrollBars::Vertical));
+    const auto thumbShare = [bars](cScrollBars::eBar bar) {
+        return double(bars->LargeChange(bar)) / (bars->Max(bar) - bars->Min(bar) + bars->LargeChange(bar));
+    };
+    const double acrossInView = double(m_view->innerWidth()) / 4000;
+    const double downInView = double(m_view->innerHeight()) / 3000;
+    QVERIFY2(qAbs(thumbShare(cScrollBars::Horizontal) - acrossInView) < 0.02,
+             qPrintable(QString::number(thumbShare(cScrollBars::Horizontal))));
+    QVERIFY2(qAbs(thumbShare(cScrollBars::Vertical) - downInView) < 0.02,
+             qPrintable(QString::number(thumbShare(cScrollBars::Vertical))));
 }
 
 void tst_PageView::resizeBurstEndsInOneFinalDraw()

@@ -75,27 +75,27 @@ void tst_RenderMath::scrollRanges_data()
 {
     QTest::addColumn<double>("page");
     QTest::addColumn<double>("inner");
-    QTest::addColumn<double>("divisor");
     QTest::addColumn<bool>("visible");
     QTest::addColumn<int>("max");
     QTest::addColumn<int>("largeChange");
-    QTest::newRow("1000 over 500") << 1500.0 << 500.0 << 500.0 << true << 1000 << 333;
-    QTest::newRow("fits") << 400.0 << 500.0 << 500.0 << false << 0 << 0;
-    QTest::newRow("equal") << 500.0 << 500.0 << 500.0 << false << 0 << 0;
-    QTest::newRow("a little over") << 600.0 << 500.0 << 500.0 << true << 100 << 100;
-    QTest::newRow("twips divisor") << 2000.0 << 800.0 << 900.0 * 15 << true << 1200 << 1200;
-    QTest::newRow("no viewport height") << 500.0 << 0.0 << 0.0 << false << 0 << 0;
+    QTest::newRow("1000 over 500") << 1500.0 << 500.0 << true << 1000 << 333;
+    QTest::newRow("fits") << 400.0 << 500.0 << false << 0 << 0;
+    QTest::newRow("equal") << 500.0 << 500.0 << false << 0 << 0;
+    QTest::newRow("a little over") << 600.0 << 500.0 << true << 100 << 100;
+    // A 12000-pixel-wide scan at 100 % in a 1760-pixel view: 14.7 % in view, a thumb of 14.3 %.
+    QTest::newRow("huge scan across") << 12000.0 << 1760.0 << true << 10240 << 1706;
+    QTest::newRow("no viewport height") << 500.0 << 0.0 << false << 0 << 0;
+    QTest::newRow("view smaller than nothing") << 30.0 << -17.0 << false << 0 << 0;
 }
 
 void tst_RenderMath::scrollRanges()
 {
     QFETCH(double, page);
     QFETCH(double, inner);
-    QFETCH(double, divisor);
     QFETCH(bool, visible);
     QFETCH(int, max);
     QFETCH(int, largeChange);
-    const ScrollRange r = scrollRange(page, inner, divisor);
+    const ScrollRange r = scrollRange(page, inner);
     QCOMPARE(r.visible, visible);
     QCOMPARE(r.max, max);
     QCOMPARE(r.largeChange, largeChange);
