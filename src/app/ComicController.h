@@ -94,14 +94,15 @@ public:
     QString nextComic() const { return m_nextComic; }
     // Draws the place again from the files, as when the corrections change.
     void showAgain();
-    // True when a spread's later page is drawn on the left (the option, or the comic's own
-    // ComicInfo says so).
+    // True while pages stand one under the other.
     bool isContinuous() const { return m_reading.continuous; }
     // The page file at the middle of the continuous view, or on the single view; empty when none.
     QString shownPageFile() const;
     // The page shown, whole, into picture: what copy, save and print take. The page view
     // already holds its page in the picture it was given, and only completes it.
     void workOnShownPicture(WholePage::Work work);
+    // True when a spread's later page is drawn on the left (the option, or the comic's own
+    // ComicInfo says so).
     bool isMangaOrder() const { return m_reading.mangaOrder || m_info.mangaRightToLeft; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
