@@ -77,6 +77,10 @@ QVector<CommandRow> makeRows()
          false, {{Qt::Key_Right, Held::CtrlAlone}}},
         {C::PreviousComic, "prevcomic", "", "", false, "Предыдущий комикс", "Ctrl+Left", NoBar, S::Plain, false, none,
          false, {{Qt::Key_Left, Held::CtrlAlone}}},
+        // The shelf from the page and back; Esc goes to the shelf only from the window, full
+        // screen keeps its own Esc.
+        {C::Library, "library", "", "", true, "Библиотека", "Ctrl+L", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_L, Held::CtrlAlone, Where::Window}, {Qt::Key_Escape, Held::Any, Where::Window}}},
     };
 }
 

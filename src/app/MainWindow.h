@@ -13,6 +13,7 @@
 #include "app/ReadingModes.h"
 #include "app/RecentFiles.h"
 #include "app/RuntimeVersions.h"
+#include "app/ShelfSwitch.h"
 #include "app/UserMessages.h"
 #include "app/WindowEnablement.h"
 #include "archives/ArchiveExtraction.h"
@@ -134,6 +135,10 @@ public:
     bool isContinuous() const override { return m_comicLife && m_comicLife->isContinuous(); }
     bool scrollOneScreen() override { return isContinuous() && m_continuous->scrollOneScreen(); }
     bool isAtStripEnd() const override { return m_continuous->isAtEnd(); }
+    void switchLibrary() override { m_views->toggle(); }
+    ShelfSwitch& views() { return *m_views; }
+    // strivela --library [FOLDER]
+    void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
@@ -183,8 +188,12 @@ private:
     // Full screen has keys of its own; the window's keys wait until it is left, and the other way round.
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const
     {
-        return m_isFullScreen ? fullScreenKey(key, modifiers) : windowKey(key, modifiers);
+        if (m_isFullScreen)
+            return fullScreenKey(key, modifiers);
+        return m_views && m_views->isShelfShown() ? shelfKey(key, modifiers) : windowKey(key, modifiers);
     }
+    // On the shelf the keys that act on a page are the shelf's own.
+    std::optional<Command> shelfKey(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
     void comicOpened(const QString& sourcePath, const QString& title);
     void comicClosed();
@@ -225,6 +234,7 @@ private:
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
     std::unique_ptr<ReadingModes> m_modes;
+    ShelfSwitch* m_views = nullptr;
     bool m_isFullScreen = false;
     std::optional<SaveCommands::Ui> m_testSaveUi;
 };

@@ -17,7 +17,8 @@ namespace strivela {
 
 namespace {
 
-const char* const kInMemory = ":memory:";
+// Shared by the store's connections (the window's and the scanner's) while one is open.
+const char* const kInMemory = "file:strivela-library?mode=memory&cache=shared";
 constexpr qint64 kMaxPlacesFileSize = 16 * 1024 * 1024;
 
 qint64 now()

@@ -21,7 +21,7 @@ SqliteDatabase::SqliteDatabase(const QString& path)
 {
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     m_db.reset(db);
     if (code != SQLITE_OK)
         throw lastError(code);

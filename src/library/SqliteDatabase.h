@@ -41,7 +41,7 @@ public:
         std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
     };
 
-    // Opens or creates path; ":memory:" for a database that lives in memory.
+    // Opens or creates path; a "file:" URI names one in memory.
     explicit SqliteDatabase(const QString& path);
 
     void exec(const char* sql);
