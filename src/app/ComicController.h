@@ -76,6 +76,8 @@ public:
     void setPlacesFolder(const QString& folder) { m_places = ReadingPlaces(folder); }
     // Where the places are kept from now on, in place of the state folder's file.
     void setPlaceBook(std::shared_ptr<PlaceBook> book) { m_places.setBook(std::move(book)); }
+    // Keeps the place now, as when the shelf is shown over the open comic.
+    void keepPlace() { rememberPlace(); }
 
     void LoadArc(const QString& fname, bool folder);
     void LoadComix(const QString& folder);

@@ -168,6 +168,7 @@ void MainWindow::buildClientArea()
     hooks.open = [this](const QString& path, bool folder) { LoadArc(path, folder); };
     hooks.comicOpen = [this] { return isComicOpen(); };
     hooks.pageShown = [this] { m_view->picture()->setFocus(); };
+    hooks.pageLeft = [this] { m_comicLife->keepPlace(); };
     hooks.warn = [this](const QString& text) { showMessage(QMessageBox::Warning, text); };
     m_views = new ShelfSwitch(*this, m_area, m_decoder, std::move(hooks));
     m_thumbPanel = m_area->thumbPanel();

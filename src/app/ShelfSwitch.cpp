@@ -57,6 +57,8 @@ void ShelfSwitch::showShelf()
         m_hooks.warn(m_unavailable);
         return;
     }
+    if (m_stack->currentWidget() != m_shelf && m_hooks.comicOpen())
+        m_hooks.pageLeft();
     m_stack->setCurrentWidget(m_shelf);
     m_shelf->takeFocus();
 }

@@ -26,6 +26,7 @@ public:
         std::function<void(const QString& path, bool folder)> open;   // a comic chosen on the shelf
         std::function<bool()> comicOpen;
         std::function<void()> pageShown;                             // the keys back to the page
+        std::function<void()> pageLeft;                              // the shelf is shown over the comic
         std::function<void(const QString& text)> warn;
     };
 

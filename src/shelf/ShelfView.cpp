@@ -16,6 +16,20 @@ const QColor kRead(0x2e, 0x9d, 0x4f);
 const QColor kUnread(0x2f, 0x6f, 0xd6);
 const QColor kProgress(0xe0, 0x8a, 0x1e);
 
+// At most two lines: broken at a space where one fits, else where the width ends; the second
+// line is cut with an ellipsis.
+QStringList titleLines(const QFontMetrics& metrics, const QString& title, int width)
+{
+    if (metrics.horizontalAdvance(title) <= width)
+        return {title};
+    int fit = 1;
+    while (fit < title.size() && metrics.horizontalAdvance(title.left(fit + 1)) <= width)
+        ++fit;
+    const int space = title.lastIndexOf(QLatin1Char(' '), fit);
+    const int cut = space > fit / 2 ? space : fit;
+    return {title.left(cut), metrics.elidedText(title.mid(cut).trimmed(), Qt::ElideRight, width)};
+}
+
 QRect coverArea(const QRect& cell)
 {
     return QRect(cell.left(), cell.top(), cell.width(), ShelfGrid::CoverHeight);
@@ -201,9 +215,8 @@ void ShelfView::drawCell(QPainter& painter, int item, const QRect& rect)
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QRect text(rect.left(), bar.bottom() + 4, rect.width(), rect.bottom() - bar.bottom() - 4);
     painter.setPen(item == m_current && hasFocus() ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
-    const QFontMetrics metrics(painter.font());
-    const QString title = metrics.elidedText(comic.title(), Qt::ElideRight, text.width() * 2 - 8);
-    painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
+    const QStringList lines = titleLines(QFontMetrics(painter.font()), comic.title(), text.width());
+    painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop, lines.join(QLatin1Char('\n')));
 }
 
 void ShelfView::drawCover(QPainter& painter, const ComicEntry& comic, const QRect& area)
@@ -298,8 +311,10 @@ void ShelfView::mousePressEvent(QMouseEvent* event)
 void ShelfView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int item = itemUnder(event->position().toPoint());
-    if (item >= 0)
-        Q_EMIT openWanted(pathAt(item));
+    if (item < 0)
+        return;
+    selectItem(item);
+    Q_EMIT openWanted(pathAt(item));
 }
 
 } // namespace strivela
