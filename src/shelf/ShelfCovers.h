@@ -24,7 +24,7 @@ class PageDecoder;
 class ShelfCovers : public QObject {
     Q_OBJECT
 public:
-    static constexpr int KeptCovers = 400;
+    static constexpr int KeptCovers = 240;
 
     ShelfCovers(const CoverCache& cache, PageDecoder& decoder, const QSize& size, QObject* parent = nullptr);
 
