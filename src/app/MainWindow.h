@@ -190,7 +190,15 @@ private:
     {
         if (m_isFullScreen)
             return fullScreenKey(key, modifiers);
-        return m_views && m_views->isShelfShown() ? shelfKey(key, modifiers) : windowKey(key, modifiers);
+        return m_views && m_views->isShelfShown() ? shelfKey(key, modifiers) : pageKey(key, modifiers);
+    }
+    // Esc goes to the shelf only when there is one; without a library it does nothing, as before.
+    std::optional<Command> pageKey(int key, Qt::KeyboardModifiers modifiers) const
+    {
+        const std::optional<Command> command = windowKey(key, modifiers);
+        if (command == Command::Library && key == Qt::Key_Escape && !(m_views && m_views->library()))
+            return std::nullopt;
+        return command;
     }
     // On the shelf the keys that act on a page are the shelf's own.
     std::optional<Command> shelfKey(int key, Qt::KeyboardModifiers modifiers) const;
