@@ -87,7 +87,9 @@ int main(int argc, char* argv[])
     // An archive named on the command line is listed and its first page unpacked on a worker
     // while the window is built. Anything else (a folder, a book with its import window, a
     // missing file and its message) waits until the window is on the screen.
-    const strivela::LaunchRequest launch = strivela::parseCommandLine(app.arguments().mid(1));
+    const std::optional<strivela::LibraryRequest> shelf = strivela::libraryRequest(app.arguments().mid(1));
+    const strivela::LaunchRequest launch =
+        shelf ? strivela::LaunchRequest{} : strivela::parseCommandLine(app.arguments().mid(1));
     const bool listedAhead = listsOnAWorker(launch);
     strivela::MainWindow window(nullptr, listedAhead ? launch.path : QString());
     trace.mark("window built");
@@ -101,7 +103,11 @@ int main(int argc, char* argv[])
     // A purge that fails leaves the folders to the next start.
     std::thread leftoverPurge(
         [] { strivela::runCaught([] { strivela::PurgeWorkFolders(); }, [](const strivela::Error&) {}); });
-    window.setCommandLine(app.arguments().mid(1));
+    if (shelf)
+        window.openLibrary(shelf->folder);
+    else
+        window.setCommandLine(app.arguments().mid(1));
+    window.views().showAtStart(!launch.path.isEmpty() || shelf.has_value());
     if (listedAhead)
         window.takeCommandLine();
     // The window manager gives the window its maximized size as it maps it: the first page is

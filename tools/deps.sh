@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libvips-dev libarchive-dev libunarr-dev libdjvulibre-dev djvulibre-bin
   7zip xvfb xauth desktop-file-utils shared-mime-info appstream
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libsqlite3-dev
 )
 
 missing=()

@@ -57,6 +57,7 @@ void CommandHandlers::run(Command command)
     case Command::NextComic: m_host.openSiblingComic(+1); break;
     case Command::PreviousComic: m_host.openSiblingComic(-1); break;
     case Command::Quit: m_host.quit(); break;
+    case Command::Library: m_host.switchLibrary(); break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;

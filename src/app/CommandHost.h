@@ -80,6 +80,8 @@ public:
     // One screen further down the strip; false at its end.
     virtual bool scrollOneScreen() { return false; }
     virtual bool isAtStripEnd() const { return false; }
+    // The shelf from the page, the page from the shelf.
+    virtual void switchLibrary() {}
     virtual void FSMenuEn(bool en) = 0;
 };
 

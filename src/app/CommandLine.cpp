@@ -56,6 +56,22 @@ LaunchRequest parseCommandLine(const QStringList& argumentsGiven)
     return request;
 }
 
+std::optional<LibraryRequest> libraryRequest(const QStringList& arguments)
+{
+    const int at = arguments.indexOf(QStringLiteral("--library"));
+    const int end = arguments.indexOf(kEndOfOptions);
+    if (at < 0 || (end >= 0 && end < at))
+        return std::nullopt;
+    LibraryRequest request;
+    if (at + 1 < arguments.size() && arguments.at(at + 1) != kEndOfOptions) {
+        const QFileInfo info(arguments.at(at + 1));
+        request.folder = QDir::cleanPath(info.absoluteFilePath());
+    } else if (at + 2 < arguments.size()) {
+        request.folder = QDir::cleanPath(QFileInfo(arguments.at(at + 2)).absoluteFilePath());
+    }
+    return request;
+}
+
 StartRequest classifyArguments(const QStringList& arguments)
 {
     for (const QString& argument : arguments) {
@@ -67,6 +83,8 @@ StartRequest classifyArguments(const QStringList& arguments)
             return {StartAction::PrintHelp, {}};
         if (argument == QLatin1String("--version"))
             return {StartAction::PrintVersion, {}};
+        if (argument == QLatin1String("--library"))
+            return {};
         return {StartAction::RejectOption, argument};
     }
     return {};
@@ -88,6 +106,7 @@ QString helpText()
         "              книга DjVu или папка с изображениями\n"
         "  /d, -d      ПУТЬ — папка с изображениями\n"
         "  --          всё, что дальше, — путь, даже если начинается с «-»\n"
+        "  --library [ПАПКА]  открыть библиотеку, сначала добавив в неё ПАПКУ\n"
         "  --help      показать эту справку и выйти\n"
         "  --version   показать версию и выйти\n");
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace strivela {
 
 // What the command line asks to open.
@@ -29,6 +31,12 @@ struct StartRequest {
 // bare "--" is a path, whatever it begins with. Single-dash texts are left to the window, where
 // "-d" is the folder switch and Qt takes its own ("-platform", "-style").
 StartRequest classifyArguments(const QStringList& arguments);
+
+// "--library [FOLDER]": the shelf is shown at start, FOLDER added to the library first.
+struct LibraryRequest {
+    QString folder;   // empty: none to add
+};
+std::optional<LibraryRequest> libraryRequest(const QStringList& arguments);
 
 // The process's exit code for each answer given on the terminal, as Linux programs use them.
 int exitCodeFor(StartAction action);

@@ -80,6 +80,10 @@ QVector<CommandRow> makeRows()
         // Ends the program as closing the window does, as in every desktop program here.
         {C::Quit, "quit", "", "", true, "", "Ctrl+Q", NoBar, S::Plain, false, none, false,
          {{Qt::Key_Q, Held::CtrlAlone}}},
+        // The shelf from the page and back; Esc goes to the shelf only from the window, full
+        // screen keeps its own Esc.
+        {C::Library, "library", "", "", true, "Библиотека", "Ctrl+L", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_L, Held::CtrlAlone, Where::Window}, {Qt::Key_Escape, Held::Any, Where::Window}}},
     };
 }
 

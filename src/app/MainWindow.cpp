@@ -10,6 +10,7 @@
 #include "chrome/DjvuImportWindow.h"
 #include "fullscreen/FullScreen.h"
 #include "fullscreen/Slideshow.h"
+#include "library/Library.h"
 #include "common/PathHelpers.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/ContinuousView.h"
@@ -104,6 +105,9 @@ void MainWindow::buildComicLife()
     m_comicLife = new ComicController(
         m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder},
         std::move(window), this);
+    // Every comic's place is kept in the library's store when there is one.
+    if (m_views->library())
+        m_comicLife->setPlaceBook(m_views->library());
 }
 
 void MainWindow::applySkin()
@@ -163,7 +167,13 @@ void MainWindow::buildMenus()
 void MainWindow::buildClientArea()
 {
     m_area = new ClientArea(m_decoder, *this, this);
-    setCentralWidget(m_area);
+    ShelfSwitch::Hooks hooks;
+    hooks.open = [this](const QString& path, bool folder) { LoadArc(path, folder); };
+    hooks.comicOpen = [this] { return isComicOpen(); };
+    hooks.pageShown = [this] { m_view->picture()->setFocus(); };
+    hooks.pageLeft = [this] { m_comicLife->keepPlace(); };
+    hooks.warn = [this](const QString& text) { showMessage(QMessageBox::Warning, text); };
+    m_views = new ShelfSwitch(*this, m_area, m_decoder, std::move(hooks));
     m_thumbPanel = m_area->thumbPanel();
     m_view = m_area->view();
     m_continuous = m_area->continuous();
@@ -238,6 +248,17 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
     m_viewMenu->mnuEffectsAction->setEnabled(!isContinuous());
     m_viewMenu->prepare(m_isFullScreen, *m_zoomBox, *m_intervalBox, *m_mainBar);
     m_viewMenu->popup(globalPosition);
+}
+
+std::optional<Command> MainWindow::shelfKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    const std::optional<Command> command = windowKey(key, modifiers);
+    if (!command || !CommandTable::of(*command).availableWithoutComic)
+        return std::nullopt;
+    // Esc on the shelf is the search field's and the grid's.
+    if (*command == Command::Library && key == Qt::Key_Escape)
+        return std::nullopt;
+    return command;
 }
 
 // A command is available exactly when its button is enabled; this is its only check.

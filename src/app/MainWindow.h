@@ -13,6 +13,7 @@
 #include "app/ReadingModes.h"
 #include "app/RecentFiles.h"
 #include "app/RuntimeVersions.h"
+#include "app/ShelfSwitch.h"
 #include "app/UserMessages.h"
 #include "app/WindowEnablement.h"
 #include "archives/ArchiveExtraction.h"
@@ -136,6 +137,10 @@ public:
     bool isContinuous() const override { return m_comicLife && m_comicLife->isContinuous(); }
     bool scrollOneScreen() override { return isContinuous() && m_continuous->scrollOneScreen(); }
     bool isAtStripEnd() const override { return m_continuous->isAtEnd(); }
+    void switchLibrary() override { m_views->toggle(); }
+    ShelfSwitch& views() { return *m_views; }
+    // strivela --library [FOLDER]
+    void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }
 
     // The shutdown steps, each run even if an earlier one failed.
     void shutdown();
@@ -185,8 +190,20 @@ private:
     // Full screen has keys of its own; the window's keys wait until it is left, and the other way round.
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const
     {
-        return m_isFullScreen ? fullScreenKey(key, modifiers) : windowKey(key, modifiers);
+        if (m_isFullScreen)
+            return fullScreenKey(key, modifiers);
+        return m_views && m_views->isShelfShown() ? shelfKey(key, modifiers) : pageKey(key, modifiers);
     }
+    // Esc goes to the shelf only when there is one; without a library it does nothing, as before.
+    std::optional<Command> pageKey(int key, Qt::KeyboardModifiers modifiers) const
+    {
+        const std::optional<Command> command = windowKey(key, modifiers);
+        if (command == Command::Library && key == Qt::Key_Escape && !(m_views && m_views->library()))
+            return std::nullopt;
+        return command;
+    }
+    // On the shelf the keys that act on a page are the shelf's own.
+    std::optional<Command> shelfKey(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
     void comicOpened(const QString& sourcePath, const QString& title);
     void comicClosed();
@@ -227,6 +244,7 @@ private:
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
     std::unique_ptr<ReadingModes> m_modes;
+    ShelfSwitch* m_views = nullptr;
     bool m_isFullScreen = false;
     std::optional<SaveCommands::Ui> m_testSaveUi;
 };

@@ -21,7 +21,7 @@ Menus MenuBuilder::build(QWidget* parent, const IconSet& icons, const std::funct
 QMenu* MenuBuilder::buildOpenMenu(QWidget* parent, const IconSet& icons, const std::function<void(Command)>& chosen)
 {
     auto* menu = new QMenu(parent);
-    for (const Command command : {Command::Open, Command::OpenFolder}) {
+    for (const Command command : {Command::Open, Command::OpenFolder, Command::Library}) {
         const QString caption = CommandTable::menuCaption(command);
         QAction* item = menu->addAction(icons.iconForCaption(caption), caption);
         QObject::connect(item, &QAction::triggered, menu, [chosen, command] { chosen(command); });

@@ -9,6 +9,7 @@ enum class Command {
     SlideRun, SlideStop, Copy, About,
     Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
     OpenFolder, LeaveFullScreen, NextComic, PreviousComic, Quit,
+    Library,
 };
 
 } // namespace strivela

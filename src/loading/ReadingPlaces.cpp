@@ -97,11 +97,20 @@ int ReadingPlaces::pageToOpen(const QString& key, int pageCount) const
 {
     if (key.isEmpty())
         return 0;
-    const Places places = read();
-    const auto it = places.constFind(key);
-    if (it == places.cend())
-        return 0;
-    const Place& place = *it;
+    Place place;
+    if (m_book) {
+        const std::optional<PlaceBook::Place> kept = m_book->place(key);
+        if (!kept)
+            return 0;
+        place.page = kept->page;
+        place.pageCount = kept->pageCount;
+    } else {
+        const Places places = read();
+        const auto it = places.constFind(key);
+        if (it == places.cend())
+            return 0;
+        place = *it;
+    }
     const bool finished = place.page >= place.pageCount - 1;
     if (finished || place.page < 0 || place.page >= pageCount)
         return 0;
@@ -112,6 +121,8 @@ bool ReadingPlaces::remember(const QString& key, int page, int pageCount)
 {
     if (key.isEmpty() || page < 0 || page >= pageCount)
         return false;
+    if (m_book)
+        return m_book->keep(key, page, pageCount);
     Places places = read();
     qint64 latest = 0;
     for (const Place& place : std::as_const(places))

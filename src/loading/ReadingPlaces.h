@@ -1,7 +1,11 @@
 #pragma once
 
+#include "loading/PlaceBook.h"
+
 #include <QHash>
 #include <QString>
+
+#include <memory>
 
 namespace strivela {
 
@@ -44,6 +48,10 @@ public:
 
     QString filePath() const;
 
+    // From now on the places are read from and kept in book, with the same rules; the file
+    // stays as it is (the book imports it once).
+    void setBook(std::shared_ptr<PlaceBook> book) { m_book = std::move(book); }
+
 private:
     struct Place {
         int page = 0;
@@ -58,6 +66,7 @@ private:
 
     QString m_folder;
     int m_capacity;
+    std::shared_ptr<PlaceBook> m_book;
 };
 
 } // namespace strivela

@@ -550,14 +550,16 @@ void tst_Commands::openButtonDropDown()
     QCOMPARE(open->popupMode(), QToolButton::MenuButtonPopup);
     QVERIFY(open->menu());
     QVERIFY(open->width() > m_window->mainBar()->toolButton(Command::SavePic)->width());
-    // The arrow shows the open menu with its three entries and the recent submenu.
+    // The arrow shows the open menu with its three entries (the file, the folder, the shelf)
+    // and the recent submenu.
     Q_EMIT m_window->mainBar()->dropDownRequested(Command::Open);
     QTRY_VERIFY(m_window->openMenu()->isVisible());
     const QList<QAction*> items = m_window->openMenu()->actions();
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), 5);
     QCOMPARE(items.at(0)->text(), QString("Открыть комикс или диафильм\tCtrl+O"));
-    QVERIFY(items.at(2)->isSeparator());
-    QCOMPARE(items.at(3)->text(), QString("Последние открытые"));
+    QCOMPARE(items.at(2)->text(), QString("Библиотека\tCtrl+L"));
+    QVERIFY(items.at(3)->isSeparator());
+    QCOMPARE(items.at(4)->text(), QString("Последние открытые"));
     m_window->openMenu()->hide();
 }
 

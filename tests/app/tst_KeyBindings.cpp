@@ -62,7 +62,9 @@ void tst_KeyBindings::keys_data()
     QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << alt << MaybeCommand(C::FullScreen)
                                << MaybeCommand(C::LeaveFullScreen);
     QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << none << none;
-    QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << none << MaybeCommand(C::LeaveFullScreen);
+    // In the window Esc goes from the page to the shelf; full screen keeps its own.
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << MaybeCommand(C::Library) << MaybeCommand(C::LeaveFullScreen);
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << int(Qt::ControlModifier) << MaybeCommand(C::Library) << none;
     QTest::newRow("arrows do not scroll") << int(Qt::Key_Down) << 0 << none << none;
     QTest::newRow("Home") << int(Qt::Key_Home) << 0 << none << none;
 }

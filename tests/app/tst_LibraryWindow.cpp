@@ -1,0 +1,151 @@
+#include "app/MainWindow.h"
+#include "library/Library.h"
+#include "shelf/ShelfPage.h"
+#include "shelf/ShelfView.h"
+#include "view/PagePicture.h"
+#include "view/PageView.h"
+#include "support/LibraryFixtures.h"
+#include "support/WindowFixture.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace strivela;
+using fixtures::WindowFixture;
+
+// The shelf in the window: Ctrl+L and Esc between the page and the shelf, a comic opened from
+// the shelf at its place, the shelf's keys kept from the page.
+class tst_LibraryWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup() { m_fixture.closeWindow(); }
+    void openFromShelfAndBack();
+    void shelfKeysDoNotTurnThePage();
+    void startsOnTheShelfOnlyWithAFolder();
+
+private:
+    MainWindow* window();
+    bool shelfShown() { return window()->views().isShelfShown(); }
+
+    QTemporaryDir m_root;
+    QString m_folder;
+    WindowFixture m_fixture;
+};
+
+void tst_LibraryWindow::initTestCase()
+{
+    WindowFixture::setUpProcess(QCoreApplication::applicationFilePath().toUtf8().constData(), m_root.filePath("config"),
+                                m_root.path());
+    m_folder = m_root.filePath("comics");
+    for (int n = 1; n <= 9; ++n)
+        QCOMPARE(libraryfixtures::writeComic(m_folder + QStringLiteral("/c%1.cbz").arg(n), 4), QString());
+}
+
+void tst_LibraryWindow::init()
+{
+    // Every case has a library of its own.
+    static int run = 0;
+    const QString home = m_root.filePath(QStringLiteral("home%1").arg(++run));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/data"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/cache"));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/state"));
+    WindowFixture::clearSettings();
+}
+
+MainWindow* tst_LibraryWindow::window()
+{
+    return m_fixture.window();
+}
+
+void tst_LibraryWindow::openFromShelfAndBack()
+{
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QSignalSpy finished(w->views().library().get(), &Library::scanFinished);
+    w->openLibrary(m_folder);
+    QVERIFY(shelfShown());
+    QVERIFY(finished.wait(30000));
+    ShelfPage* shelf = w->views().shelf();
+    shelf->arrangeNow();
+    ShelfView* view = shelf->view();
+    QCOMPARE(view->grid().itemCount(), 9);
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Left);
+    const QString chosen = view->currentPath();
+    QCOMPARE(chosen, m_folder + "/c8.cbz");
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE(w->reader().pageCount(), 4);
+    QVERIFY(!shelfShown());
+    w->dispatch(Command::Next);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+
+    // Esc from the page: the shelf, the same comic selected, now begun.
+    QTest::keyClick(w->pageView()->picture(), Qt::Key_Escape);
+    QVERIFY(shelfShown());
+    shelf->arrangeNow();
+    QCOMPARE(view->currentPath(), chosen);
+    const ComicEntry& entry = shelf->model().entry(shelf->model().indexOf(chosen));
+    QCOMPARE(entry.page, 1);
+    QVERIFY(entry.isBegun());
+
+    // Ctrl+L on the shelf goes back to the comic where it was; Ctrl+L again to the shelf.
+    QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!shelfShown());
+    QCOMPARE(w->reader().currentPage(), 1);
+    QTest::keyClick(w->pageView()->picture(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(shelfShown());
+    QCOMPARE(view->currentPath(), chosen);
+
+    // Opened again from the shelf, the comic shows its place.
+    w->CloseComix();
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE(w->reader().pageCount(), 4);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+}
+
+void tst_LibraryWindow::shelfKeysDoNotTurnThePage()
+{
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    QSignalSpy finished(w->views().library().get(), &Library::scanFinished);
+    w->openLibrary(m_folder);
+    QVERIFY(finished.wait(30000));
+    ShelfView* view = w->views().shelf()->view();
+    w->views().shelf()->arrangeNow();
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE(w->reader().pageCount(), 4);
+    w->switchLibrary();
+    QVERIFY(shelfShown());
+    const QString before = view->currentPath();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Space})
+        QTest::keyClick(view, key);
+    QCOMPARE(w->reader().currentPage(), 0);
+    QVERIFY(view->currentPath() != before);
+}
+
+void tst_LibraryWindow::startsOnTheShelfOnlyWithAFolder()
+{
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    w->views().showAtStart(false);
+    QVERIFY(!shelfShown());
+    // The shelf, asked for, offers to add a folder.
+    w->switchLibrary();
+    QVERIFY(shelfShown());
+    QVERIFY(!w->views().shelf()->view()->isVisible());
+    w->views().library()->addFolder(m_folder);
+    m_fixture.closeWindow();
+
+    w = m_fixture.openWindow(QSize(900, 700));
+    w->views().showAtStart(false);
+    QVERIFY(shelfShown());
+    w = m_fixture.openWindow(QSize(900, 700));
+    w->views().showAtStart(true);
+    QVERIFY(!shelfShown());
+}
+
+QTEST_MAIN(tst_LibraryWindow)
+#include "tst_LibraryWindow.moc"
