@@ -218,19 +218,26 @@ void ComicController::setReading(const Reading& reading)
 void ComicController::switchViews()
 {
     const int page = m_reader.currentPage();
+    // Asked of the window, which keeps its focus widget while a menu has the keyboard.
+    const QWidget* focus = m_c.view->window()->focusWidget();
+    const bool pageHadFocus = focus == m_c.view->picture() || focus == m_c.continuous;
     if (m_reading.continuous) {
         m_c.view->clearPage();
         m_c.continuous->show();
         // Whoever gives the page the focus gives it to the strip of pages.
         m_c.view->picture()->setFocusProxy(m_c.continuous);
         fillContinuous();
+        if (pageHadFocus)
+            m_c.view->picture()->setFocus();
     } else {
         m_c.view->picture()->setFocusProxy(nullptr);
+        // Before the strip is hidden: a hidden focus widget passes the focus on down the tab
+        // chain, into the page box, whose text it selects.
+        if (pageHadFocus)
+            m_c.view->picture()->setFocus();
         m_c.continuous->clear();
         m_c.continuous->hide();
     }
-    if (m_c.view->picture()->hasFocus() || m_c.continuous->hasFocus())
-        m_c.view->picture()->setFocus();
     if (m_reader.pageCount() == 0)
         return;
     layOut();

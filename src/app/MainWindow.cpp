@@ -91,8 +91,7 @@ void MainWindow::buildComicLife()
     // Turning goes by place (a spread is one), and past the last one into the next comic.
     window.placeChanged = [this] {
         m_enablement.setTurning(m_reader.hasNext() || !m_comicLife->nextComic().isEmpty(), m_reader.hasPrevious());
-        if (isContinuous())
-            m_enablement.setPageChanges(false);
+        updatePageChanges();
     };
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
@@ -199,6 +198,21 @@ void MainWindow::SetFullScreen(bool en)
     activateWindow();
     m_view->picture()->setFocus();
     layoutClientArea();
+}
+
+// Turns and flips are of the single view, and a running show holds them off: they come back
+// whenever neither stands in their way, as when continuous reading is left.
+void MainWindow::updatePageChanges()
+{
+    m_enablement.setPageChanges(isComicOpen() && !isContinuous() && !slideshow()->isRunning());
+}
+
+void MainWindow::FSMenuEn(bool en)
+{
+    m_enablement.FSMenuEn(en);
+    // Back on after a show, turns and flips still wait for the single view.
+    if (en)
+        updatePageChanges();
 }
 
 Options MainWindow::currentOptions() const

@@ -100,7 +100,7 @@ public:
         direction > 0 ? m_comicLife->openNextComic() : m_comicLife->openPreviousComic();
     }
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
-    void FSMenuEn(bool en) override { m_enablement.FSMenuEn(en); }
+    void FSMenuEn(bool en) override;
     void ShowFsMenu(const QPoint& globalPosition);
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
@@ -187,6 +187,7 @@ private:
     }
     void buildComicLife();
     void comicOpened(const QString& sourcePath, const QString& title);
+    void updatePageChanges();
     void comicClosed();
     void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }
     void showError(int number, const QString& where, const QString& description)

@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/Translations.h"
 #include "app/ViewMenu.h"
+#include "fullscreen/Slideshow.h"
 #include "view/ContinuousView.h"
 #include "view/PageView.h"
 #include "view/PagePicture.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void spreadsShowTwoPagesAsOnePlace();
     void continuousReadingFromTheMenu();
     void continuousReadingFollowsTheStrip();
+    void turnsAndFlipsComeBackAfterContinuousReading();
     void continuousCopyOfAHugePageIsHeldReduced();
     void keysWorkAfterEveryWayOfOpening_data();
     void keysWorkAfterEveryWayOfOpening();
@@ -365,6 +369,57 @@ void tst_MainWindow::continuousReadingFromTheMenu()
     QCOMPARE(w->pageBox()->currentIndex(), 2);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P003.JPG");
     QVERIFY(w->viewMenu()->mnuSpread->isEnabled());
+}
+
+// Turns and flips are the single view's: off in continuous reading and back once it is left, on
+// the buttons and in the menu, unless a show holds them off. The keys stay on the page throughout.
+void tst_MainWindow::turnsAndFlipsComeBackAfterContinuousReading()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Turned"), 3);
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->LoadArc(folder, true);
+    QTRY_VERIFY(w->pageView()->drawCount() > 0);
+    const auto changesOn = [w] {
+        int on = 0;
+        for (const Command command : {Command::RotateLeft, Command::RotateRight, Command::Rotate180,
+                                      Command::FlipHorizontal, Command::FlipVertical})
+            on += w->pageBar()->isEnabled(command) ? 1 : 0;
+        return on;
+    };
+    QCOMPARE(changesOn(), 5);
+    QVERIFY(w->pageView()->picture()->hasFocus());
+
+    w->viewMenu()->mnuContinuous->trigger();
+    QCOMPARE(changesOn(), 0);
+    QTRY_VERIFY(w->continuousView()->hasFocus());
+    w->viewMenu()->mnuContinuous->trigger();
+    QCOMPARE(changesOn(), 5);
+    QVERIFY(QApplication::focusWidget() == w->pageView()->picture());
+    QVERIFY(w->pageBox()->lineEdit()->selectedText().isEmpty());
+
+    // The menu's item turns the page shown, as the copy of it says.
+    QTRY_VERIFY(w->pageView()->hasPage());
+    QAction* turnLeft = w->viewMenu()->mnuImageEffects.at(0);
+    QVERIFY(turnLeft->isEnabled());
+    QApplication::clipboard()->clear();
+    turnLeft->trigger();
+    w->dispatch(Command::Copy);
+    QTRY_COMPARE(QApplication::clipboard()->image().size(), QSize(1200, 801));
+
+    // A show started in continuous reading and stopped there leaves them off; one running as
+    // continuous reading ends keeps them off until it stops.
+    w->viewMenu()->mnuContinuous->trigger();
+    w->viewMenu()->fsmSlideRun->trigger();
+    QVERIFY(w->slideshow()->isRunning());
+    w->viewMenu()->fsmSlideStop->trigger();
+    QCOMPARE(changesOn(), 0);
+    w->viewMenu()->fsmSlideRun->trigger();
+    w->viewMenu()->mnuContinuous->trigger();
+    QCOMPARE(changesOn(), 0);
+    w->viewMenu()->fsmSlideStop->trigger();
+    QCOMPARE(changesOn(), 5);
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 // Scrolling moves the page box, the strip's selection and the caption; the page box, the
