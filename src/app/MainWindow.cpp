@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QToolButton>
+#include <QWindow>
 
 namespace strivela {
 
@@ -170,7 +171,10 @@ void MainWindow::buildClientArea()
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); },
                        [this] { return m_viewMenu->mnuCropMargins->isChecked(); }});
-    connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
+    connect(m_view, &PageView::fileDropped, this, [this](const QString& path) {
+        comeToFront();
+        LoadArc(path, FolderExists(path));
+    });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
@@ -198,6 +202,18 @@ void MainWindow::SetFullScreen(bool en)
     activateWindow();
     m_view->picture()->setFocus();
     layoutClientArea();
+}
+
+// A drop comes from another program, which keeps the keyboard: the window that holds the page
+// (the full-screen one in full screen) asks to be the active one, as far as the window manager
+// lets a program take the front, and the page then has the keys.
+void MainWindow::comeToFront()
+{
+    QWidget* front = m_view->window();
+    front->raise();
+    front->activateWindow();
+    if (QWindow* handle = front->windowHandle())
+        handle->requestActivate();
 }
 
 // Turns and flips are of the single view, and a running show holds them off: they come back

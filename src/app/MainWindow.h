@@ -187,6 +187,7 @@ private:
     }
     void buildComicLife();
     void comicOpened(const QString& sourcePath, const QString& title);
+    void comeToFront();
     void updatePageChanges();
     void comicClosed();
     void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }

@@ -463,7 +463,7 @@ void tst_MainWindow::keysWorkAfterEveryWayOfOpening_data()
 }
 
 // Whatever had the focus before (a menu, a dialog, a button), the page takes it, so the next key
-// turns the page.
+// turns the page. A drop comes from another program's window, which was the active one.
 void tst_MainWindow::keysWorkAfterEveryWayOfOpening()
 {
     QFETCH(QString, way);
@@ -474,10 +474,15 @@ void tst_MainWindow::keysWorkAfterEveryWayOfOpening()
     QToolButton* openButton = w->mainBar()->toolButton(Command::Open);
     openButton->setFocus();
     QVERIFY(openButton->hasFocus());
+    QWidget otherProgram;
     if (way == "recent") {
         w->openRecent(folder + "/");
     } else if (way == "drop") {
+        otherProgram.show();
+        otherProgram.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&otherProgram));
         Q_EMIT w->pageView()->fileDropped(folder);
+        QTRY_VERIFY(w->isActiveWindow());
     } else if (way == "command line") {
         w->setCommandLine({folder});
         w->takeCommandLine();

@@ -1,4 +1,4 @@
-// The keys right after each way of opening that goes through a menu or a dialog, on a
+// The keys right after each way of opening that goes through a menu, a dialog or a drop, on a
 // real X server with a window manager (tests/run-on-x-display.sh starts both). The pointer and
 // the keys are the X server's own (xdotool), so a popup's keyboard grab, the window manager's
 // activation and the focus a closing menu hands back act on them as on a reader's.
@@ -15,15 +15,18 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <functional>
 
@@ -151,6 +154,7 @@ private Q_SLOTS:
     void cleanup();
     void keysTurnRightAfterOpening_data();
     void keysTurnRightAfterOpening();
+    void keysTurnRightAfterADropFromAnotherWindow();
 
 private:
     MainWindow* showWindow();
@@ -329,6 +333,36 @@ void tst_WindowFocus::keysTurnRightAfterOpening()
     QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 10 * ReaderScript::stepTimeMs);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
     QVERIFY2(m_fixture.messages.isEmpty(), qPrintable(m_fixture.messages.join(" | ")));
+}
+
+// A drop comes while another window is the active one, as a file manager is: the window comes to
+// the front and takes the keys.
+void tst_WindowFocus::keysTurnRightAfterADropFromAnotherWindow()
+{
+    const QString folder = makeFolder("Dropped");
+    MainWindow* w = showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QWidget other;
+    other.setWindowTitle("Files");
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), ReaderScript::stepTimeMs);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->pageView(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->pageView(), &drop);
+    QCOMPARE(w->comic().pages.count(), 3);
+
+    ReaderScript script(turningSteps(), [this] { return state(); });
+    script.start();
+    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 3 * ReaderScript::stepTimeMs);
+    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
+    QVERIFY(w->isActiveWindow());
 }
 
 QTEST_MAIN(tst_WindowFocus)
