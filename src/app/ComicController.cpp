@@ -442,12 +442,18 @@ void ComicController::openSibling(int direction)
         LoadArc(sibling, false);
 }
 
-bool ComicController::turnPastTheEnd()
+bool ComicController::turnPastTheEnd(Press press)
 {
     const QString next = m_nextComic;
-    if (next.isEmpty())
+    if (next.isEmpty()) {
+        showLastOfAll();
         return false;
+    }
     if (m_endNoticeShown) {
+        // Holding the key reads to the end of this comic and stops there: opening the next
+        // one takes a press of its own once the reader has seen the notice.
+        if (press == Press::Repeated)
+            return true;
         m_endNoticeShown = false;
         LoadArc(next, false);
         return true;
@@ -455,6 +461,15 @@ bool ComicController::turnPastTheEnd()
     m_endNoticeShown = true;
     m_c.caption->showText(QStringLiteral("Это последняя страница. Нажмите ещё раз, чтобы открыть ") + GetName(next));
     return true;
+}
+
+void ComicController::showLastOfAll()
+{
+    // A folder of pictures has no comics beside it to read on into: its caption stays.
+    const QString source = m_reader.comic().sourcePath;
+    if (m_reader.pageCount() == 0 || m_reader.hasNext() || source.isEmpty() || source.endsWith(QLatin1Char('/')))
+        return;
+    m_c.caption->showText(QStringLiteral("Это последняя страница последнего комикса в папке"));
 }
 
 void ComicController::showAgain()

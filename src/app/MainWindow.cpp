@@ -123,8 +123,9 @@ void MainWindow::buildToolbars()
     m_zoomBox = t.zoomBox;
     m_intervalBox = t.intervalBox;
     m_caption.attach(t.caption, t.captionAction, t.page);
-    connect(m_mainBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
-    connect(m_pageBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
+    const auto clicked = [this](Command command) { dispatch(command); };
+    connect(m_mainBar, &CommandBar::buttonClicked, this, clicked);
+    connect(m_pageBar, &CommandBar::buttonClicked, this, clicked);
     connect(t.link, &QAction::triggered, this, [this] { m_handlers.openLinks(); });
     // A selection redraws, whether the user or the program made it. The box goes to -1 only
     // while a value is typed, and Enter applies that value itself.
@@ -165,7 +166,7 @@ void MainWindow::buildClientArea()
     m_view = m_area->view();
     m_continuous = m_area->continuous();
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
-    connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatch);
+    connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatchKey);
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
@@ -183,7 +184,7 @@ void MainWindow::buildClientArea()
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(
         this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
-        [this](Command command) { dispatch(command); });
+        [this](Command command, Press press) { dispatchKey(command, press); });
 }
 
 void MainWindow::SetFullScreen(bool en)
@@ -264,12 +265,23 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
 }
 
 // A command is available exactly when its button is enabled; this is its only check.
-void MainWindow::dispatch(Command command)
+void MainWindow::dispatch(Command command, Press press)
 {
     if (!m_enablement.isAvailable(command))
         return;
-    runCaught([&] { m_handlers.run(command); },
+    runCaught([&] { m_handlers.run(command, press); },
               [this](const Error& e) { showError(e.number, QStringLiteral(":"), e.description); });
+}
+
+// PageDown on the last page of the last comic finds "next" off, as its button shows; the
+// caption still says why nothing turns, which a reader holding the key would not see.
+void MainWindow::dispatchKey(Command command, Press press)
+{
+    if (command == Command::Next && !m_enablement.isAvailable(command) && isComicOpen() && !m_reader.hasNext()) {
+        m_comicLife->turnPastTheEnd(press);
+        return;
+    }
+    dispatch(command, press);
 }
 
 // A check item flips its button first, so that the button stays the only copy of the state.
