@@ -25,12 +25,20 @@ fi
 scratch=$(mktemp -d)
 server=
 manager=
+program=
 finish() {
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  # Every step, whatever the one before returned (a killed process's status is a failure).
+  set +e
+  for pid in $program $manager $server; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$scratch"
 }
 trap finish EXIT
+# Stopped from outside (a test's time running out), the program and the screen go too.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 # Only holders of the cookie reach the screen. The server takes every cookie of its file,
 # whatever display the entry names; the clients' entry names the display the server chose.
@@ -63,7 +71,8 @@ wm_ready() {
   if [ "$wm" = openbox ]; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
   else
-    ratpoison -c version >/dev/null 2>&1
+    # A command sent before ratpoison listens waits for ever for its answer.
+    timeout 2 ratpoison -c version >/dev/null 2>&1
   fi
 }
 for _ in $(seq 600); do
@@ -84,4 +93,10 @@ fi
 export QT_QPA_PLATFORM=xcb
 # Qt's own dialogs, whatever desktop the machine's session names.
 unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
-"$@"
+# Waited for in the background, so that a signal to stop is taken at once.
+"$@" &
+program=$!
+status=0
+wait "$program" || status=$?
+program=
+exit "$status"
