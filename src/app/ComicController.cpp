@@ -225,19 +225,26 @@ void ComicController::setReading(const Reading& reading)
 void ComicController::switchViews()
 {
     const int page = m_reader.currentPage();
+    // Asked of the window, which keeps its focus widget while a menu has the keyboard.
+    const QWidget* focus = m_c.view->window()->focusWidget();
+    const bool pageHadFocus = focus == m_c.view->picture() || focus == m_c.continuous;
     if (m_reading.continuous) {
         m_c.view->clearPage();
         m_c.continuous->show();
         // Whoever gives the page the focus gives it to the strip of pages.
         m_c.view->picture()->setFocusProxy(m_c.continuous);
         fillContinuous();
+        if (pageHadFocus)
+            m_c.view->picture()->setFocus();
     } else {
         m_c.view->picture()->setFocusProxy(nullptr);
+        // Before the strip is hidden: a hidden focus widget passes the focus on down the tab
+        // chain, into the page box, whose text it selects.
+        if (pageHadFocus)
+            m_c.view->picture()->setFocus();
         m_c.continuous->clear();
         m_c.continuous->hide();
     }
-    if (m_c.view->picture()->hasFocus() || m_c.continuous->hasFocus())
-        m_c.view->picture()->setFocus();
     if (m_reader.pageCount() == 0)
         return;
     layOut();
@@ -438,12 +445,18 @@ void ComicController::openSibling(int direction)
         LoadArc(sibling, false);
 }
 
-bool ComicController::turnPastTheEnd()
+bool ComicController::turnPastTheEnd(Press press)
 {
     const QString next = m_nextComic;
-    if (next.isEmpty())
+    if (next.isEmpty()) {
+        showLastOfAll();
         return false;
+    }
     if (m_endNoticeShown) {
+        // Holding the key reads to the end of this comic and stops there: opening the next
+        // one takes a press of its own once the reader has seen the notice.
+        if (press == Press::Repeated)
+            return true;
         m_endNoticeShown = false;
         LoadArc(next, false);
         return true;
@@ -451,6 +464,15 @@ bool ComicController::turnPastTheEnd()
     m_endNoticeShown = true;
     m_c.caption->showText(QStringLiteral("Это последняя страница. Нажмите ещё раз, чтобы открыть ") + GetName(next));
     return true;
+}
+
+void ComicController::showLastOfAll()
+{
+    // A folder of pictures has no comics beside it to read on into: its caption stays.
+    const QString source = m_reader.comic().sourcePath;
+    if (m_reader.pageCount() == 0 || m_reader.hasNext() || source.isEmpty() || source.endsWith(QLatin1Char('/')))
+        return;
+    m_c.caption->showText(QStringLiteral("Это последняя страница последнего комикса в папке"));
 }
 
 void ComicController::showAgain()

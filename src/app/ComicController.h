@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Command.h"
 #include "loading/ComicInfo.h"
 #include "loading/ReadingPlaces.h"
 #include "reading/Reader.h"
@@ -92,8 +93,10 @@ public:
     void openNextComic();
     void openPreviousComic();
     // "Next" on the last place: the first time the caption says it was the last page and
-    // what comes next; the second time the next comic opens. False when there is none.
-    bool turnPastTheEnd();
+    // what comes next; the next fresh press opens the next comic, while the repeats of a held
+    // key leave it announced. False when there is none, and the caption says that this was
+    // the last page of them all (of a comic file; a folder of pictures has no comics beside it).
+    bool turnPastTheEnd(Press press);
     // The comic after the open one in its folder; empty when there is none.
     QString nextComic() const { return m_nextComic; }
     // Draws the place again from the files, as when the corrections change.
@@ -129,6 +132,8 @@ private:
     PageKind kindOfPage(int page) const;
     void rememberPlace();
     void openSibling(int direction);
+    // The caption on the last place of a comic file when no comic comes after it.
+    void showLastOfAll();
     void switchViews();
     void fillContinuous();
     void followPlace();

@@ -34,11 +34,13 @@ QAction* CommandBar::addCommand(Command command)
     if (row.style == Style::DropDown) {
         if (auto* tb = qobject_cast<QToolButton*>(widgetForAction(action))) {
             tb->setPopupMode(QToolButton::MenuButtonPopup);
-            // The arrow asks the owner to refresh and show the menu itself.
+            // The arrow asks the owner to refresh and show the menu itself. The button still pops
+            // up its own empty menu, and it can only be closed once it is on screen: left open,
+            // that invisible popup would keep the keyboard after the owner's menu has gone.
             auto* placeholder = new QMenu(tb);
             tb->setMenu(placeholder);
             connect(placeholder, &QMenu::aboutToShow, this, [this, command, placeholder] {
-                placeholder->close();
+                QMetaObject::invokeMethod(placeholder, &QMenu::close, Qt::QueuedConnection);
                 QMetaObject::invokeMethod(this, [this, command] { Q_EMIT dropDownRequested(command); },
                                           Qt::QueuedConnection);
             });

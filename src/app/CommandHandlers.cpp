@@ -40,8 +40,9 @@ CommandHandlers::CommandHandlers(CommandHost& host)
 
 CommandHandlers::~CommandHandlers() = default;
 
-void CommandHandlers::run(Command command)
+void CommandHandlers::run(Command command, Press press)
 {
+    const bool fresh = press == Press::Fresh;
     switch (command) {
     case Command::Open: OpenFile(); break;
     case Command::OpenFolder: OpenFolder(); break;
@@ -54,8 +55,8 @@ void CommandHandlers::run(Command command)
     case Command::Sharpening: correctionsChanged(); break;
     case Command::FullScreen: enterFullScreen(); break;
     case Command::LeaveFullScreen: leaveFullScreen(); break;
-    case Command::NextComic: m_host.openSiblingComic(+1); break;
-    case Command::PreviousComic: m_host.openSiblingComic(-1); break;
+    case Command::NextComic: if (fresh) m_host.openSiblingComic(+1); break;
+    case Command::PreviousComic: if (fresh) m_host.openSiblingComic(-1); break;
     case Command::Quit: m_host.quit(); break;
     case Command::Library: m_host.switchLibrary(); break;
     case Command::Slides: showSlideshowGroup(); break;
@@ -64,7 +65,7 @@ void CommandHandlers::run(Command command)
     case Command::Copy: copy(); break;
     case Command::About: about(); break;
     case Command::Prev: previousPage(); break;
-    case Command::Next: nextPage(); break;
+    case Command::Next: nextPage(press); break;
     case Command::RotateLeft: rotateLeft(); break;
     case Command::RotateRight: rotateRight(); break;
     case Command::Rotate180: rotate180(); break;
@@ -236,21 +237,21 @@ void CommandHandlers::saveAs()
 
 void CommandHandlers::previousPage()
 {
-    turnPage(-1);
+    turnPage(-1, Press::Fresh);
 }
 
-void CommandHandlers::nextPage()
+void CommandHandlers::nextPage(Press press)
 {
-    turnPage(+1);
+    turnPage(+1, press);
 }
 
-void CommandHandlers::turnPage(int step)
+void CommandHandlers::turnPage(int step, Press press)
 {
     Reader& reader = m_host.reader();
     const int count = reader.layout().count();
     if (count == 0)
         return;
-    if (step > 0 && reader.currentIndex() >= 0 && !reader.hasNext() && m_host.turnPastTheEnd())
+    if (step > 0 && reader.currentIndex() >= 0 && !reader.hasNext() && m_host.turnPastTheEnd(press))
         return;
     reader.goToPage(reader.layout().at(turnedPage(reader.currentIndex(), count, step)).page);
 }

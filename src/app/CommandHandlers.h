@@ -22,8 +22,9 @@ public:
     ~CommandHandlers();
 
     // The handler of a command, run; a command without one does nothing. Failures are thrown
-    // to the dispatcher, which reports them.
-    void run(Command command);
+    // to the dispatcher, which reports them. A held key never opens another comic: its
+    // repeats stop at the end of the one open.
+    void run(Command command, Press press = Press::Fresh);
 
     void OpenFile();
     void OpenFolder();
@@ -41,7 +42,7 @@ public:
     void savePic();
     void saveAs();
     void previousPage();
-    void nextPage();
+    void nextPage(Press press = Press::Fresh);
     void rotateLeft();
     void rotateRight();
     void rotate180();
@@ -58,7 +59,7 @@ public:
     void about();
 
 private:
-    void turnPage(int step);
+    void turnPage(int step, Press press);
     // What a running show switches off, or on again when it stops.
     void setSlideshowControls(bool running);
     void transform(const std::function<void(ImageEngine& page)>& change);

@@ -51,8 +51,8 @@ public:
     // Where the reader stands, and the way to move it: turning goes by place (a spread is one).
     virtual Reader& reader() = 0;
     // "Next" on the last place: announces the next comic of the folder, or opens it when it was
-    // announced already. False when there is none.
-    virtual bool turnPastTheEnd() = 0;
+    // announced already and this is a fresh press. False when there is none.
+    virtual bool turnPastTheEnd(Press press) = 0;
     // Opens the comic after (+1) or before (-1) the open one in its folder.
     virtual void openSiblingComic(int direction) = 0;
     // Ends the program as closing its window does.

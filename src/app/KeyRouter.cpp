@@ -53,7 +53,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     // override, into a control's own shortcut (a line edit would copy its text on Ctrl+C).
     event->accept();
     if (keyPress)
-        m_run(*command);
+        m_run(*command, key->isAutoRepeat() ? Press::Repeated : Press::Fresh);
     return true;
 }
 

@@ -22,7 +22,8 @@ class KeyRouter : public QObject {
 public:
     // The command a key asks for in the window's present state; none when it asks for none.
     using Lookup = std::function<std::optional<Command>(int key, Qt::KeyboardModifiers modifiers)>;
-    using Run = std::function<void(Command)>;
+    // A key held down comes again and again: those deliveries are Press::Repeated.
+    using Run = std::function<void(Command, Press)>;
 
     // Watches the whole application from here on; stops when destroyed.
     KeyRouter(QWidget* window, Lookup lookup, Run run);

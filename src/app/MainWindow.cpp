@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace strivela {
 
@@ -95,8 +96,7 @@ void MainWindow::buildComicLife()
     // Turning goes by place (a spread is one), and past the last one into the next comic.
     window.placeChanged = [this] {
         m_enablement.setTurning(m_reader.hasNext() || !m_comicLife->nextComic().isEmpty(), m_reader.hasPrevious());
-        if (isContinuous())
-            m_enablement.setPageChanges(false);
+        updatePageChanges();
     };
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
@@ -130,8 +130,9 @@ void MainWindow::buildToolbars()
     m_zoomBox = t.zoomBox;
     m_intervalBox = t.intervalBox;
     m_caption.attach(t.caption, t.captionAction, t.page);
-    connect(m_mainBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
-    connect(m_pageBar, &CommandBar::buttonClicked, this, &MainWindow::dispatch);
+    const auto clicked = [this](Command command) { dispatch(command); };
+    connect(m_mainBar, &CommandBar::buttonClicked, this, clicked);
+    connect(m_pageBar, &CommandBar::buttonClicked, this, clicked);
     connect(t.link, &QAction::triggered, this, [this] { m_handlers.openLinks(); });
     // A selection redraws, whether the user or the program made it. The box goes to -1 only
     // while a value is typed, and Enter applies that value itself.
@@ -178,13 +179,16 @@ void MainWindow::buildClientArea()
     m_view = m_area->view();
     m_continuous = m_area->continuous();
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
-    connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatch);
+    connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatchKey);
     m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
                        [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
                        [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
                        [this] { return m_mainBar->isPressed(Command::Sharpening); },
                        [this] { return m_viewMenu->mnuCropMargins->isChecked(); }});
-    connect(m_view, &PageView::fileDropped, this, [this](const QString& path) { LoadArc(path, FolderExists(path)); });
+    connect(m_view, &PageView::fileDropped, this, [this](const QString& path) {
+        comeToFront();
+        LoadArc(path, FolderExists(path));
+    });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
@@ -197,7 +201,7 @@ void MainWindow::buildClientArea()
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(
         this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
-        [this](Command command) { dispatch(command); });
+        [this](Command command, Press press) { dispatchKey(command, press); });
 }
 
 void MainWindow::SetFullScreen(bool en)
@@ -216,6 +220,33 @@ void MainWindow::SetFullScreen(bool en)
     activateWindow();
     m_view->picture()->setFocus();
     layoutClientArea();
+}
+
+// A drop comes from another program, which keeps the keyboard: the window that holds the page
+// (the full-screen one in full screen) asks to be the active one, as far as the window manager
+// lets a program take the front, and the page then has the keys.
+void MainWindow::comeToFront()
+{
+    QWidget* front = m_view->window();
+    front->raise();
+    front->activateWindow();
+    if (QWindow* handle = front->windowHandle())
+        handle->requestActivate();
+}
+
+// Turns and flips are of the single view, and a running show holds them off: they come back
+// whenever neither stands in their way, as when continuous reading is left.
+void MainWindow::updatePageChanges()
+{
+    m_enablement.setPageChanges(isComicOpen() && !isContinuous() && !slideshow()->isRunning());
+}
+
+void MainWindow::FSMenuEn(bool en)
+{
+    m_enablement.FSMenuEn(en);
+    // Back on after a show, turns and flips still wait for the single view.
+    if (en)
+        updatePageChanges();
 }
 
 Options MainWindow::currentOptions() const
@@ -262,12 +293,23 @@ std::optional<Command> MainWindow::shelfKey(int key, Qt::KeyboardModifiers modif
 }
 
 // A command is available exactly when its button is enabled; this is its only check.
-void MainWindow::dispatch(Command command)
+void MainWindow::dispatch(Command command, Press press)
 {
     if (!m_enablement.isAvailable(command))
         return;
-    runCaught([&] { m_handlers.run(command); },
+    runCaught([&] { m_handlers.run(command, press); },
               [this](const Error& e) { showError(e.number, QStringLiteral(":"), e.description); });
+}
+
+// PageDown on the last page of the last comic finds "next" off, as its button shows; the
+// caption still says why nothing turns, which a reader holding the key would not see.
+void MainWindow::dispatchKey(Command command, Press press)
+{
+    if (command == Command::Next && !m_enablement.isAvailable(command) && isComicOpen() && !m_reader.hasNext()) {
+        m_comicLife->turnPastTheEnd(press);
+        return;
+    }
+    dispatch(command, press);
 }
 
 // A check item flips its button first, so that the button stays the only copy of the state.

@@ -94,7 +94,7 @@ public:
     void ApplyZoom() override { m_comicLife->ApplyZoom(); }
     Reader& reader() override { return m_reader; }
     ComicController& comicLife() { return *m_comicLife; }
-    bool turnPastTheEnd() override { return m_comicLife->turnPastTheEnd(); }
+    bool turnPastTheEnd(Press press) override { return m_comicLife->turnPastTheEnd(press); }
     void showAgain() override { m_comicLife->showAgain(); }
     void openSiblingComic(int direction) override
     {
@@ -103,17 +103,19 @@ public:
     // The close puts everything away and the program ends with its last window.
     void quit() override { close(); }
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
-    void FSMenuEn(bool en) override { m_enablement.FSMenuEn(en); }
+    void FSMenuEn(bool en) override;
     void ShowFsMenu(const QPoint& globalPosition);
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
-    void dispatch(Command command);
+    void dispatch(Command command, Press press = Press::Fresh);
+    // A command from a key, which may be a held key's repeat.
+    void dispatchKey(Command command, Press press);
     // Runs what a key asks for, as the key router does; false when the key is no command here.
-    bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers)
+    bool handleWindowKey(int key, Qt::KeyboardModifiers modifiers, Press press = Press::Fresh)
     {
         const std::optional<Command> command = keyCommand(key, modifiers);
         if (command)
-            dispatch(*command);
+            dispatchKey(*command, press);
         return command.has_value();
     }
     // Places the thumbnail strip and the viewport for the client area's size.
@@ -206,6 +208,8 @@ private:
     std::optional<Command> shelfKey(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
     void comicOpened(const QString& sourcePath, const QString& title);
+    void comeToFront();
+    void updatePageChanges();
     void comicClosed();
     void showMessage(QMessageBox::Icon icon, const QString& text) { m_messages.show(icon, text); }
     void showError(int number, const QString& where, const QString& description)

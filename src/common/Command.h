@@ -12,4 +12,8 @@ enum class Command {
     Library,
 };
 
+// How a command was asked for. A key held down repeats its command; a repeat turns pages but
+// never stands for a press of its own where a press confirms something.
+enum class Press { Fresh, Repeated };
+
 } // namespace strivela

@@ -613,12 +613,13 @@ bool ThumbnailPanel::eventFilter(QObject* watched, QEvent* event)
 
 void ThumbnailPanel::keyPressEvent(QKeyEvent* event)
 {
+    const Press press = event->isAutoRepeat() ? Press::Repeated : Press::Fresh;
     switch (event->key()) {
     case Qt::Key_Down:
-        Q_EMIT commandWanted(Command::Next);
+        Q_EMIT commandWanted(Command::Next, press);
         break;
     case Qt::Key_Up:
-        Q_EMIT commandWanted(Command::Prev);
+        Q_EMIT commandWanted(Command::Prev, press);
         break;
     default:
         QWidget::keyPressEvent(event);

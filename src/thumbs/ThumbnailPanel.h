@@ -111,8 +111,9 @@ public:
 Q_SIGNALS:
     // A slot was clicked: the reader is asked to go to its page.
     void pageChosen(int page);
-    // Down and Up in the strip: the page toolbar's "next" and "prev", for the window's dispatcher.
-    void commandWanted(strivela::Command command);
+    // Down and Up in the strip: the page toolbar's "next" and "prev", for the window's dispatcher,
+    // with whether the key is held down.
+    void commandWanted(strivela::Command command, strivela::Press press);
     // A mouse-up on the panel's own background: the page picture should take the focus.
     void focusAwayWanted();
     // The slots now show the pages from firstPage on.

@@ -55,7 +55,7 @@ public:
     void SetFullScreen(bool en) override { fullScreen << en; }
     void FSMenuEn(bool) override {}
     Reader& reader() override { return m_reader; }
-    bool turnPastTheEnd() override { return false; }
+    bool turnPastTheEnd(Press) override { return false; }
     void showAgain() override { shown << currentPageFile(); }
     void openSiblingComic(int direction) override { siblings << direction; }
     void quit() override { ++quits; }

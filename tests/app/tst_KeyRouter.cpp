@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void shortcutOverrideIsClaimed();
     void otherWindowsKeepTheirKeys();
     void nothingWhileLookupSaysNone();
+    void heldKeyIsToldApart();
 
 private:
     QWidget* m_window = nullptr;
@@ -28,12 +30,14 @@ private:
     QLineEdit* m_edit = nullptr;
     KeyRouter* m_router = nullptr;
     QList<Command> m_ran;
+    QList<Press> m_presses;
     bool m_active = true;
 };
 
 void tst_KeyRouter::init()
 {
     m_ran.clear();
+    m_presses.clear();
     m_active = true;
     m_window = new QWidget;
     auto* layout = new QVBoxLayout(m_window);
@@ -53,7 +57,10 @@ void tst_KeyRouter::init()
                 return Command::Copy;
             return std::nullopt;
         },
-        [this](Command command) { m_ran << command; });
+        [this](Command command, Press press) {
+            m_ran << command;
+            m_presses << press;
+        });
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -137,6 +144,22 @@ void tst_KeyRouter::nothingWhileLookupSaysNone()
     QTest::keyClick(m_edit, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(m_ran.isEmpty());
     QCOMPARE(QApplication::clipboard()->text(), QString("abc"));
+}
+
+// A key held down comes as a press and then its repeats; the command hears which is which.
+void tst_KeyRouter::heldKeyIsToldApart()
+{
+    m_edit->setFocus();
+    QTRY_VERIFY(m_edit->hasFocus());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(m_edit, &press);
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(m_edit, &repeat);
+    }
+    QTest::keyClick(m_edit, Qt::Key_PageDown);
+    QCOMPARE(m_ran, QList<Command>(4, Command::Next));
+    QCOMPARE(m_presses, (QList<Press>{Press::Fresh, Press::Repeated, Press::Repeated, Press::Fresh}));
 }
 
 QTEST_MAIN(tst_KeyRouter)

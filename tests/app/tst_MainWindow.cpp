@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "app/Translations.h"
 #include "app/ViewMenu.h"
+#include "fullscreen/Slideshow.h"
 #include "view/ContinuousView.h"
 #include "view/PageView.h"
 #include "view/PagePicture.h"
@@ -18,6 +19,8 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void spreadsShowTwoPagesAsOnePlace();
     void continuousReadingFromTheMenu();
     void continuousReadingFollowsTheStrip();
+    void turnsAndFlipsComeBackAfterContinuousReading();
     void continuousCopyOfAHugePageIsHeldReduced();
     void keysWorkAfterEveryWayOfOpening_data();
     void keysWorkAfterEveryWayOfOpening();
@@ -385,6 +389,57 @@ void tst_MainWindow::continuousReadingFromTheMenu()
     QVERIFY(w->viewMenu()->mnuSpread->isEnabled());
 }
 
+// Turns and flips are the single view's: off in continuous reading and back once it is left, on
+// the buttons and in the menu, unless a show holds them off. The keys stay on the page throughout.
+void tst_MainWindow::turnsAndFlipsComeBackAfterContinuousReading()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Turned"), 3);
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->LoadArc(folder, true);
+    QTRY_VERIFY(w->pageView()->drawCount() > 0);
+    const auto changesOn = [w] {
+        int on = 0;
+        for (const Command command : {Command::RotateLeft, Command::RotateRight, Command::Rotate180,
+                                      Command::FlipHorizontal, Command::FlipVertical})
+            on += w->pageBar()->isEnabled(command) ? 1 : 0;
+        return on;
+    };
+    QCOMPARE(changesOn(), 5);
+    QVERIFY(w->pageView()->picture()->hasFocus());
+
+    w->viewMenu()->mnuContinuous->trigger();
+    QCOMPARE(changesOn(), 0);
+    QTRY_VERIFY(w->continuousView()->hasFocus());
+    w->viewMenu()->mnuContinuous->trigger();
+    QCOMPARE(changesOn(), 5);
+    QVERIFY(QApplication::focusWidget() == w->pageView()->picture());
+    QVERIFY(w->pageBox()->lineEdit()->selectedText().isEmpty());
+
+    // The menu's item turns the page shown, as the copy of it says.
+    QTRY_VERIFY(w->pageView()->hasPage());
+    QAction* turnLeft = w->viewMenu()->mnuImageEffects.at(0);
+    QVERIFY(turnLeft->isEnabled());
+    QApplication::clipboard()->clear();
+    turnLeft->trigger();
+    w->dispatch(Command::Copy);
+    QTRY_COMPARE(QApplication::clipboard()->image().size(), QSize(1200, 801));
+
+    // A show started in continuous reading and stopped there leaves them off; one running as
+    // continuous reading ends keeps them off until it stops.
+    w->viewMenu()->mnuContinuous->trigger();
+    w->viewMenu()->fsmSlideRun->trigger();
+    QVERIFY(w->slideshow()->isRunning());
+    w->viewMenu()->fsmSlideStop->trigger();
+    QCOMPARE(changesOn(), 0);
+    w->viewMenu()->fsmSlideRun->trigger();
+    w->viewMenu()->mnuContinuous->trigger();
+    QCOMPARE(changesOn(), 0);
+    w->viewMenu()->fsmSlideStop->trigger();
+    QCOMPARE(changesOn(), 5);
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
 // Scrolling moves the page box, the strip's selection and the caption; the page box, the
 // "next" button and End move the strip, and nothing is scrolled back.
 void tst_MainWindow::continuousReadingFollowsTheStrip()
@@ -426,7 +481,7 @@ void tst_MainWindow::keysWorkAfterEveryWayOfOpening_data()
 }
 
 // Whatever had the focus before (a menu, a dialog, a button), the page takes it, so the next key
-// turns the page.
+// turns the page. A drop comes from another program's window, which was the active one.
 void tst_MainWindow::keysWorkAfterEveryWayOfOpening()
 {
     QFETCH(QString, way);
@@ -437,10 +492,15 @@ void tst_MainWindow::keysWorkAfterEveryWayOfOpening()
     QToolButton* openButton = w->mainBar()->toolButton(Command::Open);
     openButton->setFocus();
     QVERIFY(openButton->hasFocus());
+    QWidget otherProgram;
     if (way == "recent") {
         w->openRecent(folder + "/");
     } else if (way == "drop") {
+        otherProgram.show();
+        otherProgram.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&otherProgram));
         Q_EMIT w->pageView()->fileDropped(folder);
+        QTRY_VERIFY(w->isActiveWindow());
     } else if (way == "command line") {
         w->setCommandLine({folder});
         w->takeCommandLine();

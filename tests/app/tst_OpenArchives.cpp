@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "export/ComicSaver.h"
 #include "loading/ComicInfo.h"
+#include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "common/PathHelpers.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QSettings>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void nextComicAfterTheLastPage();
+    void heldPageDownStopsAtTheEndOfEachComic();
     void realComics_data();
     void realComics();
     void otherKindsOfComics_data();
@@ -597,6 +600,59 @@ void tst_OpenArchives::nextComicAfterTheLastPage()
     m_window->pageBar()->button(Command::Next)->trigger();
     QTRY_COMPARE(m_window->pageBox()->currentIndex(), 1);
     QVERIFY(!m_window->pageBar()->isEnabled(Command::Next));
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
+// A held PageDown reads to the end of the comic and stops there: its repeats never open the
+// next comic, a fresh press does once the caption has named it, and the end of the last comic
+// says so.
+void tst_OpenArchives::heldPageDownStopsAtTheEndOfEachComic()
+{
+    QTemporaryDir shelf;
+    for (const char* name : {"vol 1.cbz", "vol 2.cbz", "vol 3.cbz"}) {
+        QCOMPARE(fixtures::writeZip(shelf.filePath(name), {fixtures::file("a.jpg", jpeg(40, 60)),
+                                                            fixtures::file("b.jpg", jpeg(41, 60)),
+                                                            fixtures::file("c.jpg", jpeg(42, 60))}),
+                 QString());
+    }
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    const auto settled = [this] { return !m_window->reader().isListing() && !m_window->isUnpacking(); };
+    const auto pageDown = [this](Press press) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), press == Press::Repeated);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    };
+    // Held for twenty repeats, each let through to whatever it opens.
+    const auto hold = [&] {
+        pageDown(Press::Fresh);
+        for (int i = 0; i < 20; ++i) {
+            pageDown(Press::Repeated);
+            QTRY_VERIFY(settled());
+        }
+    };
+    m_window->LoadArc(shelf.filePath("vol 1.cbz"), false);
+    QTRY_VERIFY(settled());
+    QVERIFY(m_window->pageView()->picture()->hasFocus());
+
+    hold();
+    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("vol 1.cbz"));
+    QCOMPARE(m_window->pageBox()->currentIndex(), 2);
+    QVERIFY2(m_window->pageCaption()->toolTip().contains("vol 2.cbz"), qPrintable(m_window->pageCaption()->toolTip()));
+    pageDown(Press::Fresh);
+    QTRY_COMPARE(m_window->comic().sourcePath, shelf.filePath("vol 2.cbz"));
+    QTRY_VERIFY(settled());
+
+    // Ctrl+Right held opens one comic, at its fresh press, not one for each repeat.
+    QVERIFY(m_window->handleWindowKey(Qt::Key_Right, Qt::ControlModifier, Press::Repeated));
+    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("vol 2.cbz"));
+    QVERIFY(m_window->handleWindowKey(Qt::Key_Right, Qt::ControlModifier, Press::Fresh));
+    QTRY_COMPARE(m_window->comic().sourcePath, shelf.filePath("vol 3.cbz"));
+    QTRY_VERIFY(settled());
+
+    hold();
+    QCOMPARE(m_window->comic().sourcePath, shelf.filePath("vol 3.cbz"));
+    QCOMPARE(m_window->pageBox()->currentIndex(), 2);
+    QCOMPARE(m_window->pageCaption()->toolTip(), QString("Это последняя страница последнего комикса в папке"));
     QVERIFY(m_fixture.messages.isEmpty());
 }
 

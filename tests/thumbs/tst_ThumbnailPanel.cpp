@@ -568,10 +568,18 @@ void tst_ThumbnailPanel::keys()
     openComic(pagesOf(PageCount));
     QSignalSpy wanted(m_panel, &ThumbnailPanel::commandWanted);
     QTest::keyClick(m_panel, Qt::Key(key));
+    // Then the same key held down: its repeats say so.
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(m_panel, &repeat);
     QList<Command> commands;
-    for (const QList<QVariant>& signal : wanted)
+    QList<Press> presses;
+    for (const QList<QVariant>& signal : wanted) {
         commands << signal.at(0).value<Command>();
-    QCOMPARE(commands, expected);
+        presses << signal.at(1).value<Press>();
+    }
+    QCOMPARE(commands, expected + expected);
+    if (!expected.isEmpty())
+        QCOMPARE(presses, (QList<Press>{Press::Fresh, Press::Repeated}));
 }
 
 void tst_ThumbnailPanel::scrollStepsRefillOnceOnTick()
