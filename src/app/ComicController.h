@@ -74,7 +74,6 @@ public:
     // The reading as the reading menu's check items show it (the pair shift is a command there).
     void readReadingMenu();
     // Where the reading places are kept; the user's state folder unless a test says otherwise.
-    void setPlacesFolder(const QString& folder) { m_places = ReadingPlaces(folder); }
     // Where the places are kept from now on, in place of the state folder's file.
     void setPlaceBook(std::shared_ptr<PlaceBook> book) { m_places.setBook(std::move(book)); }
     // Keeps the place now, as when the shelf is shown over the open comic.

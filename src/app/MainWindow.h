@@ -93,7 +93,6 @@ public:
     void CloseComix() { m_comicLife->CloseComix(); }
     void ApplyZoom() override { m_comicLife->ApplyZoom(); }
     Reader& reader() override { return m_reader; }
-    ComicController& comicLife() { return *m_comicLife; }
     bool turnPastTheEnd(Press press) override { return m_comicLife->turnPastTheEnd(press); }
     void showAgain() override { m_comicLife->showAgain(); }
     void openSiblingComic(int direction) override
@@ -133,7 +132,7 @@ public:
     QWidget* dialogParent() override { return this; }
     bool hasPage() const override { return !m_comicLife->shownPageFile().isEmpty(); }
     void workOnShownPicture(WholePage::Work work) override { m_comicLife->workOnShownPicture(std::move(work)); }
-    void redrawScaled() override { m_view->RefreshPic(true, false); }
+    void redrawScaled() override { m_view->RefreshPic(PageView::Pass::Final); }
     int currentPage() const override { return m_reader.currentPage(); }
     void goToPage(int index) override { m_reader.goToPage(index); }
     bool isContinuous() const override { return m_comicLife && m_comicLife->isContinuous(); }
@@ -150,7 +149,6 @@ public:
     const ComicState& comic() const override { return m_reader.comic(); }
     PageView* pageView() const { return m_view; }
     ContinuousView* continuousView() const { return m_continuous; }
-    PageDecoder& pageDecoder() { return m_decoder; }
     CommandBar* mainBar() const override { return m_mainBar; }
     CommandBar* pageBar() const { return m_pageBar; }
     QComboBox* pageBox() const { return m_pageBox; }

@@ -301,12 +301,6 @@ QPixmap IconSet::pixmap(const QString& key) const
     return e ? e->pixmap : QPixmap();
 }
 
-QPixmap IconSet::disabledPixmap(const QString& key) const
-{
-    const Entry* e = find(key);
-    return e ? e->disabled : QPixmap();
-}
-
 QString IconSet::tag(const QString& key) const
 {
     const Entry* e = find(key);

@@ -29,7 +29,6 @@ public:
     // The icon with its grey copy as the disabled look.
     QIcon icon(const QString& key) const;
     QPixmap pixmap(const QString& key) const;
-    QPixmap disabledPixmap(const QString& key) const;
     QString tag(const QString& key) const;
     // The icon a menu item with this caption shows (see MenuIconRule); null when none.
     QIcon iconForCaption(const QString& caption) const;

@@ -41,7 +41,6 @@ public:
                                  const CompressionSetup& setup);
 
     // Read by tests.
-    CompressionFormat selectedFormat() const { return m_format; }
     int currentValue() const { return m_value; }
     QSlider* slider() const { return m_slider; }
     QComboBox* methodList() const { return m_methods; }

@@ -8,7 +8,7 @@
 namespace strivela {
 
 // Writes a ZIP archive from a list of files over libarchive. Every member is stored under
-// the file's bare name, in list order, with no folder entries; with Encrypt set, every member
+// the file's bare name, in list order, with no folder entries; with encryption set, every member
 // is encrypted with the traditional PKWARE method, which every comic reader can open.
 // There is no limit on the number of files.
 class cZip {
@@ -28,7 +28,6 @@ public:
 
     QString ZipFile() const { return m_zipFile; }
     void setZipFile(const QString& path) { m_zipFile = path; }
-    bool Encrypt() const { return m_encrypt; }
     void setEncrypt(bool encrypt) { m_encrypt = encrypt; }
 
     void ClearFileSpecs() { m_specs.clear(); }

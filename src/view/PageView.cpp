@@ -437,7 +437,7 @@ void PageView::ResizePicture(Pass pass)
     } else if (index != 0) {
         ScrollApply(true, true);
     }
-    RefreshPic(pass == Pass::Final, pass == Pass::Quick);
+    RefreshPic(pass);
     if (m_brokenReason) {
         drawBroken();
         return;
@@ -467,8 +467,10 @@ void PageView::placePicture()
     }
 }
 
-void PageView::RefreshPic(bool afterInterpolation, bool fastresize)
+void PageView::RefreshPic(Pass pass)
 {
+    const bool afterInterpolation = pass == Pass::Final;
+    const bool fastresize = pass == Pass::Quick;
     const Zoom zoom = currentZoom();
     QSizeF target;
     if (zoom.mode != ZoomMode::Factor) {

@@ -73,7 +73,9 @@ public:
     ViewGeometry currentGeometry() const;
     QString prefetchedPath() const { return m_prefetchPath; }
     void ResizePicture(Pass pass);
-    void RefreshPic(bool afterInterpolation, bool fastresize);
+    // Draws the page for its size now: the quick pass by plain stretching (nothing when file
+    // and size are as last drawn), the final one smoothly when smoothing is on.
+    void RefreshPic(Pass pass);
     void ScrollApply(bool vertVis, bool horVis);
     // The viewport's resize handler: a quick pass now and the final pass later.
     void resizeHandler();

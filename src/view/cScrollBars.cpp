@@ -49,7 +49,6 @@ void cScrollBars::setVisible(eBar bar, bool state)
 
 int cScrollBars::SmallChange(eBar bar) const { return m_smallChange[bar]; }
 void cScrollBars::setSmallChange(eBar bar, int change) { m_smallChange[bar] = change; }
-bool cScrollBars::Enabled(eBar bar) const { return m_bars[bar]->isEnabled(); }
 void cScrollBars::setEnabled(eBar bar, bool enabled) { m_bars[bar]->setEnabled(enabled); }
 int cScrollBars::Min(eBar bar) const { return m_bars[bar]->minimum(); }
 

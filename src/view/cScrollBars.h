@@ -29,7 +29,6 @@ public:
     void setVisible(eBar bar, bool state);
     int SmallChange(eBar bar) const;
     void setSmallChange(eBar bar, int change);
-    bool Enabled(eBar bar) const;
     void setEnabled(eBar bar, bool enabled);
     int Min(eBar bar) const;
     void setMin(eBar bar, int min);

@@ -541,7 +541,7 @@ void tst_PageView::lateSmoothDrawingIsDropped()
 {
     show(makePage("page.png", 800, 1200));
     settle();
-    m_view->RefreshPic(true, false);
+    m_view->RefreshPic(PageView::Pass::Final);
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     m_view->clearPage();
     QTRY_VERIFY(!m_view->isSmoothDrawPending());
@@ -559,7 +559,9 @@ void tst_PageView::staleWorkIsDroppedBeforeItsTurn()
     QVERIFY(m_view->isSmoothDrawPending());
     for (int i = 0; i < 5; ++i)
         m_view->prefetch(makePage(QString("ahead%1.png").arg(i), 800, 1200));
-    m_view->RefreshPic(true, true);   // a plain drawing supersedes the smooth one
+    // A plain drawing supersedes the smooth one.
+    m_view->forgetLastSize();
+    m_view->RefreshPic(PageView::Pass::Quick);
     m_view->clearPage();              // and the comic closes
     QTRY_VERIFY(!m_view->isWorking());
     QCoreApplication::processEvents();
@@ -589,7 +591,7 @@ void tst_PageView::pageDecodedAheadShowsItsFinalPictureAtOnce()
 
     // The same picture the two passes make.
     const QImage early = m_view->picture()->picture();
-    m_view->RefreshPic(true, false);
+    m_view->RefreshPic(PageView::Pass::Final);
     settle();
     QCOMPARE(m_view->picture()->picture(), early);
 }
@@ -624,7 +626,7 @@ void tst_PageView::outOfMemoryEscapesRefreshPic()
     {
         // The quick pass's sampling table is the first large allocation of a drawing.
         const fixtures::FailingAllocation outOfMemory(1024);
-        m_view->RefreshPic(false, true);
+        m_view->RefreshPic(PageView::Pass::Quick);
         QVERIFY(outOfMemory.failed());
     }
     QCOMPARE(failures.size(), 1);
@@ -632,7 +634,7 @@ void tst_PageView::outOfMemoryEscapesRefreshPic()
     QCOMPARE(failures.first().description, "Не хватает памяти: " + QString::fromLocal8Bit(std::strerror(ENOMEM)));
     QCOMPARE(m_view->picture()->picture(), shown);
     // The next drawing works again.
-    m_view->RefreshPic(false, true);
+    m_view->RefreshPic(PageView::Pass::Quick);
     QCOMPARE(failures.size(), 1);
 }
 
