@@ -6,6 +6,7 @@
 //
 //   strivela_bigpages [--dir DIR]     pages are made in DIR (/tmp/strivela-bigpages) when missing
 
+#include "BenchFigures.h"
 #include "engine/ImageEngine.h"
 
 #include <QDir>
@@ -28,23 +29,13 @@
 
 namespace {
 
+using strivela::bench::peakMemoryKiB;
+
 using strivela::ImageEngine;
 using vips::VImage;
 
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
-
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 // Bands that change along both sides, so that neither encoder has an easy picture.
 VImage pattern(int width, int height)

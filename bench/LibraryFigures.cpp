@@ -11,6 +11,8 @@
 #include "shelf/ShelfPage.h"
 #include "shelf/ShelfView.h"
 
+#include "BenchFigures.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -32,38 +34,10 @@
 
 namespace {
 
+using strivela::bench::StallMeter;
+
 using strivela::Library;
 using strivela::MainWindow;
-
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-        m_clock.start();
-    }
-    void reset()
-    {
-        m_last = m_clock.nsecsElapsed();
-        m_longest = 0;
-    }
-    double longestMs() const { return double(qMax<qint64>(0, m_longest - 1000000)) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = qMax(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 bool runUntil(const std::function<bool()>& done, int timeoutMs = 600000)
 {
@@ -146,14 +120,7 @@ bool makeLibrary(const QString& folder, int comics)
 
 qint64 peakMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return -1;
+    return strivela::bench::peakMemoryKiB() / 1024;
 }
 
 // Every item on screen has its cover (or its broken mark).

@@ -15,6 +15,8 @@
 #include "engine/ImageEngine.h"
 #include "view/PageView.h"
 
+#include "BenchFigures.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -31,42 +33,10 @@
 
 namespace {
 
+using strivela::bench::StallMeter;
+
 using strivela::Command;
 using strivela::MainWindow;
-
-// Ticks every millisecond and keeps the largest gap seen since the last reset.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-        m_clock.start();
-    }
-
-    void reset()
-    {
-        m_last = m_clock.nsecsElapsed();
-        m_longest = 0;
-    }
-
-    double longestMs() const { return double(qMax<qint64>(0, m_longest - 1000000)) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = qMax(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // Runs the event loop until done() holds (or a minute passes), then a little longer, so that
 // what the action leaves behind to be finished counts too.

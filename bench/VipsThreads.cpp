@@ -6,6 +6,7 @@
 //   strivela_vipsthreads [--page FILE.jpg] [--threads 1,2,4,...]
 //   (by default an 1800x2700 JPEG made in /tmp, and 1, 2, 4 and the machine's cores)
 
+#include "BenchFigures.h"
 #include "engine/ImageEngine.h"
 
 #include <QElapsedTimer>
@@ -26,20 +27,10 @@
 
 namespace {
 
+using strivela::bench::peakMemoryKiB;
+
 using strivela::ImageEngine;
 using vips::VImage;
-
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void makePage(const QString& path)
 {

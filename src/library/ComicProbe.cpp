@@ -27,19 +27,12 @@ struct Listing {
 
 ArchivePtr openListing(const QString& path)
 {
-    ArchivePtr a(archive_read_new());
+    const ArchiveFamily family = archiveFamilyOfFile(path);
+    if (family == ArchiveFamily::None)
+        throw Error(EILSEQ, QStringLiteral("Файл не является архивом комикса"));
+    ArchivePtr a = newArchiveReader(family);
     if (!a)
         throw Error(ENOMEM, QStringLiteral("Не хватает памяти"));
-    switch (archiveFamilyOfFile(path)) {
-    case ArchiveFamily::Zip: archive_read_support_format_zip(a.get()); break;
-    case ArchiveFamily::SevenZip: archive_read_support_format_7zip(a.get()); break;
-    case ArchiveFamily::Tar: archive_read_support_format_tar(a.get()); break;
-    case ArchiveFamily::Rar:
-        archive_read_support_format_rar(a.get());
-        archive_read_support_format_rar5(a.get());
-        break;
-    case ArchiveFamily::None: throw Error(EILSEQ, QStringLiteral("Файл не является архивом комикса"));
-    }
     if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), kListingBlockSize) != ARCHIVE_OK)
         throw Error(archive_errno(a.get()), QString::fromUtf8(archive_error_string(a.get())));
     return a;

@@ -1,6 +1,7 @@
 #include "decoder/PageFile.h"
 
 #include "support/ClaimingJpeg.h"
+#include "support/NoisePicture.h"
 #include "support/RealFixtures.h"
 
 #include <QFile>
@@ -17,15 +18,6 @@ using strivela::PageFile;
 using vips::VImage;
 
 namespace {
-
-// A page of noise: nothing in it compresses away, so a file cut in half lacks half its rows.
-VImage noisePage(int width, int height)
-{
-    const VImage grey = VImage::gaussnoise(width, height, VImage::option()->set("mean", 128.0)->set("sigma", 50.0))
-                            .cast(VIPS_FORMAT_UCHAR);
-    return VImage::bandjoin({ grey, grey.flip(VIPS_DIRECTION_HORIZONTAL), grey.flip(VIPS_DIRECTION_VERTICAL) })
-        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -61,7 +53,7 @@ void tst_PageFile::initTestCase()
 {
     strivela::initImageEngine("tst_PageFile");
     QVERIFY(m_dir.isValid());
-    const VImage page = noisePage(600, 900);
+    const VImage page = fixtures::noisePicture(600, 900);
     page.jpegsave(file("page.jpg").toUtf8().constData(), VImage::option()->set("Q", 90));
     page.pngsave(file("page.png").toUtf8().constData(), VImage::option()->set("compression", 1));
     for (const char* name : { "page.jpg", "page.png" }) {

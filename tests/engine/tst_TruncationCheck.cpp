@@ -3,6 +3,7 @@
 #include "engine/TruncationCheck.h"
 
 #include "support/ClaimingJpeg.h"
+#include "support/NoisePicture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,15 +18,6 @@ using vips::VImage;
 
 namespace {
 
-// Noise does not compress to nothing: a file cut in half really lacks half its data.
-VImage noise(int width, int height)
-{
-    const VImage grey = VImage::gaussnoise(width, height, VImage::option()->set("mean", 128.0)->set("sigma", 50.0))
-                            .cast(VIPS_FORMAT_UCHAR);
-    return VImage::bandjoin({ grey, grey.flip(VIPS_DIRECTION_HORIZONTAL), grey.flip(VIPS_DIRECTION_VERTICAL) })
-        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
 QByteArray bytesOf(VipsBlob* blob)
 {
     const auto* area = VIPS_AREA(blob);
@@ -36,13 +28,13 @@ QByteArray bytesOf(VipsBlob* blob)
 
 QByteArray jpeg(bool progressive = false)
 {
-    return bytesOf(noise(160, 120).jpegsave_buffer(VImage::option()->set("Q", 90)->set("interlace", progressive)));
+    return bytesOf(fixtures::noisePicture(160, 120).jpegsave_buffer(VImage::option()->set("Q", 90)->set("interlace", progressive)));
 }
 
 QByteArray png()
 {
     // Small chunks, so that a cut can fall between two of them.
-    return bytesOf(noise(160, 120).pngsave_buffer(VImage::option()->set("compression", 1)));
+    return bytesOf(fixtures::noisePicture(160, 120).pngsave_buffer(VImage::option()->set("compression", 1)));
 }
 
 // Five bytes that are no marker before the quantisation tables, as some writers leave.
