@@ -17,11 +17,10 @@ namespace strivela {
 
 namespace {
 
-// What libarchive does not tell about a member (packed size, CRC, method) comes from the
+// What libarchive does not tell about a member (packed size, method) comes from the
 // archive's central directory. A damaged directory only leaves these values empty.
 struct CentralRecord {
     qint64 packedSize = 0;
-    quint32 crc = 0;
     int method = -1;
     bool encrypted = false;
 };
@@ -120,7 +119,6 @@ CentralDirectory readCentralDirectory(const QString& path)
         CentralRecord record;
         record.encrypted = le16(cd, at + 8) & 0x0001;
         record.method = le16(cd, at + 10);
-        record.crc = le32(cd, at + 16);
         record.packedSize = le32(cd, at + 20);
         readExtraFields(cd.mid(at + 46 + nameLength, extraLength), le32(cd, at + 20), record);
         directory.insert(QString::fromUtf8(cd.mid(at + 46, nameLength)), record);
@@ -144,12 +142,10 @@ cUnzip::Entry entryFrom(archive* a, archive_entry* e, const CentralDirectory& di
     entry.fileName = UnpackTarget::lastComponent(entry.path);
     entry.directory = folderOf(entry.path);
     entry.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
-    entry.date = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
     entry.encrypted = archive_entry_is_encrypted(e) != 0;
     const auto found = directory.constFind(entry.path);
     if (found != directory.constEnd()) {
         entry.packedSize = found->packedSize;
-        entry.crc = found->crc;
         entry.method = methodText(found->method);
         entry.encrypted = entry.encrypted || found->encrypted;
     } else {
@@ -212,26 +208,6 @@ qint64 cUnzip::FilePackedSize(int i) const
 {
     const Entry* e = entryAt(i);
     return e ? e->packedSize : 0;
-}
-
-int cUnzip::FileCompressionRatio(int i) const
-{
-    const Entry* e = entryAt(i);
-    if (!e || e->size <= 0)
-        return 0;
-    return static_cast<int>(100 - (e->packedSize * 100 + e->size / 2) / e->size);
-}
-
-QDateTime cUnzip::FileDate(int i) const
-{
-    const Entry* e = entryAt(i);
-    return e ? e->date : QDateTime();
-}
-
-quint32 cUnzip::FileCRC(int i) const
-{
-    const Entry* e = entryAt(i);
-    return e ? e->crc : 0;
 }
 
 QString cUnzip::FileCompressionMethod(int i) const
@@ -339,8 +315,6 @@ bool cUnzip::Unzip()
         return true;
     }
     m_passwordRefused = false;
-    m_replaceAll = false;
-    m_replaceNone = false;
     ArchivePtr a = openArchive(true);
     if (!a)
         return true;
@@ -465,18 +439,9 @@ cUnzip::Outcome cUnzip::copyData(archive* a, bool encrypted, const QString& path
     return Outcome::Unpacked;
 }
 
-bool cUnzip::shouldReplace(const UnpackTarget& target, const QString& name)
+bool cUnzip::shouldReplace(const UnpackTarget& target, const QString& name) const
 {
-    if (m_options.OverwriteExisting || m_replaceAll || !target.exists(name))
-        return true;
-    if (m_replaceNone || !m_options.PromptToOverwrite)
-        return false;
-    int answer = ReplaceNo;
-    if (OverWritePrompt)
-        OverWritePrompt(target.folder() + QLatin1Char('/') + name, answer);
-    m_replaceAll = answer == ReplaceAll;
-    m_replaceNone = answer == ReplaceNone;
-    return answer == ReplaceYes || answer == ReplaceAll;
+    return m_options.OverwriteExisting || !target.exists(name);
 }
 
 int cUnzip::readNextHeader(archive* a, archive_entry** e)

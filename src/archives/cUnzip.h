@@ -6,7 +6,6 @@
 #include "common/CallbackBarrier.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QVector>
 
@@ -29,8 +28,6 @@ class UnpackTarget;
 // while the library waits.
 class cUnzip {
 public:
-    // Answers of OverWritePrompt, numbered as the Info-ZIP library numbers them.
-    enum OverwriteAnswer { ReplaceNo = 100, ReplaceYes = 102, ReplaceAll = 103, ReplaceNone = 104 };
     // The longest list of selected names one Unzip() accepts.
     static constexpr int kMaxSelectedNames = 1023;
 
@@ -44,7 +41,6 @@ public:
     // Members are always unpacked flat: folder names from an archive are not trusted to stay
     // inside UnzipFolder.
     struct Options {
-        bool PromptToOverwrite = false;
         bool OverwriteExisting = false;
     };
 
@@ -53,8 +49,6 @@ public:
         QString directory; // folder inside the archive, "/" separated, empty at the top
         qint64 size = 0;
         qint64 packedSize = 0;
-        QDateTime date;
-        quint32 crc = 0;
         QString method;
         bool encrypted = false;
         bool selected = true;
@@ -91,9 +85,6 @@ public:
     void setFileSelected(int i, bool selected);
     qint64 FileSize(int i) const;
     qint64 FilePackedSize(int i) const;
-    int FileCompressionRatio(int i) const;
-    QDateTime FileDate(int i) const;
-    quint32 FileCRC(int i) const;
     QString FileCompressionMethod(int i) const;
     bool FileEncrypted(int i) const;
 
@@ -108,7 +99,6 @@ public:
     QString problemDetail() const { return m_problemDetail; }
 
     std::function<void(const QString& name, bool& bCancel)> Cancel;
-    std::function<void(const QString& fileName, int& answer)> OverWritePrompt;
     std::function<void(QString& sPassword, bool& bCancel)> PasswordRequest;
     std::function<void(int count, const QString& message)> Progress;
     // A member is complete on disk under this name (flat, inside UnzipFolder).
@@ -122,7 +112,7 @@ private:
     QVector<bool> wantedMembers(int& selectedCount) const;
     Outcome unpackMember(archive* a, archive_entry* e, const QString& path, UnpackTarget& target);
     Outcome copyData(archive* a, bool encrypted, const QString& path, UnpackTarget& target);
-    bool shouldReplace(const UnpackTarget& target, const QString& name);
+    bool shouldReplace(const UnpackTarget& target, const QString& name) const;
     int readNextHeader(archive* a, archive_entry** e);
     const char* nextPassphrase();
     // libarchive calls it: nothing may be thrown from here (see m_barrier).
@@ -142,8 +132,6 @@ private:
     // State of one Unzip() call.
     bool m_passwordRefused = false;
     bool m_memberAsked = false;
-    bool m_replaceAll = false;
-    bool m_replaceNone = false;
     QByteArray m_passphrase;
     // The password request runs inside libarchive.
     CallbackBarrier m_barrier;

@@ -10,21 +10,6 @@ using namespace strivela;
 using fixtures::file;
 using fixtures::ZipMember;
 
-namespace {
-
-quint32 crc32Of(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : data) {
-        crc ^= static_cast<quint8>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-} // namespace
-
 class tst_cUnzip : public QObject {
     Q_OBJECT
 
@@ -79,8 +64,6 @@ private Q_SLOTS:
     void emptyZipFileDoesNothing();
     void sameNameInTwoFolders_data();
     void sameNameInTwoFolders();
-    void overwritePrompt_data();
-    void overwritePrompt();
     void cancelStopsTheCall();
     void passwords_data();
     void passwords();
@@ -104,11 +87,8 @@ void tst_cUnzip::listing()
     QCOMPARE(unzip.Filename(1), QStringLiteral("p1.jpg"));
     QCOMPARE(unzip.FileDirectory(1), QStringLiteral("Comic"));
     QCOMPARE(unzip.FileSize(1), qint64(5000));
-    QCOMPARE(unzip.FileCRC(1), crc32Of(page));
     QCOMPARE(unzip.FileCompressionMethod(1), QStringLiteral("Defl:N"));
     QVERIFY(unzip.FilePackedSize(1) > 0 && unzip.FilePackedSize(1) < 5000);
-    QVERIFY(unzip.FileCompressionRatio(1) > 90);
-    QCOMPARE(unzip.FileDate(1).toSecsSinceEpoch(), qint64(1700000000));
     QVERIFY(!unzip.FileEncrypted(1));
     QVERIFY(unzip.FileSelected(1) && unzip.FileSelected(2));
     QCOMPARE(unzip.Filename(2), QStringLiteral("notes.txt"));
@@ -250,53 +230,6 @@ void tst_cUnzip::sameNameInTwoFolders()
     QVERIFY(!unzip.Unzip());
     QCOMPARE(fixtures::folderEntries(folder), QStringList{"p.jpg"});
     QTEST(fixtures::readAll(folder + "/p.jpg"), "kept");
-}
-
-void tst_cUnzip::overwritePrompt_data()
-{
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<QByteArray>("first");
-    QTest::addColumn<QByteArray>("second");
-    QTest::addColumn<int>("prompts");
-    QTest::newRow("no") << int(cUnzip::ReplaceNo) << QByteArray("old a") << QByteArray("old b") << 2;
-    QTest::newRow("yes") << int(cUnzip::ReplaceYes) << QByteArray("new a") << QByteArray("new b") << 2;
-    QTest::newRow("all") << int(cUnzip::ReplaceAll) << QByteArray("new a") << QByteArray("new b") << 1;
-    QTest::newRow("none") << int(cUnzip::ReplaceNone) << QByteArray("old a") << QByteArray("old b") << 1;
-}
-
-void tst_cUnzip::overwritePrompt()
-{
-    QFETCH(int, answer);
-    const QString folder = makeFolder();
-    for (const char* name : {"a.jpg", "b.jpg"}) {
-        QFile f(folder + "/" + name);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old " + QByteArray(name).left(1));
-    }
-    cUnzip unzip;
-    prepare(unzip, makeZip({file("a.jpg", "new a"), file("b.jpg", "new b")}), folder);
-    unzip.options().OverwriteExisting = false;
-    unzip.options().PromptToOverwrite = true;
-    QStringList asked;
-    unzip.OverWritePrompt = [&](const QString& name, int& reply) {
-        QCOMPARE(reply, int(cUnzip::ReplaceNo));
-        asked << name;
-        reply = answer;
-    };
-    unzip.Unzip();
-    QTEST(int(asked.size()), "prompts");
-    QCOMPARE(asked.first(), folder + "/a.jpg");
-    QTEST(fixtures::readAll(folder + "/a.jpg"), "first");
-    QTEST(fixtures::readAll(folder + "/b.jpg"), "second");
-
-    // Without the prompt an existing file is kept.
-    unzip.options().PromptToOverwrite = false;
-    asked.clear();
-    QFile::remove(folder + "/a.jpg");
-    unzip.Unzip();
-    QCOMPARE(asked, QStringList());
-    QCOMPARE(fixtures::readAll(folder + "/a.jpg"), QByteArray("new a"));
-    QTEST(fixtures::readAll(folder + "/b.jpg"), "second");
 }
 
 void tst_cUnzip::cancelStopsTheCall()
