@@ -2,6 +2,7 @@
 
 #include "archives/ArchiveHandle.h"
 #include "archives/Rar5HeaderScan.h"
+#include "archives/RarVolumeChain.h"
 #include "archives/UnarrRarReader.h"
 #include "archives/UnpackTarget.h"
 #include "common/CallbackBarrier.h"
@@ -27,8 +28,6 @@ namespace strivela {
 
 namespace {
 
-constexpr int kMaxVolumes = 10000;
-
 // unrar hands volume names over in a buffer of fixed size, zero-terminated.
 QByteArray volumeNameBuffer(const QString& path)
 {
@@ -44,19 +43,6 @@ bool soundsUnsupported(const char* error)
         || text.contains(QLatin1String("not supported"));
 }
 
-class LibarchiveRarArchive;
-
-// One file of the volume set as libarchive reads it through our callbacks, so that the
-// move to the next volume can be announced (and refused) the way unrar does.
-struct VolumeNode {
-    LibarchiveRarArchive* owner = nullptr;
-    int index = 0;
-    QString path;
-    int fd = -1;
-    qint64 size = 0;
-    QByteArray buffer;
-};
-
 class LibarchiveRarArchive : public RarArchive {
 public:
     LibarchiveRarArchive(const QString& arcName, RarCallback callback);
@@ -68,15 +54,9 @@ public:
     int readHeader(RarHeader& header) override;
     int processFile(RarOperation operation, const QString& destPath, const QString& destName) override;
 
-    int openNode(VolumeNode& node);
-    void closeNode(VolumeNode& node);
-    int switchNode(VolumeNode* from, VolumeNode* to);
-    // The volume callbacks run inside libarchive, and the announcement of a volume reaches the
-    // reader's handlers from there.
-    CallbackBarrier& barrier() { return m_barrier; }
-
 private:
     bool openVolumes();
+    bool announceVolume(int index, const QString& path);
     bool reopenAt(int headers);
     bool recoverMissingVolume();
     void fillHeader(RarHeader& header) const;
@@ -93,12 +73,14 @@ private:
 
     RarCallback m_callback;
     QStringList m_volumes;
+    // The volume callbacks run inside libarchive, and the announcement of a volume reaches the
+    // reader's handlers from there.
     CallbackBarrier m_barrier;
-    std::vector<std::unique_ptr<VolumeNode>> m_nodes;
+    // Declared before the handle: the handle's last callbacks still reach the chain.
+    std::unique_ptr<RarVolumeChain> m_chain;
     ArchivePtr m_archive;
     archive_entry* m_entry = nullptr;
     int m_headersRead = 0;
-    int m_currentVolume = 0;
     int m_announcedVolume = 0;
     bool m_volumeRefused = false;
     bool m_truncated = false;
@@ -110,67 +92,9 @@ private:
     QString m_lastFile;
 };
 
-// No callback throws into libarchive: one that can fail that way (it allocates, or reaches the
-// reader's handlers) answers with a failure instead; the others only make system calls.
-int openCallback(archive*, void* data) noexcept
-{
-    auto* node = static_cast<VolumeNode*>(data);
-    return node->owner->barrier().run(int(ARCHIVE_FATAL), [node] { return node->owner->openNode(*node); });
-}
-
-la_ssize_t readCallback(archive* a, void* data, const void** buffer) noexcept
-{
-    auto* node = static_cast<VolumeNode*>(data);
-    return node->owner->barrier().run(la_ssize_t(-1), [a, node, buffer]() -> la_ssize_t {
-        for (;;) {
-            const ssize_t n = ::read(node->fd, node->buffer.data(), static_cast<size_t>(node->buffer.size()));
-            if (n >= 0) {
-                *buffer = node->buffer.constData();
-                return n;
-            }
-            if (errno != EINTR) {
-                archive_set_error(a, errno, "Read error on %s", QFile::encodeName(node->path).constData());
-                return -1;
-            }
-        }
-    });
-}
-
-la_int64_t seekCallback(archive*, void* data, la_int64_t offset, int whence) noexcept
-{
-    auto* node = static_cast<VolumeNode*>(data);
-    const off_t result = ::lseek(node->fd, static_cast<off_t>(offset), whence);
-    return result < 0 ? ARCHIVE_FATAL : static_cast<la_int64_t>(result);
-}
-
-la_int64_t skipCallback(archive*, void* data, la_int64_t request) noexcept
-{
-    auto* node = static_cast<VolumeNode*>(data);
-    const off_t here = ::lseek(node->fd, 0, SEEK_CUR);
-    if (here < 0 || request <= 0)
-        return 0;
-    const la_int64_t step = std::min<la_int64_t>(request, node->size - here);
-    return step > 0 && ::lseek(node->fd, static_cast<off_t>(step), SEEK_CUR) >= 0 ? step : 0;
-}
-
-int closeCallback(archive*, void* data) noexcept
-{
-    auto* node = static_cast<VolumeNode*>(data);
-    node->owner->closeNode(*node);
-    return ARCHIVE_OK;
-}
-
-int switchCallback(archive*, void* from, void* to) noexcept
-{
-    auto* target = static_cast<VolumeNode*>(to);
-    return target->owner->barrier().run(int(ARCHIVE_FATAL), [from, target] {
-        return target->owner->switchNode(static_cast<VolumeNode*>(from), target);
-    });
-}
-
 LibarchiveRarArchive::LibarchiveRarArchive(const QString& arcName, RarCallback callback)
     : m_callback(std::move(callback))
-    , m_volumes(LibarchiveRarBackend::volumeSet(arcName))
+    , m_volumes(RarVolumeChain::volumeSet(arcName))
     , m_rar5(Rar5HeaderScan::scanFile(arcName))
 {
     const QFileInfo info(arcName);
@@ -190,74 +114,38 @@ LibarchiveRarArchive::~LibarchiveRarArchive()
 
 bool LibarchiveRarArchive::openVolumes()
 {
+    // A chain of the old handle's must outlive its last callbacks, which the reset runs.
     m_archive.reset(archive_read_new());
-    m_nodes.clear();
+    m_chain = std::make_unique<RarVolumeChain>(m_barrier, [this](int index, const QString& path) {
+        return announceVolume(index, path);
+    });
     m_entry = nullptr;
     m_headersRead = 0;
-    m_currentVolume = 0;
     if (!m_archive)
         return false;
     archive* a = m_archive.get();
     archive_read_support_format_rar(a);
     archive_read_support_format_rar5(a);
-    archive_read_set_open_callback(a, openCallback);
-    archive_read_set_read_callback(a, readCallback);
-    archive_read_set_seek_callback(a, seekCallback);
-    archive_read_set_skip_callback(a, skipCallback);
-    archive_read_set_close_callback(a, closeCallback);
-    archive_read_set_switch_callback(a, switchCallback);
-    for (int i = 0; i < m_volumes.size(); ++i) {
-        auto node = std::make_unique<VolumeNode>();
-        node->owner = this;
-        node->index = i;
-        node->path = m_volumes[i];
-        node->buffer.resize(static_cast<int>(kArchiveBlockSize));
-        if (archive_read_append_callback_data(a, node.get()) != ARCHIVE_OK)
-            return false;
-        m_nodes.push_back(std::move(node));
-    }
+    if (!m_chain->attach(a, m_volumes))
+        return false;
     const bool opened = archive_read_open1(a) == ARCHIVE_OK;
     m_barrier.rethrowCaught();
     return opened;
 }
 
-int LibarchiveRarArchive::openNode(VolumeNode& node)
+bool LibarchiveRarArchive::announceVolume(int index, const QString& path)
 {
-    // The node takes the descriptor only once it is usable.
-    OwnedFd fd(::open(QFile::encodeName(node.path).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
-        archive_set_error(m_archive.get(), errno, "Cannot open %s", QFile::encodeName(node.path).constData());
-        return ARCHIVE_FATAL;
+    // Each volume is announced once, however often the set is read again from its start.
+    if (index <= m_announcedVolume)
+        return true;
+    m_announcedVolume = index;
+    QByteArray name = volumeNameBuffer(path);
+    if (m_callback
+        && m_callback(RarMessage::ChangeVolume, reinterpret_cast<std::intptr_t>(name.data()), RarMessage::VolumeNotify) == -1) {
+        m_volumeRefused = true;
+        return false;
     }
-    node.fd = fd.release();
-    node.size = info.st_size;
-    m_currentVolume = node.index;
-    return ARCHIVE_OK;
-}
-
-void LibarchiveRarArchive::closeNode(VolumeNode& node)
-{
-    if (node.fd >= 0)
-        ::close(node.fd);
-    node.fd = -1;
-}
-
-int LibarchiveRarArchive::switchNode(VolumeNode* from, VolumeNode* to)
-{
-    if (from)
-        closeNode(*from);
-    if (to->index > m_announcedVolume) {
-        m_announcedVolume = to->index;
-        QByteArray name = volumeNameBuffer(to->path);
-        if (m_callback
-            && m_callback(RarMessage::ChangeVolume, reinterpret_cast<std::intptr_t>(name.data()), RarMessage::VolumeNotify) == -1) {
-            m_volumeRefused = true;
-            archive_set_error(m_archive.get(), ECANCELED, "Volume refused");
-            return ARCHIVE_FATAL;
-        }
-    }
-    return openNode(*to);
+    return true;
 }
 
 bool LibarchiveRarArchive::reopenAt(int headers)
@@ -279,10 +167,10 @@ bool LibarchiveRarArchive::reopenAt(int headers)
 bool LibarchiveRarArchive::recoverMissingVolume()
 {
     const QString last = m_volumes.last();
-    const QString expected = LibarchiveRarBackend::nextVolumeName(last);
+    const QString expected = RarVolumeChain::nextVolumeName(last);
     const bool isVolumeSet = m_volumes.size() > 1 || last.contains(QRegularExpression(
         QStringLiteral("\\.part\\d+\\.rar$"), QRegularExpression::CaseInsensitiveOption));
-    if (m_volumeRefused || expected.isEmpty() || !isVolumeSet || m_volumes.size() >= kMaxVolumes)
+    if (m_volumeRefused || expected.isEmpty() || !isVolumeSet || m_volumes.size() >= RarVolumeChain::kMaxVolumes)
         return false;
     QByteArray name = volumeNameBuffer(expected);
     if (!m_callback
@@ -295,14 +183,14 @@ bool LibarchiveRarArchive::recoverMissingVolume()
         m_volumeRefused = true;
         return false;
     }
-    m_volumes += LibarchiveRarBackend::volumeSet(answered);
+    m_volumes += RarVolumeChain::volumeSet(answered);
     return reopenAt(m_headersRead);
 }
 
 int LibarchiveRarArchive::readHeader(RarHeader& header)
 {
     header = RarHeader();
-    header.arcName = m_volumes.value(m_currentVolume);
+    header.arcName = m_volumes.value(m_chain ? m_chain->currentVolume() : 0);
     if (m_unarr)
         return readHandedOverHeader(header);
     if (!m_archive)
@@ -511,39 +399,6 @@ std::unique_ptr<RarArchive> LibarchiveRarBackend::open(RarOpenData& data)
 QString LibarchiveRarBackend::name() const
 {
     return QStringLiteral("libarchive");
-}
-
-QString LibarchiveRarBackend::nextVolumeName(const QString& volume)
-{
-    static const QRegularExpression part(QStringLiteral("^(.*\\.part)(\\d+)(\\.rar)$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = part.match(volume);
-    if (m.hasMatch()) {
-        const QString digits = m.captured(2);
-        const QString next = QString::number(digits.toLongLong() + 1).rightJustified(digits.size(), QLatin1Char('0'));
-        return m.captured(1) + next + m.captured(3);
-    }
-    static const QRegularExpression oldStyle(QStringLiteral("^(.*\\.)([a-z])(\\d\\d)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch o = oldStyle.match(volume);
-    if (o.hasMatch()) {
-        const int number = o.captured(3).toInt() + 1;
-        const QChar letter = number > 99 ? QChar(o.captured(2)[0].unicode() + 1) : o.captured(2)[0];
-        return o.captured(1) + letter + QString::number(number % 100).rightJustified(2, QLatin1Char('0'));
-    }
-    if (volume.endsWith(QLatin1String(".rar"), Qt::CaseInsensitive))
-        return volume.left(volume.size() - 3) + (volume.endsWith(QLatin1String(".RAR")) ? "R00" : "r00");
-    return {};
-}
-
-QStringList LibarchiveRarBackend::volumeSet(const QString& firstVolume)
-{
-    QStringList volumes{firstVolume};
-    for (QString next = nextVolumeName(firstVolume);
-         !next.isEmpty() && QFileInfo(next).isFile() && volumes.size() < kMaxVolumes;
-         next = nextVolumeName(next))
-        volumes.append(next);
-    return volumes;
 }
 
 } // namespace strivela

@@ -14,12 +14,6 @@ class LibarchiveRarBackend : public RarLibrary {
 public:
     std::unique_ptr<RarArchive> open(RarOpenData& data) override;
     QString name() const override;
-
-    // The volume that follows this one by its name ("x.part1.rar" → "x.part2.rar",
-    // "x.rar" → "x.r00", "x.r00" → "x.r01"); empty when the name is no volume name.
-    static QString nextVolumeName(const QString& volume);
-    // This volume and the ones that follow it on disk, in order.
-    static QStringList volumeSet(const QString& firstVolume);
 };
 
 } // namespace strivela
