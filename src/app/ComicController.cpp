@@ -83,7 +83,9 @@ void ComicController::LoadArc(const QString& fname, bool folder)
     if (!listedAhead)
         CloseComix();
     // Known before the pages are listed, so that the first page shown is the one left off.
-    m_placeKey = m_reading.resume ? ReadingPlaces::comicKey(fname) : QString();
+    const QString key = ReadingPlaces::comicKey(fname);
+    m_placeKey = m_reading.resume ? key : QString();
+    m_bookmarks.open(key);
     if (!listedAhead)
         m_reader.open(fname, folder);
     // An archive is listed on a worker: the open ends when its pages are known, unless a
@@ -152,6 +154,7 @@ void ComicController::onListed()
     m_c.view->forgetLastFile();
     m_c.view->setPageSource(m_reader.pageSource());
     m_c.strip->prepareForComic();
+    m_c.strip->setBookmarks(m_bookmarks.pages());
     QStringList entries;
     entries.reserve(m_reader.pageCount());
     for (int n = 1; n <= m_reader.pageCount(); ++n)
@@ -321,6 +324,14 @@ void ComicController::rememberPlace()
     m_places.remember(m_placeKey, position.lastPage(), m_reader.pageCount());
 }
 
+bool ComicController::toggleBookmark()
+{
+    if (m_reader.pageCount() == 0 || !m_bookmarks.toggle(m_reader.currentPage()))
+        return false;
+    m_c.strip->setBookmarks(m_bookmarks.pages());
+    return true;
+}
+
 void ComicController::clearPageBox()
 {
     {
@@ -338,6 +349,7 @@ void ComicController::CloseComix()
     // An archive still being listed is forgotten: nothing of it shows after the close.
     m_opening.clear();
     m_placeKey.clear();
+    m_bookmarks.close();
     m_nextComic.clear();
     m_endNoticeShown = false;
     m_info = ComicInfo();

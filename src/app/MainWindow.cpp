@@ -12,12 +12,14 @@
 #include "fullscreen/Slideshow.h"
 #include "library/Library.h"
 #include "common/PathHelpers.h"
+#include "thumbs/PageThumbnail.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/ContinuousView.h"
 #include "view/PagePicture.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QMenu>
 #include <QSettings>
 #include <QTimer>
@@ -161,6 +163,9 @@ void MainWindow::buildMenus()
     });
     ViewMenu* v = m_viewMenu;
     connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
+    connect(v->mnuBookmarks, &QMenu::aboutToShow, this, [this] {
+        m_viewMenu->fillBookmarksMenu(m_comicLife->bookmarks().pages(), [this](int page) { return bookmarkPicture(page); });
+    });
     connect(v, &ViewMenu::zoomChosen, this, [this](int index) { m_zoomBox->setCurrentIndex(index); });
     connect(v, &ViewMenu::intervalChosen, this, [this](int index) { m_intervalBox->setCurrentIndex(index); });
 }
@@ -270,6 +275,19 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_launch.takeWhenShown();
+}
+
+QIcon MainWindow::bookmarkPicture(int page) const
+{
+    if (!m_reader.isPageReady(page))
+        return {};
+    try {
+        return QIcon(QPixmap::fromImage(
+            PageThumbnail::make(m_reader.pages().pathOf(page), QSize(48, 64), m_reader.pageSource().get())));
+    } catch (const std::exception&) {
+        // A page that cannot be decoded is listed by its number alone.
+        return {};
+    }
 }
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)

@@ -104,6 +104,8 @@ public:
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
     void FSMenuEn(bool en) override;
     void ShowFsMenu(const QPoint& globalPosition);
+    // The small picture of a bookmarked page; none while its file is not there yet.
+    QIcon bookmarkPicture(int page) const;
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
     void dispatch(Command command, Press press = Press::Fresh);
@@ -139,6 +141,7 @@ public:
     bool scrollOneScreen() override { return isContinuous() && m_continuous->scrollOneScreen(); }
     bool isAtStripEnd() const override { return m_continuous->isAtEnd(); }
     void switchLibrary() override { m_views->toggle(); }
+    void toggleBookmark() override { m_comicLife->toggleBookmark(); }
     ShelfSwitch& views() { return *m_views; }
     // strivela --library [FOLDER]
     void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }

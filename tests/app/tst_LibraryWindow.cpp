@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "app/ViewMenu.h"
+#include "thumbs/ThumbnailPanel.h"
 #include "library/Library.h"
 #include "shelf/ShelfPage.h"
 #include "shelf/ShelfView.h"
@@ -7,6 +9,7 @@
 #include "support/LibraryFixtures.h"
 #include "support/WindowFixture.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void openFromShelfAndBack();
     void shelfKeysDoNotTurnThePage();
     void startsOnTheShelfOnlyWithAFolder();
+    void bookmarksFollowTheComicAcrossARename();
 
 private:
     MainWindow* window();
@@ -56,6 +60,31 @@ void tst_LibraryWindow::init()
     qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/state"));
     WindowFixture::clearSettings();
 }
+
+namespace {
+
+// The captions of the strip's filled slots, by page.
+QMap<int, QString> stripCaptions(const ThumbnailPanel& strip)
+{
+    QMap<int, QString> captions;
+    for (int i = 0; i < strip.slotCount(); ++i) {
+        if (strip.slot(i).page >= 0)
+            captions.insert(strip.slot(i).page, strip.slot(i).caption->text());
+    }
+    return captions;
+}
+
+// The bookmarks submenu as it shows: the items' texts.
+QStringList bookmarkItems(ViewMenu& menu)
+{
+    Q_EMIT menu.mnuBookmarks->aboutToShow();
+    QStringList texts;
+    for (const QAction* a : menu.mnuBookmarks->actions())
+        texts << (a->isEnabled() ? a->text() : QStringLiteral("(off) ") + a->text());
+    return texts;
+}
+
+} // namespace
 
 MainWindow* tst_LibraryWindow::window()
 {
@@ -145,6 +174,49 @@ void tst_LibraryWindow::startsOnTheShelfOnlyWithAFolder()
     w = m_fixture.openWindow(QSize(900, 700));
     w->views().showAtStart(true);
     QVERIFY(!shelfShown());
+}
+
+void tst_LibraryWindow::bookmarksFollowTheComicAcrossARename()
+{
+    const QString before = m_root.filePath(QStringLiteral("loose/before.cbz"));
+    const QString after = m_root.filePath(QStringLiteral("loose/moved/after.cbz"));
+    QCOMPARE(libraryfixtures::writeComic(before, 6), QString());
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LoadArc(before, false);
+    QTRY_COMPARE(w->reader().pageCount(), 6);
+    QCOMPARE(bookmarkItems(*w->viewMenu()), QStringList{QStringLiteral("(off) Пусто")});
+
+    // Ctrl+D marks pages 3 and 5 and, pressed again, takes page 3's mark away.
+    for (const int page : {2, 4, 2}) {
+        w->goToPage(page);
+        QTRY_COMPARE(w->reader().currentPage(), page);
+        QTest::keyClick(w->pageView()->picture(), Qt::Key_D, Qt::ControlModifier);
+    }
+    w->goToPage(0);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+    QTest::keyClick(w->pageView()->picture(), Qt::Key_D, Qt::ControlModifier);
+    const QStringList marked = bookmarkItems(*w->viewMenu());
+    QCOMPARE(marked.size(), 2);
+    QTRY_VERIFY(stripCaptions(*w->thumbPanel()).contains(4));
+    QVERIFY(stripCaptions(*w->thumbPanel()).value(0).startsWith(QStringLiteral("★ ")));
+    QVERIFY(stripCaptions(*w->thumbPanel()).value(4).startsWith(QStringLiteral("★ ")));
+    QVERIFY(!stripCaptions(*w->thumbPanel()).value(2).contains(QStringLiteral("★")));
+    w->CloseComix();
+    QCOMPARE(bookmarkItems(*w->viewMenu()), QStringList{QStringLiteral("(off) Пусто")});
+
+    // Renamed and moved, the comic keeps its marks, and one of them goes to its page.
+    QVERIFY(QDir().mkpath(QFileInfo(after).path()));
+    QVERIFY(QFile::rename(before, after));
+    w->LoadArc(after, false);
+    QTRY_COMPARE(w->reader().pageCount(), 6);
+    QCOMPARE(bookmarkItems(*w->viewMenu()), marked);
+    QTRY_VERIFY(stripCaptions(*w->thumbPanel()).contains(4));
+    QVERIFY(stripCaptions(*w->thumbPanel()).value(4).startsWith(QStringLiteral("★ ")));
+    w->goToPage(1);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    w->viewMenu()->mnuBookmarks->actions().at(1)->trigger();
+    QTRY_COMPARE(w->reader().currentPage(), 4);
 }
 
 QTEST_MAIN(tst_LibraryWindow)
