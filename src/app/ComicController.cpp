@@ -49,7 +49,7 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
             updatePageCaption();
     });
     ViewMenu* menu = m_c.viewMenu;
-    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous})
+    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous, menu->mnuPrivate})
         connect(item, &QAction::toggled, this, &ComicController::readReadingMenu);
     // The view reads the crop item as it draws: the page shown is drawn again.
     connect(menu->mnuCropMargins, &QAction::toggled, this, &ComicController::showAgain);
@@ -66,6 +66,7 @@ void ComicController::readReadingMenu()
     reading.spreads = m_c.viewMenu->mnuSpread->isChecked();
     reading.mangaOrder = m_c.viewMenu->mnuMangaOrder->isChecked();
     reading.resume = m_c.viewMenu->mnuResume->isChecked();
+    reading.privately = m_c.viewMenu->mnuPrivate->isChecked();
     reading.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     setReading(reading);
     // Pages one under the other make no pairs.
@@ -85,7 +86,8 @@ void ComicController::LoadArc(const QString& fname, bool folder)
     // Known before the pages are listed, so that the first page shown is the one left off.
     const QString key = ReadingPlaces::comicKey(fname);
     m_placeKey = m_reading.resume ? key : QString();
-    m_bookmarks.open(key);
+    // A private reading still opens where the comic was left, but marks nothing.
+    m_bookmarks.open(m_reading.privately ? QString() : key);
     if (!listedAhead)
         m_reader.open(fname, folder);
     // An archive is listed on a worker: the open ends when its pages are known, unless a
@@ -315,7 +317,7 @@ void ComicController::workOnShownPicture(WholePage::Work work)
 
 void ComicController::rememberPlace()
 {
-    if (m_placeKey.isEmpty())
+    if (m_placeKey.isEmpty() || m_reading.privately)
         return;
     const ReadingPosition position = m_reader.currentPosition();
     if (!position.isValid() || m_reader.pageCount() == 0)
@@ -326,7 +328,7 @@ void ComicController::rememberPlace()
 
 bool ComicController::toggleBookmark()
 {
-    if (m_reader.pageCount() == 0 || !m_bookmarks.toggle(m_reader.currentPage()))
+    if (m_reader.pageCount() == 0 || m_reading.privately || !m_bookmarks.toggle(m_reader.currentPage()))
         return false;
     m_c.strip->setBookmarks(m_bookmarks.pages());
     return true;

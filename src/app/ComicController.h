@@ -64,6 +64,8 @@ public:
         bool mangaOrder = false;
         // Pages one under the other in the continuous view; no spreads then.
         bool continuous = false;
+        // Comics opened leave no trace: no place or bookmark is kept.
+        bool privately = false;
     };
 
     // The place is kept when the comic is closed (CloseComix), which the window's shutdown does.

@@ -42,9 +42,14 @@ void runStep(Step step)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
+MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool privateRun)
     : QMainWindow(parent)
+    , m_privateRun(privateRun)
 {
+    {
+        QSettings settings = openSettings();
+        m_leaveLibrary = privateRun || readOptions(settings).privateReading;
+    }
     // Until the window is drawn on the screen it has no place a box could be centred on.
     m_messages.holdUntilShown();
     // Its listing and first page come from a worker while the window is built.
@@ -71,6 +76,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
     QSettings settings = openSettings();
     m_options = readOptions(settings);
     m_optionControls->show(m_options);
+    if (m_privateRun)
+        m_viewMenu->mnuPrivate->setChecked(true);
     m_continuous->setGap(m_options.continuousGap);
     dispatch(Command::Thumbs);
     m_comicLife->readReadingMenu();
@@ -179,6 +186,7 @@ void MainWindow::buildClientArea()
     hooks.pageShown = [this] { m_view->picture()->setFocus(); };
     hooks.pageLeft = [this] { m_comicLife->keepPlace(); };
     hooks.warn = [this](const QString& text) { showMessage(QMessageBox::Warning, text); };
+    hooks.leaveLibraryAlone = m_leaveLibrary;
     m_views = new ShelfSwitch(*this, m_area, m_decoder, std::move(hooks));
     m_thumbPanel = m_area->thumbPanel();
     m_view = m_area->view();
@@ -259,6 +267,9 @@ Options MainWindow::currentOptions() const
     Options o = m_optionControls->read(m_options);
     o.window.normal = normalGeometry();
     o.window.maximized = isMaximized();
+    // A private run is private for itself; the option stays as the reader set it.
+    if (m_privateRun)
+        o.privateReading = m_options.privateReading;
     return o;
 }
 
@@ -341,7 +352,8 @@ void MainWindow::dispatchFromMenu(Command command)
 
 void MainWindow::comicOpened(const QString& sourcePath, const QString& title)
 {
-    m_recent.AddResent(sourcePath);
+    if (!m_comicLife->reading().privately)
+        m_recent.AddResent(sourcePath);
     setWindowTitle((title.isEmpty() ? GetName(sourcePath) : title) + QStringLiteral(" - ") + m_baseCaption);
     AllEnabled(true);
     // Whatever way the comic came (menu, dialog, drop, command line), the keys reach it now.

@@ -54,6 +54,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuBookmarks->setStyleSheet(QStringLiteral("QMenu { icon-size: 48px; }"));
     reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
+    mnuPrivate = checkItem(reading, QStringLiteral("Не запоминать"));
     addSeparator();
     fsmFullScreen = commandItem(this, Command::FullScreen);
     fsmNoFullScreen = commandItem(this, Command::LeaveFullScreen);

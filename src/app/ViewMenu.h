@@ -46,6 +46,7 @@ public:
     QAction* mnuContinuous = nullptr;
     QAction* mnuCropMargins = nullptr;
     QAction* mnuResume = nullptr;
+    QAction* mnuPrivate = nullptr;
     QAction* mnuBookmark = nullptr;
     // The open comic's bookmarks, filled before it shows.
     QMenu* mnuBookmarks = nullptr;
