@@ -50,8 +50,6 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     reading->addSeparator();
     mnuBookmark = commandItem(reading, Command::Bookmark);
     mnuBookmarks = reading->addMenu(QStringLiteral("Закладки"));
-    // The pictures are what tells the marked pages apart.
-    mnuBookmarks->setStyleSheet(QStringLiteral("QMenu { icon-size: 48px; }"));
     reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
     mnuPrivate = checkItem(reading, QStringLiteral("Не запоминать"));
