@@ -91,7 +91,8 @@ int main(int argc, char* argv[])
     const strivela::LaunchRequest launch =
         shelf ? strivela::LaunchRequest{} : strivela::parseCommandLine(app.arguments().mid(1));
     const bool listedAhead = listsOnAWorker(launch);
-    strivela::MainWindow window(nullptr, listedAhead ? launch.path : QString());
+    strivela::MainWindow window(nullptr, listedAhead ? launch.path : QString(),
+                                strivela::privateRequested(app.arguments().mid(1)));
     trace.mark("window built");
     trace.watch(window.reader(), *window.pageView());
     // Ended from outside (logging out, kill, Ctrl+C), the program shuts down as on a close.

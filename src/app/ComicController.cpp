@@ -49,7 +49,7 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
             updatePageCaption();
     });
     ViewMenu* menu = m_c.viewMenu;
-    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous})
+    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous, menu->mnuPrivate})
         connect(item, &QAction::toggled, this, &ComicController::readReadingMenu);
     // The view reads the crop item as it draws: the page shown is drawn again.
     connect(menu->mnuCropMargins, &QAction::toggled, this, &ComicController::showAgain);
@@ -66,6 +66,7 @@ void ComicController::readReadingMenu()
     reading.spreads = m_c.viewMenu->mnuSpread->isChecked();
     reading.mangaOrder = m_c.viewMenu->mnuMangaOrder->isChecked();
     reading.resume = m_c.viewMenu->mnuResume->isChecked();
+    reading.privately = m_c.viewMenu->mnuPrivate->isChecked();
     reading.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     setReading(reading);
     // Pages one under the other make no pairs.
@@ -83,7 +84,10 @@ void ComicController::LoadArc(const QString& fname, bool folder)
     if (!listedAhead)
         CloseComix();
     // Known before the pages are listed, so that the first page shown is the one left off.
-    m_placeKey = m_reading.resume ? ReadingPlaces::comicKey(fname) : QString();
+    const QString key = ReadingPlaces::comicKey(fname);
+    m_placeKey = m_reading.resume ? key : QString();
+    // A private reading still opens where the comic was left, but marks nothing.
+    m_bookmarks.open(m_reading.privately ? QString() : key);
     if (!listedAhead)
         m_reader.open(fname, folder);
     // An archive is listed on a worker: the open ends when its pages are known, unless a
@@ -152,6 +156,7 @@ void ComicController::onListed()
     m_c.view->forgetLastFile();
     m_c.view->setPageSource(m_reader.pageSource());
     m_c.strip->prepareForComic();
+    m_c.strip->setBookmarks(m_bookmarks.pages());
     QStringList entries;
     entries.reserve(m_reader.pageCount());
     for (int n = 1; n <= m_reader.pageCount(); ++n)
@@ -312,13 +317,21 @@ void ComicController::workOnShownPicture(WholePage::Work work)
 
 void ComicController::rememberPlace()
 {
-    if (m_placeKey.isEmpty())
+    if (m_placeKey.isEmpty() || m_reading.privately)
         return;
     const ReadingPosition position = m_reader.currentPosition();
     if (!position.isValid() || m_reader.pageCount() == 0)
         return;
     // The later page of a spread: a comic left on its final spread counts as finished.
     m_places.remember(m_placeKey, position.lastPage(), m_reader.pageCount());
+}
+
+bool ComicController::toggleBookmark()
+{
+    if (m_reader.pageCount() == 0 || m_reading.privately || !m_bookmarks.toggle(m_reader.currentPage()))
+        return false;
+    m_c.strip->setBookmarks(m_bookmarks.pages());
+    return true;
 }
 
 void ComicController::clearPageBox()
@@ -338,6 +351,7 @@ void ComicController::CloseComix()
     // An archive still being listed is forgotten: nothing of it shows after the close.
     m_opening.clear();
     m_placeKey.clear();
+    m_bookmarks.close();
     m_nextComic.clear();
     m_endNoticeShown = false;
     m_info = ComicInfo();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Command.h"
+#include "loading/ComicBookmarks.h"
 #include "loading/ComicInfo.h"
 #include "loading/ReadingPlaces.h"
 #include "reading/Reader.h"
@@ -63,6 +64,8 @@ public:
         bool mangaOrder = false;
         // Pages one under the other in the continuous view; no spreads then.
         bool continuous = false;
+        // Comics opened leave no trace: no place or bookmark is kept.
+        bool privately = false;
     };
 
     // The place is kept when the comic is closed (CloseComix), which the window's shutdown does.
@@ -75,7 +78,15 @@ public:
     void readReadingMenu();
     // Where the reading places are kept; the user's state folder unless a test says otherwise.
     // Where the places are kept from now on, in place of the state folder's file.
-    void setPlaceBook(std::shared_ptr<PlaceBook> book) { m_places.setBook(std::move(book)); }
+    void setPlaceBook(std::shared_ptr<PlaceBook> book)
+    {
+        m_bookmarks.setBook(book);
+        m_places.setBook(std::move(book));
+    }
+    // The open comic's bookmarks, kept in the place book.
+    const ComicBookmarks& bookmarks() const { return m_bookmarks; }
+    // Marks the page shown, or takes its mark away; the strip follows. False when it could not be kept.
+    bool toggleBookmark();
     // Keeps the place now, as when the shelf is shown over the open comic.
     void keepPlace() { rememberPlace(); }
 
@@ -149,6 +160,7 @@ private:
     Reading m_reading;
     ReadingPlaces m_places;
     QString m_placeKey;     // the open comic in the reading places; empty when not kept
+    ComicBookmarks m_bookmarks;
     ComicInfo m_info;
     QVector<PageKind> m_kinds;
     // The page at the middle of the continuous view whole, as it is copied, saved and printed.

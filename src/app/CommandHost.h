@@ -82,6 +82,8 @@ public:
     virtual bool isAtStripEnd() const { return false; }
     // The shelf from the page, the page from the shelf.
     virtual void switchLibrary() {}
+    // Marks the page shown, or takes its mark away.
+    virtual void toggleBookmark() {}
     virtual void FSMenuEn(bool en) = 0;
 };
 

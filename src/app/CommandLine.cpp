@@ -8,6 +8,7 @@ namespace strivela {
 namespace {
 
 const QString kEndOfOptions = QStringLiteral("--");
+const QString kPrivate = QStringLiteral("--private");
 
 QString stripQuotes(QString text)
 {
@@ -26,9 +27,18 @@ bool isFolderSwitch(const QString& text)
 
 } // namespace
 
+bool privateRequested(const QStringList& arguments)
+{
+    const int at = arguments.indexOf(kPrivate);
+    const int end = arguments.indexOf(kEndOfOptions);
+    return at >= 0 && (end < 0 || at < end);
+}
+
 LaunchRequest parseCommandLine(const QStringList& argumentsGiven)
 {
     QStringList arguments = argumentsGiven;
+    if (privateRequested(arguments))
+        arguments.removeOne(kPrivate);
     arguments.removeOne(kEndOfOptions);
     LaunchRequest request;
     if (arguments.isEmpty())
@@ -85,6 +95,9 @@ StartRequest classifyArguments(const QStringList& arguments)
             return {StartAction::PrintVersion, {}};
         if (argument == QLatin1String("--library"))
             return {};
+        // Only a way of opening what follows; the path decides.
+        if (argument == kPrivate)
+            continue;
         return {StartAction::RejectOption, argument};
     }
     return {};
@@ -107,6 +120,8 @@ QString helpText()
         "  /d, -d      ПУТЬ — папка с изображениями\n"
         "  --          всё, что дальше, — путь, даже если начинается с «-»\n"
         "  --library [ПАПКА]  открыть библиотеку, сначала добавив в неё ПАПКУ\n"
+        "  --private   не запоминать: без недавних файлов, мест остановки, закладок\n"
+        "              и библиотеки\n"
         "  --help      показать эту справку и выйти\n"
         "  --version   показать версию и выйти\n");
 }

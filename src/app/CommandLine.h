@@ -18,6 +18,9 @@ struct LaunchRequest {
 // A "--" before the path only marks the end of the options and is dropped.
 LaunchRequest parseCommandLine(const QStringList& arguments);
 
+// "--private" before any "--": the comics opened leave no trace (see "Не запоминать").
+bool privateRequested(const QStringList& arguments);
+
 // What the program does before any window exists: the informational options are answered on
 // the terminal, so they work without a display.
 enum class StartAction { OpenWindow, PrintHelp, PrintVersion, RejectOption };

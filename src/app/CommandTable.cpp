@@ -84,6 +84,9 @@ QVector<CommandRow> makeRows()
         // screen keeps its own Esc.
         {C::Library, "library", "", "", true, "Библиотека", "Ctrl+L", NoBar, S::Plain, false, none, false,
          {{Qt::Key_L, Held::CtrlAlone, Where::Window}, {Qt::Key_Escape, Held::Any, Where::Window}}},
+        // Marks the page shown, or takes its mark away; "Закладки" in "Чтение" lists the marks.
+        {C::Bookmark, "bookmark", "", "", false, "Закладка на странице", "Ctrl+D", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_D, Held::CtrlAlone}}},
     };
 }
 

@@ -12,12 +12,14 @@
 #include "fullscreen/Slideshow.h"
 #include "library/Library.h"
 #include "common/PathHelpers.h"
+#include "thumbs/PageThumbnail.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/ContinuousView.h"
 #include "view/PagePicture.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QMenu>
 #include <QSettings>
 #include <QTimer>
@@ -40,9 +42,14 @@ void runStep(Step step)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
+MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool privateRun)
     : QMainWindow(parent)
+    , m_privateRun(privateRun)
 {
+    {
+        QSettings settings = openSettings();
+        m_leaveLibrary = privateRun || readOptions(settings).privateReading;
+    }
     // Until the window is drawn on the screen it has no place a box could be centred on.
     m_messages.holdUntilShown();
     // Its listing and first page come from a worker while the window is built.
@@ -69,6 +76,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
     QSettings settings = openSettings();
     m_options = readOptions(settings);
     m_optionControls->show(m_options);
+    if (m_privateRun)
+        m_viewMenu->mnuPrivate->setChecked(true);
     m_continuous->setGap(m_options.continuousGap);
     dispatch(Command::Thumbs);
     m_comicLife->readReadingMenu();
@@ -161,6 +170,9 @@ void MainWindow::buildMenus()
     });
     ViewMenu* v = m_viewMenu;
     connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
+    connect(v->mnuBookmarks, &QMenu::aboutToShow, this, [this] {
+        m_viewMenu->fillBookmarksMenu(m_comicLife->bookmarks().pages(), [this](int page) { return bookmarkPicture(page); });
+    });
     connect(v, &ViewMenu::zoomChosen, this, [this](int index) { m_zoomBox->setCurrentIndex(index); });
     connect(v, &ViewMenu::intervalChosen, this, [this](int index) { m_intervalBox->setCurrentIndex(index); });
 }
@@ -174,6 +186,7 @@ void MainWindow::buildClientArea()
     hooks.pageShown = [this] { m_view->picture()->setFocus(); };
     hooks.pageLeft = [this] { m_comicLife->keepPlace(); };
     hooks.warn = [this](const QString& text) { showMessage(QMessageBox::Warning, text); };
+    hooks.leaveLibraryAlone = m_leaveLibrary;
     m_views = new ShelfSwitch(*this, m_area, m_decoder, std::move(hooks));
     m_thumbPanel = m_area->thumbPanel();
     m_view = m_area->view();
@@ -254,6 +267,9 @@ Options MainWindow::currentOptions() const
     Options o = m_optionControls->read(m_options);
     o.window.normal = normalGeometry();
     o.window.maximized = isMaximized();
+    // A private run is private for itself; the option stays as the reader set it.
+    if (m_privateRun)
+        o.privateReading = m_options.privateReading;
     return o;
 }
 
@@ -270,6 +286,19 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_launch.takeWhenShown();
+}
+
+QIcon MainWindow::bookmarkPicture(int page) const
+{
+    if (!m_reader.isPageReady(page))
+        return {};
+    try {
+        return QIcon(QPixmap::fromImage(
+            PageThumbnail::make(m_reader.pages().pathOf(page), QSize(48, 64), m_reader.pageSource().get())));
+    } catch (const std::exception&) {
+        // A page that cannot be decoded is listed by its number alone.
+        return {};
+    }
 }
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)
@@ -323,7 +352,8 @@ void MainWindow::dispatchFromMenu(Command command)
 
 void MainWindow::comicOpened(const QString& sourcePath, const QString& title)
 {
-    m_recent.AddResent(sourcePath);
+    if (!m_comicLife->reading().privately)
+        m_recent.AddResent(sourcePath);
     setWindowTitle((title.isEmpty() ? GetName(sourcePath) : title) + QStringLiteral(" - ") + m_baseCaption);
     AllEnabled(true);
     // Whatever way the comic came (menu, dialog, drop, command line), the keys reach it now.

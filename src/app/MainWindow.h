@@ -64,7 +64,9 @@ public:
 
     // An archive named here starts being listed before the window is built; LoadArc of the same
     // archive then takes that listing over.
-    explicit MainWindow(QWidget* parent = nullptr, const QString& archiveToList = QString());
+    // A private run (strivela --private) keeps nothing of the comics it opens and leaves the
+    // library alone, whatever the options file says, and does not change its "private" option.
+    explicit MainWindow(QWidget* parent = nullptr, const QString& archiveToList = QString(), bool privateRun = false);
     ~MainWindow() override;
 
     static QString VersionText() { return programVersion(); }
@@ -104,6 +106,8 @@ public:
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
     void FSMenuEn(bool en) override;
     void ShowFsMenu(const QPoint& globalPosition);
+    // The small picture of a bookmarked page; none while its file is not there yet.
+    QIcon bookmarkPicture(int page) const;
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
     void dispatch(Command command, Press press = Press::Fresh);
@@ -139,6 +143,8 @@ public:
     bool scrollOneScreen() override { return isContinuous() && m_continuous->scrollOneScreen(); }
     bool isAtStripEnd() const override { return m_continuous->isAtEnd(); }
     void switchLibrary() override { m_views->toggle(); }
+    void toggleBookmark() override { m_comicLife->toggleBookmark(); }
+    const QVector<int>& comicBookmarks() const { return m_comicLife->bookmarks().pages(); }
     ShelfSwitch& views() { return *m_views; }
     // strivela --library [FOLDER]
     void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }
@@ -220,6 +226,8 @@ private:
     QString m_baseCaption;
     CommandLineLaunch m_launch{[this](const LaunchRequest& request) { LoadArc(request.path, request.folder); }};
     bool m_shutDown = false;
+    bool m_privateRun = false;
+    bool m_leaveLibrary = false;   // private from the start: the library's store is not opened
     Options m_options;   // as read at start; the reading ones change through the view menu
     UserMessages m_messages{this};
     CTKUnrar m_unrar;

@@ -41,6 +41,7 @@ void OptionControls::show(const Options& o) const
     checkQuietly(m_c.viewMenu->mnuSpread, o.pageSpread);
     checkQuietly(m_c.viewMenu->mnuMangaOrder, o.mangaOrder);
     checkQuietly(m_c.viewMenu->mnuResume, o.resumeReading);
+    checkQuietly(m_c.viewMenu->mnuPrivate, o.privateReading);
     checkQuietly(m_c.viewMenu->mnuContinuous, o.continuous);
     checkQuietly(m_c.viewMenu->mnuCropMargins, o.cropMargins);
 }
@@ -58,6 +59,7 @@ Options OptionControls::read(Options o) const
     o.pageSpread = m_c.viewMenu->mnuSpread->isChecked();
     o.mangaOrder = m_c.viewMenu->mnuMangaOrder->isChecked();
     o.resumeReading = m_c.viewMenu->mnuResume->isChecked();
+    o.privateReading = m_c.viewMenu->mnuPrivate->isChecked();
     o.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     o.cropMargins = m_c.viewMenu->mnuCropMargins->isChecked();
     return o;

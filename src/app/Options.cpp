@@ -126,6 +126,7 @@ Options readOptions(QSettings& settings)
     readSelection(settings, interval, o.intervalIndex, o.intervalText);
     o.navPanel = readCheck(settings, QStringLiteral("navpanel"), true);
     o.resumeReading = readToggle(settings, QStringLiteral("resumereading"), true);
+    o.privateReading = readToggle(settings, QStringLiteral("private"), false);
     o.pageSpread = readToggle(settings, QStringLiteral("pagespread"), false);
     o.mangaOrder = readToggle(settings, QStringLiteral("mangaorder"), false);
     o.continuous = readToggle(settings, QStringLiteral("continuous"), false);
@@ -150,6 +151,7 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("intervalue"), o.intervalText);
     settings.setValue(QStringLiteral("navpanel"), o.navPanel ? QStringLiteral("True") : QStringLiteral("False"));
     settings.setValue(QStringLiteral("resumereading"), toggleText(o.resumeReading));
+    settings.setValue(QStringLiteral("private"), toggleText(o.privateReading));
     settings.setValue(QStringLiteral("pagespread"), toggleText(o.pageSpread));
     settings.setValue(QStringLiteral("mangaorder"), toggleText(o.mangaOrder));
     settings.setValue(QStringLiteral("continuous"), toggleText(o.continuous));

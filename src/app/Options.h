@@ -21,6 +21,7 @@ struct Options {
     bool navPanel = true;
     // Reading, beyond the toolbars.
     bool resumeReading = true;      // "resumereading": a comic opens where it was left
+    bool privateReading = false;    // "private": comics opened leave no recent entry, place or bookmark
     bool pageSpread = false;        // "pagespread": two pages side by side
     bool mangaOrder = false;        // "mangaorder": a spread's later page on the left
     bool continuous = false;        // "continuous": pages one under the other

@@ -19,6 +19,10 @@ ShelfSwitch::ShelfSwitch(QMainWindow& window, QWidget* page, PageDecoder& decode
     m_stack = new QStackedWidget(&window);
     m_stack->addWidget(page);
     window.setCentralWidget(m_stack);
+    if (m_hooks.leaveLibraryAlone) {
+        m_unavailable = QStringLiteral("Библиотека не открывается, пока включено «Не запоминать».");
+        return;
+    }
     try {
         m_library = std::make_shared<Library>(Library::Paths::standard());
         // The places kept before the library came are taken over once; the file stays.

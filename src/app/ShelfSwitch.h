@@ -28,6 +28,8 @@ public:
         std::function<void()> pageShown;                             // the keys back to the page
         std::function<void()> pageLeft;                              // the shelf is shown over the comic
         std::function<void(const QString& text)> warn;
+        // A private run ("Не запоминать") does not open the library's store at all.
+        bool leaveLibraryAlone = false;
     };
 
     // Puts page and the shelf in a stack that becomes window's central widget.

@@ -48,7 +48,11 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     commandItem(reading, Command::NextComic);
     commandItem(reading, Command::PreviousComic);
     reading->addSeparator();
+    mnuBookmark = commandItem(reading, Command::Bookmark);
+    mnuBookmarks = reading->addMenu(QStringLiteral("Закладки"));
+    reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
+    mnuPrivate = checkItem(reading, QStringLiteral("Не запоминать"));
     addSeparator();
     fsmFullScreen = commandItem(this, Command::FullScreen);
     fsmNoFullScreen = commandItem(this, Command::LeaveFullScreen);
@@ -140,6 +144,19 @@ void ViewMenu::buildPageItems()
         a->setChecked(i == m_checkedPage);
         connect(a, &QAction::triggered, this, [this, i] { Q_EMIT pageChosen(i); });
     }
+}
+
+void ViewMenu::fillBookmarksMenu(const QVector<int>& pages, const std::function<QIcon(int page)>& pictureOf)
+{
+    mnuBookmarks->clear();
+    for (const int page : pages) {
+        if (page < 0 || page >= m_pageEntries.size())
+            continue;
+        QAction* a = mnuBookmarks->addAction(pictureOf(page), m_pageEntries.at(page));
+        connect(a, &QAction::triggered, this, [this, page] { Q_EMIT pageChosen(page); });
+    }
+    if (mnuBookmarks->isEmpty())
+        resetSubmenu(mnuBookmarks, QStringLiteral("Пусто"));
 }
 
 void ViewMenu::CheckMenuPage(int selectedIndex)

@@ -2,9 +2,12 @@
 
 #include "app/CommandTable.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -43,6 +46,10 @@ public:
     QAction* mnuContinuous = nullptr;
     QAction* mnuCropMargins = nullptr;
     QAction* mnuResume = nullptr;
+    QAction* mnuPrivate = nullptr;
+    QAction* mnuBookmark = nullptr;
+    // The open comic's bookmarks, filled before it shows.
+    QMenu* mnuBookmarks = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;
     QAction* fsmSlideRun = nullptr;
@@ -61,6 +68,9 @@ public:
     void fillPagesMenu(const QStringList& entries);
     void CheckMenuPage(int selectedIndex);
     QList<QAction*> pageItems();
+    // The bookmarks submenu: one item per marked page, captioned as in the page submenu, with
+    // its small picture; "Пусто" when there is none. Choosing one reports pageChosen.
+    void fillBookmarksMenu(const QVector<int>& pages, const std::function<QIcon(int page)>& pictureOf);
 
     // The zoom submenu, rebuilt from the zoom box each time the menu is about to be shown.
     void ClearZoomMenu();

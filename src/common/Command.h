@@ -10,6 +10,7 @@ enum class Command {
     Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
     OpenFolder, LeaveFullScreen, NextComic, PreviousComic, Quit,
     Library,
+    Bookmark,
 };
 
 // How a command was asked for. A key held down repeats its command; a repeat turns pages but

@@ -122,4 +122,18 @@ bool Library::keep(const QString& key, int page, int pageCount)
     return true;
 }
 
+QVector<int> Library::bookmarks(const QString& key) const
+{
+    try {
+        return m_store.bookmarks(key);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+bool Library::setBookmark(const QString& key, int page, bool marked)
+{
+    return m_store.setBookmark(key, page, marked);
+}
+
 } // namespace strivela

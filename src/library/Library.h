@@ -55,6 +55,8 @@ public:
 
     std::optional<Place> place(const QString& key) const override;
     bool keep(const QString& key, int page, int pageCount) override;
+    QVector<int> bookmarks(const QString& key) const override;
+    bool setBookmark(const QString& key, int page, bool marked) override;
 
 Q_SIGNALS:
     void loaded(const strivela::ComicEntries& comics);

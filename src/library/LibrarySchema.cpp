@@ -31,6 +31,10 @@ const QVector<const char*>& LibrarySchema::steps()
         " f.pages AS pages, COALESCE(p.page, 0) AS page, f.added AS added, p.last_read AS last_read,"
         " f.series AS series, f.number AS number, f.content_key AS content_key"
         " FROM files f LEFT JOIN places p ON p.content_key = f.content_key WHERE f.hidden = 0;",
+        // 3: the pages the reader marked, by content key like the places, so that a renamed
+        // comic keeps them.
+        "CREATE TABLE bookmarks(content_key TEXT NOT NULL, page INTEGER NOT NULL,"
+        " PRIMARY KEY(content_key, page)) WITHOUT ROWID;",
     };
     return list;
 }

@@ -307,6 +307,31 @@ bool LibraryStore::keep(const QString& key, int page, int pageCount)
     }
 }
 
+QVector<int> LibraryStore::bookmarks(const QString& key) const
+{
+    QVector<int> pages;
+    SqliteDatabase::Statement select(*m_db, "SELECT page FROM bookmarks WHERE content_key = ?1 ORDER BY page");
+    select.bind(1, key);
+    while (select.step())
+        pages.push_back(int(select.number(0)));
+    return pages;
+}
+
+bool LibraryStore::setBookmark(const QString& key, int page, bool marked)
+{
+    if (key.isEmpty() || page < 0)
+        return false;
+    try {
+        SqliteDatabase::Statement change(*m_db, marked
+                                                    ? "INSERT OR IGNORE INTO bookmarks(content_key, page) VALUES(?1, ?2)"
+                                                    : "DELETE FROM bookmarks WHERE content_key = ?1 AND page = ?2");
+        change.bind(1, key).bind(2, qint64(page)).run();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 bool LibraryStore::importReadingPlaces(const QString& jsonPath)
 {
     if (m_db->scalar("SELECT count(*) FROM meta WHERE name = 'places-imported'") > 0)

@@ -63,6 +63,8 @@ public:
 
     std::optional<Place> place(const QString& key) const override;
     bool keep(const QString& key, int page, int pageCount) override;
+    QVector<int> bookmarks(const QString& key) const override;
+    bool setBookmark(const QString& key, int page, bool marked) override;
     // Reads reading-places.json into the store the first time it is called on a store; the
     // file is not touched. True when it was read now.
     bool importReadingPlaces(const QString& jsonPath);

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
 namespace strivela {
 
 // Somewhere else to keep the reading places than the state folder's own file: the library's
-// store, which keeps them for every comic, inside the library or not, without a cap.
+// store, which keeps them for every comic, inside the library or not, without a cap, and the
+// comic's bookmarks beside them.
 class PlaceBook {
 public:
     struct Place {
@@ -17,6 +19,10 @@ public:
     virtual ~PlaceBook() = default;
     virtual std::optional<Place> place(const QString& key) const = 0;
     virtual bool keep(const QString& key, int page, int pageCount) = 0;
+    // The pages (from 0, in order) the reader marked in the comic.
+    virtual QVector<int> bookmarks(const QString& key) const = 0;
+    // Marks the page or takes its mark away; false when that could not be kept.
+    virtual bool setBookmark(const QString& key, int page, bool marked) = 0;
 };
 
 } // namespace strivela

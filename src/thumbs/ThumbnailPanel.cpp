@@ -189,6 +189,7 @@ void ThumbnailPanel::clear()
     m_cache.clear();
     m_pending.clear();
     m_held.clear();
+    m_bookmarks.clear();
     m_holding = false;
     m_holdTimer.stop();
     ++m_comicGeneration;
@@ -271,7 +272,7 @@ void ThumbnailPanel::fillSlot(int index, int page)
     // An extended-format page is listed by its small thumbnail member, but the page shown and
     // the cache key are its full picture.
     const QString key = m_host.isExtendedFormat() ? Thumb2Full(path) : path;
-    setCaptionText(slot, pageLabel(page + 1));
+    setCaptionText(slot, captionOf(page));
     slot.caption->setToolTip(pages.files.at(page));
     slot.file = key;
     slot.page = page;
@@ -456,6 +457,21 @@ void ThumbnailPanel::setSlotShown(ThumbSlot& slot, bool shown)
     slot.picture->setVisible(shown);
     slot.caption->setVisible(shown);
     slot.frameShown = shown;
+}
+
+void ThumbnailPanel::setBookmarks(const QVector<int>& pages)
+{
+    m_bookmarks = pages;
+    for (int i = 0; i < slotCount(); ++i) {
+        if (isFilled(i))
+            setCaptionText(m_slots[size_t(i)], captionOf(m_slots[size_t(i)].page));
+    }
+}
+
+QString ThumbnailPanel::captionOf(int page) const
+{
+    const QString label = pageLabel(page + 1);
+    return m_bookmarks.contains(page) ? QStringLiteral("★ ") + label : label;
 }
 
 void ThumbnailPanel::setCaptionText(ThumbSlot& slot, const QString& text)

@@ -96,6 +96,8 @@ public:
     // After GotoThumb, the second page of a spread is marked as well; -1 for none.
     void markAlsoSelected(int page);
     void SetScrollValue(int value);
+    // The bookmarked pages (from 0): their captions carry a star.
+    void setBookmarks(const QVector<int>& pages);
 
     int currentPage() const { return m_currentPage; }
     int selectedSlot() const { return m_selectedSlot; }
@@ -135,6 +137,7 @@ private:
     void emptySlot(int index);
     void setSlotShown(ThumbSlot& slot, bool shown);
     void setCaptionText(ThumbSlot& slot, const QString& text);
+    QString captionOf(int page) const;
     QImage thumbnailFor(const QString& path, const QString& key);
     void requestThumbnail(const QString& path, const QString& key);
     void startThumbnailJob(const QString& path, const QString& key);
@@ -168,6 +171,7 @@ private:
         QString key;
     };
     QVector<HeldRequest> m_held;   // in the order asked, the top slot first
+    QVector<int> m_bookmarks;
     quint64 m_comicGeneration = 0;   // results for a closed comic are dropped
     // What the workers may still make: the thumbnails the slots show now. A job whose slot
     // was scrolled away or whose comic was closed ends without decoding anything.

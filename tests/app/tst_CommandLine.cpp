@@ -14,6 +14,8 @@ private Q_SLOTS:
     void forms();
     void startActions_data();
     void startActions();
+    void privateRequest_data();
+    void privateRequest();
     void answersOnTheTerminalWithoutDisplay_data();
     void answersOnTheTerminalWithoutDisplay();
 };
@@ -34,6 +36,10 @@ void tst_CommandLine::forms_data()
     QTest::newRow("existing folder without switch") << QStringList{"@TMP@"} << "@TMP@" << true;
     QTest::newRow("relative path made whole") << QStringList{"sub/../A.cbz"} << "@CWD@/A.cbz" << false;
     QTest::newRow("end of options dropped") << QStringList{"--", "/comics/--odd.cbz"} << "/comics/--odd.cbz" << false;
+    QTest::newRow("private before a file") << QStringList{"--private", "/comics/A.cbz"} << "/comics/A.cbz" << false;
+    QTest::newRow("private after a folder") << QStringList{"/comics/Set", "--private", "/d"} << "/comics/Set" << true;
+    QTest::newRow("private after end of options is a path") << QStringList{"--", "--private"} << "@CWD@/--private"
+                                                            << false;
     QTest::newRow("end of options before a folder") << QStringList{"--", "/comics/Set", "/d"} << "/comics/Set" << true;
 }
 
@@ -72,6 +78,11 @@ void tst_CommandLine::startActions_data()
     QTest::newRow("help spelled with a value") << QStringList{"--help=all"} << StartAction::RejectOption << "--help=all"
                                                << 2;
     QTest::newRow("path after end of options") << QStringList{"--", "--help"} << StartAction::OpenWindow << "" << 0;
+    QTest::newRow("private with a path") << QStringList{"--private", "/comics/A.cbz"} << StartAction::OpenWindow << ""
+                                         << 0;
+    QTest::newRow("private then help") << QStringList{"--private", "--help"} << StartAction::PrintHelp << "" << 0;
+    QTest::newRow("private then unknown") << QStringList{"--private", "--nope"} << StartAction::RejectOption << "--nope"
+                                          << 2;
 }
 
 void tst_CommandLine::startActions()
@@ -84,6 +95,25 @@ void tst_CommandLine::startActions()
     QCOMPARE(request.action, action);
     QCOMPARE(request.option, option);
     QCOMPARE(exitCodeFor(request.action), exitCode);
+}
+
+void tst_CommandLine::privateRequest_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("privately");
+    QTest::newRow("a path alone") << QStringList{"/comics/A.cbz"} << false;
+    QTest::newRow("before the path") << QStringList{"--private", "/comics/A.cbz"} << true;
+    QTest::newRow("after the path") << QStringList{"/comics/A.cbz", "--private"} << true;
+    QTest::newRow("with the library") << QStringList{"--private", "--library"} << true;
+    QTest::newRow("a path after end of options") << QStringList{"--", "--private"} << false;
+    QTest::newRow("spelled otherwise") << QStringList{"--private=1", "/comics/A.cbz"} << false;
+}
+
+void tst_CommandLine::privateRequest()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, privately);
+    QCOMPARE(privateRequested(arguments), privately);
 }
 
 void tst_CommandLine::answersOnTheTerminalWithoutDisplay_data()

@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "app/ViewMenu.h"
+#include "thumbs/ThumbnailPanel.h"
 #include "library/Library.h"
 #include "shelf/ShelfPage.h"
 #include "shelf/ShelfView.h"
@@ -7,6 +9,9 @@
 #include "support/LibraryFixtures.h"
 #include "support/WindowFixture.h"
 
+#include <QDirIterator>
+#include <QLabel>
+#include <QSettings>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -27,6 +32,9 @@ private Q_SLOTS:
     void openFromShelfAndBack();
     void shelfKeysDoNotTurnThePage();
     void startsOnTheShelfOnlyWithAFolder();
+    void bookmarksFollowTheComicAcrossARename();
+    void privateReadingLeavesNoTrace_data();
+    void privateReadingLeavesNoTrace();
 
 private:
     MainWindow* window();
@@ -56,6 +64,52 @@ void tst_LibraryWindow::init()
     qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/state"));
     WindowFixture::clearSettings();
 }
+
+namespace {
+
+// The captions of the strip's filled slots, by page.
+QMap<int, QString> stripCaptions(const ThumbnailPanel& strip)
+{
+    QMap<int, QString> captions;
+    for (int i = 0; i < strip.slotCount(); ++i) {
+        if (strip.slot(i).page >= 0)
+            captions.insert(strip.slot(i).page, strip.slot(i).caption->text());
+    }
+    return captions;
+}
+
+// The bookmarks submenu as it shows: the items' texts.
+QStringList bookmarkItems(ViewMenu& menu)
+{
+    Q_EMIT menu.mnuBookmarks->aboutToShow();
+    QStringList texts;
+    for (const QAction* a : menu.mnuBookmarks->actions())
+        texts << (a->isEnabled() ? a->text() : QStringLiteral("(off) ") + a->text());
+    return texts;
+}
+
+// Every file under folder, by its path there, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(file.fileName()), file.readAll());
+    }
+    return files;
+}
+
+void setPrivateOption(bool on)
+{
+    QSettings settings = openSettings();
+    Options options = readOptions(settings);
+    options.privateReading = on;
+    writeOptions(settings, options);
+}
+
+} // namespace
 
 MainWindow* tst_LibraryWindow::window()
 {
@@ -145,6 +199,113 @@ void tst_LibraryWindow::startsOnTheShelfOnlyWithAFolder()
     w = m_fixture.openWindow(QSize(900, 700));
     w->views().showAtStart(true);
     QVERIFY(!shelfShown());
+}
+
+void tst_LibraryWindow::bookmarksFollowTheComicAcrossARename()
+{
+    const QString before = m_root.filePath(QStringLiteral("loose/before.cbz"));
+    const QString after = m_root.filePath(QStringLiteral("loose/moved/after.cbz"));
+    QCOMPARE(libraryfixtures::writeComic(before, 6), QString());
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LoadArc(before, false);
+    QTRY_COMPARE(w->reader().pageCount(), 6);
+    QCOMPARE(bookmarkItems(*w->viewMenu()), QStringList{QStringLiteral("(off) Пусто")});
+
+    // Ctrl+D marks pages 3 and 5 and, pressed again, takes page 3's mark away.
+    for (const int page : {2, 4, 2}) {
+        w->goToPage(page);
+        QTRY_COMPARE(w->reader().currentPage(), page);
+        QTest::keyClick(w->pageView()->picture(), Qt::Key_D, Qt::ControlModifier);
+    }
+    w->goToPage(0);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+    QTest::keyClick(w->pageView()->picture(), Qt::Key_D, Qt::ControlModifier);
+    const QStringList marked = bookmarkItems(*w->viewMenu());
+    QCOMPARE(marked.size(), 2);
+    QTRY_VERIFY(stripCaptions(*w->thumbPanel()).contains(4));
+    QVERIFY(stripCaptions(*w->thumbPanel()).value(0).startsWith(QStringLiteral("★ ")));
+    QVERIFY(stripCaptions(*w->thumbPanel()).value(4).startsWith(QStringLiteral("★ ")));
+    QVERIFY(!stripCaptions(*w->thumbPanel()).value(2).contains(QStringLiteral("★")));
+    w->CloseComix();
+    QCOMPARE(bookmarkItems(*w->viewMenu()), QStringList{QStringLiteral("(off) Пусто")});
+
+    // Renamed and moved, the comic keeps its marks, and one of them goes to its page.
+    QVERIFY(QDir().mkpath(QFileInfo(after).path()));
+    QVERIFY(QFile::rename(before, after));
+    w->LoadArc(after, false);
+    QTRY_COMPARE(w->reader().pageCount(), 6);
+    QCOMPARE(bookmarkItems(*w->viewMenu()), marked);
+    QTRY_VERIFY(stripCaptions(*w->thumbPanel()).contains(4));
+    QVERIFY(stripCaptions(*w->thumbPanel()).value(4).startsWith(QStringLiteral("★ ")));
+    w->goToPage(1);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    w->viewMenu()->mnuBookmarks->actions().at(1)->trigger();
+    QTRY_COMPARE(w->reader().currentPage(), 4);
+}
+
+void tst_LibraryWindow::privateReadingLeavesNoTrace_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("menu item") << "menu";
+    QTest::newRow("option") << "option";
+    QTest::newRow("command line") << "command line";
+}
+
+void tst_LibraryWindow::privateReadingLeavesNoTrace()
+{
+    QFETCH(QString, how);
+    const QString kept = m_root.filePath(QStringLiteral("private/kept-%1.cbz").arg(QTest::currentDataTag()));
+    const QString other = m_root.filePath(QStringLiteral("private/other-%1.cbz").arg(QTest::currentDataTag()));
+    QCOMPARE(libraryfixtures::writeComic(kept, 6), QString());
+    QCOMPARE(libraryfixtures::writeComic(other, 5), QString());
+    const QString state = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
+    const QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+
+    // A reading remembered as always: a place, a bookmark, a recent entry, the library's store.
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    w->LoadArc(kept, false);
+    QTRY_COMPARE(w->reader().pageCount(), 6);
+    w->goToPage(2);
+    QTRY_COMPARE(w->reader().currentPage(), 2);
+    QTest::keyClick(w->pageView()->picture(), Qt::Key_D, Qt::ControlModifier);
+    m_fixture.closeWindow();
+    const QMap<QString, QByteArray> stateBefore = filesUnder(state);
+    const QMap<QString, QByteArray> dataBefore = filesUnder(data);
+    QVERIFY(dataBefore.contains(QStringLiteral("strivela/library.sqlite3")));
+
+    if (how == QLatin1String("option"))
+        setPrivateOption(true);
+    w = m_fixture.openWindow(QSize(900, 700), how == QLatin1String("command line"));
+    if (how == QLatin1String("menu"))
+        w->viewMenu()->mnuPrivate->setChecked(true);
+    QVERIFY(w->viewMenu()->mnuPrivate->isChecked());
+    const QStringList recentBefore = w->recentFiles().entries();
+    QVERIFY(recentBefore.contains(kept));
+    for (const QString& comic : {kept, other}) {
+        w->LoadArc(comic, false);
+        QTRY_VERIFY(w->reader().pageCount() >= 5);
+        w->goToPage(3);
+        QTRY_COMPARE(w->reader().currentPage(), 3);
+        QTest::keyClick(w->pageView()->picture(), Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(w->viewMenu()->mnuPrivate->isChecked());
+    }
+    QCOMPARE(w->recentFiles().entries(), recentBefore);
+    m_fixture.closeWindow();
+    QCOMPARE(filesUnder(state), stateBefore);
+    QCOMPARE(filesUnder(data), dataBefore);
+
+    // Back to remembering: the place and the bookmark are those of before, and the option
+    // stays as the reader left it (a private run from the command line does not set it).
+    QSettings settings = openSettings();
+    QCOMPARE(readOptions(settings).privateReading, how != QLatin1String("command line"));
+    setPrivateOption(false);
+    w = m_fixture.openWindow(QSize(900, 700));
+    QCOMPARE(w->recentFiles().entries(), recentBefore);
+    w->LoadArc(kept, false);
+    QTRY_COMPARE(w->reader().pageCount(), 6);
+    QTRY_COMPARE(w->reader().currentPage(), 2);
+    QCOMPARE(w->comicBookmarks(), QVector<int>{2});
 }
 
 QTEST_MAIN(tst_LibraryWindow)

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void damagedFileIsMovedAsideAndRebuilt();
     void newerFileIsLeftAlone();
     void placeFollowsContentAcrossMove();
+    void bookmarksFollowContentAcrossRename_data();
+    void bookmarksFollowContentAcrossRename();
     void killMidScanLosesNothingCommitted();
     void readingPlacesFileImportedOnce();
     void placesHaveNoCap();
@@ -244,6 +246,45 @@ void LibraryStoreTest::placeFollowsContentAcrossMove()
     ReadingPlaces places(dir.filePath(QStringLiteral("state")));
     places.setBook(std::make_shared<LibraryStore>(store));
     QCOMPARE(places.pageToOpen(ReadingPlaces::comicKey(comics.at(0).path), 5), 3);
+}
+
+void LibraryStoreTest::bookmarksFollowContentAcrossRename_data()
+{
+    // Each change is a page, negative to take its mark away.
+    QTest::addColumn<QVector<int>>("changes");
+    QTest::addColumn<QVector<int>>("kept");
+    QTest::newRow("marked out of order") << QVector<int>{7, 2, 4} << QVector<int>{2, 4, 7};
+    QTest::newRow("marked twice is once") << QVector<int>{3, 3} << QVector<int>{3};
+    QTest::newRow("mark taken away") << QVector<int>{1, 5, -5} << QVector<int>{1};
+    QTest::newRow("unmarked page cleared") << QVector<int>{2, -6} << QVector<int>{2};
+    QTest::newRow("first page") << QVector<int>{0} << QVector<int>{0};
+}
+
+void LibraryStoreTest::bookmarksFollowContentAcrossRename()
+{
+    QFETCH(QVector<int>, changes);
+    QFETCH(QVector<int>, kept);
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("library.sqlite3"));
+    const QString before = dir.filePath(QStringLiteral("old name.cbz"));
+    const QString after = dir.filePath(QStringLiteral("elsewhere/new name.cbz"));
+    const QString other = dir.filePath(QStringLiteral("other.cbz"));
+    QCOMPARE(libraryfixtures::writeComic(before, 8), QString());
+    QCOMPARE(libraryfixtures::writeComic(other, 9), QString());
+    {
+        LibraryStore library(store);
+        const QString key = ReadingPlaces::comicKey(before);
+        for (const int change : std::as_const(changes))
+            QVERIFY(library.setBookmark(key, change < 0 ? -change : change, change >= 0));
+        QCOMPARE(library.bookmarks(key), kept);
+    }
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+    QVERIFY(QFile::rename(before, after));
+    // Another run, another name: the same content finds the same marks, and no other comic has them.
+    LibraryStore library(store);
+    QCOMPARE(library.bookmarks(ReadingPlaces::comicKey(after)), kept);
+    QVERIFY(library.bookmarks(ReadingPlaces::comicKey(other)).isEmpty());
+    QVERIFY(!library.setBookmark(QString(), 1, true));
 }
 
 void LibraryStoreTest::killMidScanLosesNothingCommitted()

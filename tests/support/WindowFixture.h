@@ -67,12 +67,13 @@ public:
 
     // A new main window (the one before it closed), its messages recorded from here on, not
     // shown yet; archiveToList is listed while it is built, as the command line's archive is.
-    strivela::MainWindow* makeWindow(const QString& archiveToList = QString())
+    // A private run is the one strivela --private starts.
+    strivela::MainWindow* makeWindow(const QString& archiveToList = QString(), bool privateRun = false)
     {
         closeWindow();
         messages.clear();
         icons.clear();
-        m_window = new strivela::MainWindow(nullptr, archiveToList);
+        m_window = new strivela::MainWindow(nullptr, archiveToList, privateRun);
         m_window->setMessageSink([this](QMessageBox::Icon icon, const QString& text) {
             messages << text;
             icons << icon;
@@ -81,9 +82,9 @@ public:
     }
 
     // makeWindow, then shown at size.
-    strivela::MainWindow* openWindow(QSize size)
+    strivela::MainWindow* openWindow(QSize size, bool privateRun = false)
     {
-        strivela::MainWindow* window = makeWindow();
+        strivela::MainWindow* window = makeWindow(QString(), privateRun);
         window->resize(size);
         window->show();
         return window;
