@@ -59,6 +59,7 @@ void CommandHandlers::run(Command command, Press press)
     case Command::PreviousComic: if (fresh) m_host.openSiblingComic(-1); break;
     case Command::Quit: m_host.quit(); break;
     case Command::Library: m_host.switchLibrary(); break;
+    case Command::Loupe: m_host.toggleLoupe(); break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;

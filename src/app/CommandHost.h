@@ -82,6 +82,8 @@ public:
     virtual bool isAtStripEnd() const { return false; }
     // The shelf from the page, the page from the shelf.
     virtual void switchLibrary() {}
+    // Shows or hides the magnifier over the page.
+    virtual void toggleLoupe() {}
     virtual void FSMenuEn(bool en) = 0;
 };
 

@@ -84,6 +84,8 @@ QVector<CommandRow> makeRows()
         // screen keeps its own Esc.
         {C::Library, "library", "", "", true, "Библиотека", "Ctrl+L", NoBar, S::Plain, false, none, false,
          {{Qt::Key_L, Held::CtrlAlone, Where::Window}, {Qt::Key_Escape, Held::Any, Where::Window}}},
+        // The magnifier over the page, in the window and in full screen.
+        {C::Loupe, "loupe", "", "", false, "Лупа", "Z", NoBar, S::Plain, false, none, false, {{Qt::Key_Z}}},
     };
 }
 

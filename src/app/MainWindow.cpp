@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
     m_options = readOptions(settings);
     m_optionControls->show(m_options);
     m_continuous->setGap(m_options.continuousGap);
+    m_view->setLoupeLook(LoupeLook::bounded(m_options.loupePower, m_options.loupeSize));
     dispatch(Command::Thumbs);
     m_comicLife->readReadingMenu();
     m_recent.LoadResent(settings);
@@ -254,6 +255,8 @@ Options MainWindow::currentOptions() const
     Options o = m_optionControls->read(m_options);
     o.window.normal = normalGeometry();
     o.window.maximized = isMaximized();
+    o.loupePower = m_view->loupeLook().power;
+    o.loupeSize = m_view->loupeLook().size;
     return o;
 }
 
@@ -360,6 +363,13 @@ void MainWindow::shutdown()
         m_recent.SaveResent(settings);
     });
     runStep([] { PurgeWorkFolders(); });
+}
+
+void MainWindow::toggleLoupe()
+{
+    const bool shown = !m_view->isLoupeShown();
+    m_view->setLoupeShown(shown);
+    m_viewMenu->mnuLoupe->setChecked(shown);
 }
 
 } // namespace strivela

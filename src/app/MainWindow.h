@@ -139,6 +139,7 @@ public:
     bool scrollOneScreen() override { return isContinuous() && m_continuous->scrollOneScreen(); }
     bool isAtStripEnd() const override { return m_continuous->isAtEnd(); }
     void switchLibrary() override { m_views->toggle(); }
+    void toggleLoupe() override;
     ShelfSwitch& views() { return *m_views; }
     // strivela --library [FOLDER]
     void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }

@@ -48,6 +48,9 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     commandItem(reading, Command::NextComic);
     commandItem(reading, Command::PreviousComic);
     reading->addSeparator();
+    mnuLoupe = commandItem(reading, Command::Loupe);
+    mnuLoupe->setCheckable(true);
+    reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
     addSeparator();
     fsmFullScreen = commandItem(this, Command::FullScreen);

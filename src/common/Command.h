@@ -9,7 +9,7 @@ enum class Command {
     SlideRun, SlideStop, Copy, About,
     Prev, Next, RotateLeft, RotateRight, Rotate180, FlipHorizontal, FlipVertical,
     OpenFolder, LeaveFullScreen, NextComic, PreviousComic, Quit,
-    Library,
+    Library, Loupe,
 };
 
 // How a command was asked for. A key held down repeats its command; a repeat turns pages but

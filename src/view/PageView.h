@@ -6,6 +6,7 @@
 #include "decoder/PageParts.h"
 #include "decoder/WholePage.h"
 #include "loading/PageSource.h"
+#include "view/LoupeMath.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
@@ -20,9 +21,11 @@
 #include <optional>
 
 class QScrollBar;
+class QWheelEvent;
 
 namespace strivela {
 
+class Loupe;
 class PagePicture;
 class cScrollBars;
 
@@ -128,6 +131,18 @@ public:
     PageDrawing pageDrawing() const;
     bool isPartPending() const { return m_partPending || m_standInPending; }
 
+    // The magnifier over the page: it follows the pointer and shows the pixels of the page's
+    // file itself, read a region at a time on the decoder's threads, never the drawing on
+    // screen. A page turned or flipped shows nothing in it.
+    void setLoupeShown(bool shown);
+    bool isLoupeShown() const { return m_loupeShown; }
+    void setLoupeLook(LoupeLook look);
+    LoupeLook loupeLook() const { return m_loupeLook; }
+    // The loupe centred on position (the view's coordinates), its pixels asked for there.
+    void moveLoupeTo(QPoint position);
+    Loupe* loupe() const { return m_loupe; }
+    bool isLoupePending() const { return m_loupePending; }
+
 Q_SIGNALS:
     // A drawing of the page failed; the broken-page mark stands in its place.
     void drawingFailed(const strivela::Error& error);
@@ -146,6 +161,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutScrollBars();
@@ -187,6 +203,9 @@ private:
     void finishPart(quint64 generation, const QRect& part, const QImage& image, const std::optional<Error>& error);
     void finishStandIn(quint64 generation, const QImage& image, const std::optional<Error>& error);
     void forgetParts(bool standInToo = true);
+    void updateLoupe();
+    // Ctrl with the wheel changes the loupe's power, Shift its size; true when it did.
+    bool wheelOverLoupe(const QWheelEvent& wheel);
 
     struct Prefetched {
         bool decoded = false;
@@ -273,6 +292,16 @@ private:
     bool m_standInPending = false;
     std::shared_ptr<std::atomic<quint64>> m_partGeneration = std::make_shared<std::atomic<quint64>>(0);
     std::shared_ptr<std::atomic<quint64>> m_standInGeneration = std::make_shared<std::atomic<quint64>>(0);
+    // The loupe, where it stands, and the file's pixels last asked for it: a move within the
+    // same pixels asks for nothing, and pixels asked for before a later move are dropped.
+    Loupe* m_loupe = nullptr;
+    bool m_loupeShown = false;
+    LoupeLook m_loupeLook;
+    QPoint m_loupeAt;
+    QString m_loupeFile;
+    QRect m_loupeWanted;
+    bool m_loupePending = false;
+    std::shared_ptr<std::atomic<quint64>> m_loupeGeneration = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace strivela

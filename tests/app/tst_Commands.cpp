@@ -4,6 +4,7 @@
 #include "app/OpenDialogFilters.h"
 #include "app/OpenDialogs.h"
 #include "app/Options.h"
+#include "view/Loupe.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "thumbs/ThumbCache.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void folderDialogLacksPrompt();
     void openButtonDropDown();
     void printWritesTheTurnedPageIntoPdf();
+    void zShowsAndHidesTheLoupe();
 
 private:
     MainWindow* open(const QString& folder);
@@ -590,6 +592,30 @@ void tst_Commands::printWritesTheTurnedPageIntoPdf()
     // The 300 x 450 page was turned before printing, so the preview shows it wide.
     QVERIFY(previewPicture.width() > previewPicture.height());
     QCOMPARE(fixtures::pdfPageCount(pdf), 1);
+}
+
+// Z shows the magnifier over the page and hides it again, the item in "Чтение" with it; its
+// look is the one the options file keeps.
+void tst_Commands::zShowsAndHidesTheLoupe()
+{
+    MainWindow* w = open(m_twelve);
+    PageView* view = w->pageView();
+    QTRY_VERIFY(view->picture()->hasPicture());
+    view->picture()->setFocus();
+    QTest::keyClick(view->picture(), Qt::Key_Z);
+    QVERIFY(view->isLoupeShown());
+    QVERIFY(view->loupe()->isVisible());
+    QVERIFY(w->viewMenu()->mnuLoupe->isChecked());
+    QCOMPARE(view->loupeLook().power, 2);
+    QTRY_VERIFY(!view->isLoupePending());
+    QTest::keyClick(view->picture(), Qt::Key_Z);
+    QVERIFY(!view->isLoupeShown());
+    QVERIFY(!view->loupe()->isVisible());
+    QVERIFY(!w->viewMenu()->mnuLoupe->isChecked());
+    // The menu item does the same.
+    w->viewMenu()->mnuLoupe->trigger();
+    QVERIFY(view->isLoupeShown());
+    QVERIFY(w->viewMenu()->mnuLoupe->isChecked());
 }
 
 QTEST_MAIN(tst_Commands)
