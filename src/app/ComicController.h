@@ -63,6 +63,8 @@ public:
         bool mangaOrder = false;
         // Pages one under the other in the continuous view; no spreads then.
         bool continuous = false;
+        // A wide page read a page at a time is shown as its two halves in turn.
+        bool splitSpreads = false;
     };
 
     // The place is kept when the comic is closed (CloseComix), which the window's shutdown does.
@@ -122,6 +124,8 @@ private:
     void onPageDrawn();
     void onDrawingFailed(const Error& e);
     void showPosition(const ReadingPosition& position);
+    // A page whole (half 0) or one of its halves, with its failure shown as ShowPic shows it.
+    void showPage(const QString& path, int half);
     void showSpread(const ReadingPosition& position);
     void finishOpening(const QString& fname, bool folder);
     void showNoPagesMessage(bool folder, const QString& path = QString());
@@ -129,6 +133,8 @@ private:
     void prefetchAhead();
     void layOut();
     PageKind kindOfPage(int page) const;
+    // The kinds of every page, read once from their headers.
+    void readKinds();
     void rememberPlace();
     void openSibling(int direction);
     // The caption on the last place of a comic file when no comic comes after it.

@@ -254,7 +254,7 @@ void CommandHandlers::turnPage(int step, Press press)
         return;
     if (step > 0 && reader.currentIndex() >= 0 && !reader.hasNext() && m_host.turnPastTheEnd(press))
         return;
-    reader.goToPage(reader.layout().at(turnedPage(reader.currentIndex(), count, step)).page);
+    reader.goToPlace(turnedPage(reader.currentIndex(), count, step));
 }
 
 void CommandHandlers::rotateLeft()

@@ -133,6 +133,7 @@ Options readOptions(QSettings& settings)
     if (gap && *gap >= 0 && *gap <= 200)
         o.continuousGap = *gap;
     o.cropMargins = readToggle(settings, QStringLiteral("cropmargins"), false);
+    o.splitSpreads = readToggle(settings, QStringLiteral("splitspreads"), false);
     const std::optional<int> power = readInt(settings, QStringLiteral("loupepower"));
     if (power && *power >= 1 && *power <= 6)
         o.loupePower = *power;
@@ -161,6 +162,7 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("continuous"), toggleText(o.continuous));
     settings.setValue(QStringLiteral("continuousgap"), QString::number(o.continuousGap));
     settings.setValue(QStringLiteral("cropmargins"), toggleText(o.cropMargins));
+    settings.setValue(QStringLiteral("splitspreads"), toggleText(o.splitSpreads));
     settings.setValue(QStringLiteral("loupepower"), QString::number(o.loupePower));
     settings.setValue(QStringLiteral("loupesize"), QString::number(o.loupeSize));
     if (o.window.normal.isValid()) {

@@ -39,6 +39,7 @@ public:
     // Reading options, kept in the options file.
     QAction* mnuSpread = nullptr;
     QAction* mnuSpreadShift = nullptr;
+    QAction* mnuSplitSpreads = nullptr;
     QAction* mnuMangaOrder = nullptr;
     QAction* mnuContinuous = nullptr;
     QAction* mnuCropMargins = nullptr;

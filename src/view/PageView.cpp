@@ -227,8 +227,25 @@ PageFile PageView::currentSource() const
 
 void PageView::ShowPic(const QString& path)
 {
+    showFile(path, 0, ReadingDirection::LeftToRight);
+}
+
+void PageView::ShowHalf(const QString& path, int half, ReadingDirection direction)
+{
+    showFile(path, half, direction);
+}
+
+void PageView::showFile(const QString& path, int half, ReadingDirection direction)
+{
     m_prepared = QImage();
-    if (!takePrefetched(path)) {
+    if (half != 0 || m_half != 0) {
+        // The other half of the same file is another picture: nothing drawn of it is kept.
+        supersedeDrawings();
+        forgetParts();
+        m_lastViewFile.reset();
+    }
+    // A page read ahead was read whole.
+    if (half != 0 || !takePrefetched(path)) {
         // The header says the page's size; the pixels are read when it is drawn.
         const PageFile page = PageFile::read(path, cropOn(), m_pageSource);
         // An ordinary page is opened as it is drawn, so that a file that cannot be decoded is
@@ -238,6 +255,14 @@ void PageView::ShowPic(const QString& path)
         m_pageSize = page.shown();
         m_sourceSize = page.size;
         m_crop = page.crop;
+    }
+    // A document draws its pages whole; a half is the rest of the page trimmed away.
+    m_half = half != 0 && !m_pageSource ? half : 0;
+    if (m_half != 0) {
+        const QRect shownPart = SpreadLayout::halfOf(m_pageSize, m_half, direction);
+        m_crop.setLeft(m_crop.left() + shownPart.x());
+        m_crop.setRight(m_crop.right() + m_pageSize.width() - shownPart.x() - shownPart.width());
+        m_pageSize = shownPart.size();
     }
     m_pinned = false;
     m_brokenReason.reset();
@@ -260,6 +285,7 @@ void PageView::showBroken(const QString& path, const QString& reason)
     m_secondPageFile.clear();
     m_spread.reset();
     m_crop = QMargins();
+    m_half = 0;
     m_brokenReason = reason;
     // The mark keeps the page's shape when its header can still be read.
     try {
@@ -317,6 +343,7 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     m_pageSize = spreadSize(leftPage.shown(), rightPage.shown());
     m_sourceSize = m_pageSize;
     m_crop = QMargins();
+    m_half = 0;
     m_pinned = false;
     m_brokenReason.reset();
     m_currentPageFile = left;
@@ -859,6 +886,7 @@ void PageView::clearPage()
     m_pageSize = QSize();
     m_sourceSize = QSize();
     m_crop = QMargins();
+    m_half = 0;
     m_brokenReason.reset();
     forgetParts();
     m_pinned = false;

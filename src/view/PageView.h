@@ -7,6 +7,7 @@
 #include "decoder/WholePage.h"
 #include "loading/PageSource.h"
 #include "view/LoupeMath.h"
+#include "reading/SpreadLayout.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
@@ -61,6 +62,11 @@ public:
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
     void ShowPic(const QString& path);
+    // Shows one half of a wide page as ShowPic shows a page (half 1 or 2, in reading order):
+    // the half is the page for everything done with it, drawing, copying, saving, the loupe.
+    void ShowHalf(const QString& path, int half, ReadingDirection direction);
+    // The half on screen, 0 for a whole page.
+    int shownHalf() const { return m_half; }
     // Shows the broken-page mark, with reason written in it, in the place of the page path
     // that cannot be read: the reader sees that the turn happened. The next page reads on.
     void showBroken(const QString& path, const QString& reason);
@@ -183,6 +189,7 @@ private:
     int pageHeight() const;
 
     PageFile currentSource() const;
+    void showFile(const QString& path, int half, ReadingDirection direction);
     // The page changed: what its whole picture is read from.
     void readWholeFrom(const PageFile& page);
     void onPageTransformed();
@@ -280,6 +287,7 @@ private:
     int m_smoothDrawsStarted = 0;
 
     QMargins m_crop;
+    int m_half = 0;
     // Why the page on screen could not be read, while its mark stands in its place.
     std::optional<QString> m_brokenReason;
     // A page drawn in parts: the drawing's size, the part asked for last, and the small copy

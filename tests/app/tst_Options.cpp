@@ -39,6 +39,7 @@ void tst_Options::firstRun()
     QVERIFY(!o.mangaOrder);
     QVERIFY(!o.continuous);
     QVERIFY(!o.cropMargins);
+    QVERIFY(!o.splitSpreads);
     QCOMPARE(o.loupePower, 2);
     QCOMPARE(o.loupeSize, 240);
     QVERIFY(!o.window.normal.isValid());
@@ -165,11 +166,13 @@ void tst_Options::readingOptionsRoundTrip()
     o.continuous = true;
     o.continuousGap = 0;
     o.cropMargins = true;
+    o.splitSpreads = true;
     o.loupePower = 6;
     o.loupeSize = 400;
     o.window = {QRect(40, 30, 900, 700), true};
     writeOptions(s, o);
     QCOMPARE(s.value("Strivela/loupepower").toString(), QString("6"));
+    QCOMPARE(s.value("Strivela/splitspreads").toString(), QString("1"));
     QCOMPARE(s.value("Strivela/resumereading").toString(), QString("0"));
     QCOMPARE(s.value("Strivela/pagespread").toString(), QString("1"));
     const Options back = readOptions(s);
@@ -179,6 +182,7 @@ void tst_Options::readingOptionsRoundTrip()
     QCOMPARE(back.continuous, true);
     QCOMPARE(back.continuousGap, 0);
     QCOMPARE(back.cropMargins, true);
+    QCOMPARE(back.splitSpreads, true);
     QCOMPARE(back.loupePower, 6);
     QCOMPARE(back.loupeSize, 400);
     QCOMPARE(back.window.normal, QRect(40, 30, 900, 700));
