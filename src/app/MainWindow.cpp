@@ -70,7 +70,11 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
     m_options = readOptions(settings);
     m_optionControls->show(m_options);
     m_continuous->setGap(m_options.continuousGap);
+    // One loupe for both views: the look set over one is the other's too.
     m_view->setLoupeLook(LoupeLook::bounded(m_options.loupePower, m_options.loupeSize));
+    m_continuous->setLoupeLook(m_view->loupeLook());
+    connect(m_view, &PageView::loupeLookChanged, m_continuous, &ContinuousView::setLoupeLook);
+    connect(m_continuous, &ContinuousView::loupeLookChanged, m_view, &PageView::setLoupeLook);
     dispatch(Command::Thumbs);
     m_comicLife->readReadingMenu();
     m_recent.LoadResent(settings);
@@ -369,6 +373,7 @@ void MainWindow::toggleLoupe()
 {
     const bool shown = !m_view->isLoupeShown();
     m_view->setLoupeShown(shown);
+    m_continuous->setLoupeShown(shown);
     m_viewMenu->mnuLoupe->setChecked(shown);
 }
 

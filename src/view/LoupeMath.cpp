@@ -22,6 +22,17 @@ LoupeLook LoupeLook::bounded(int power, int size)
     return LoupeLook{std::clamp(power, MinPower, MaxPower), std::clamp(size, MinSize, MaxSize)};
 }
 
+std::optional<LoupeLook> LoupeLook::afterWheel(Qt::KeyboardModifiers held, QPoint angleDelta) const
+{
+    const Qt::KeyboardModifiers keys = held & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (keys != Qt::ControlModifier && keys != Qt::ShiftModifier)
+        return std::nullopt;
+    // Some systems turn a wheel held with Shift into a sideways one.
+    const int eighths = angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
+    const int notches = eighths > 0 ? 1 : eighths < 0 ? -1 : 0;
+    return keys == Qt::ControlModifier ? withPowerStepped(notches) : withSizeStepped(notches);
+}
+
 std::optional<LoupeTarget> loupeTarget(QPointF point, QSize drawn, QSize left, std::optional<QSize> right)
 {
     if (drawn.isEmpty() || left.isEmpty() || (right && right->isEmpty()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -27,6 +28,9 @@ struct LoupeLook {
     LoupeLook withSizeStepped(int notches) const;
     // Values read from the options file, brought within the bounds.
     static LoupeLook bounded(int power, int size);
+    // The look after a turn of the wheel (angleDelta in eighths of a degree) with the keys
+    // held: Ctrl changes the power, Shift the size. None when the wheel is not the loupe's.
+    std::optional<LoupeLook> afterWheel(Qt::KeyboardModifiers held, QPoint angleDelta) const;
 };
 
 // Which page of the drawing the pointer is over, and where on that page's file.

@@ -1037,17 +1037,11 @@ void PageView::updateLoupe()
 
 bool PageView::wheelOverLoupe(const QWheelEvent& wheel)
 {
-    const Qt::KeyboardModifiers held = wheel.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    if (!m_loupeShown || (held != Qt::ControlModifier && held != Qt::ShiftModifier))
+    const std::optional<LoupeLook> look = m_loupeLook.afterWheel(wheel.modifiers(), wheel.angleDelta());
+    if (!m_loupeShown || !look)
         return false;
-    // Some systems turn a wheel held with Shift into a sideways one.
-    const QPoint delta = wheel.angleDelta();
-    const int eighths = delta.y() != 0 ? delta.y() : delta.x();
-    const int notches = eighths > 0 ? 1 : eighths < 0 ? -1 : 0;
-    if (notches == 0)
-        return true;
-    setLoupeLook(held == Qt::ControlModifier ? m_loupeLook.withPowerStepped(notches)
-                                             : m_loupeLook.withSizeStepped(notches));
+    setLoupeLook(*look);
+    Q_EMIT loupeLookChanged(*look);
     return true;
 }
 

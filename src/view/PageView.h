@@ -160,6 +160,8 @@ Q_SIGNALS:
     void pageDrawn();
     // Work on the page whole failed (reading it, a turn, a copy, a save).
     void workFailed(const strivela::Error& error);
+    // The wheel changed the loupe's power or size.
+    void loupeLookChanged(strivela::LoupeLook look);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

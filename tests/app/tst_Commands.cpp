@@ -608,11 +608,13 @@ void tst_Commands::zShowsAndHidesTheLoupe()
     QTest::keyClick(view->picture(), Qt::Key_Z);
     QVERIFY(view->isLoupeShown());
     QVERIFY(view->loupe()->isVisible());
+    QVERIFY(w->continuousView()->isLoupeShown());
     QVERIFY(w->viewMenu()->mnuLoupe->isChecked());
     QCOMPARE(view->loupeLook().power, 2);
     QTRY_VERIFY(!view->isLoupePending());
     QTest::keyClick(view->picture(), Qt::Key_Z);
     QVERIFY(!view->isLoupeShown());
+    QVERIFY(!w->continuousView()->isLoupeShown());
     QVERIFY(!view->loupe()->isVisible());
     QVERIFY(!w->viewMenu()->mnuLoupe->isChecked());
     // The menu item does the same.

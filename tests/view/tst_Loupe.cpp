@@ -1,4 +1,5 @@
 #include "engine/ImageEngine.h"
+#include "view/ContinuousView.h"
 #include "view/Loupe.h"
 #include "view/LoupeMath.h"
 #include "view/PagePicture.h"
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void loupeReadsThePageOfTheSpreadUnderThePointer();
     void wheelWithCtrlOrShiftChangesTheLoupeOnly();
     void hiddenLoupeAsksForNothing();
+    void continuousReadingHasTheLoupeToo();
+    void wheelLookFollowsTheKeys_data();
+    void wheelLookFollowsTheKeys();
 
 private:
     QString checkerboard(const QString& name, QSize size);
@@ -330,6 +334,72 @@ void tst_Loupe::hiddenLoupeAsksForNothing()
     m_view->moveLoupeTo(QPoint(300, 200));
     QVERIFY(!m_view->isLoupePending());
     QCOMPARE(m_view->decodesRun(), before);
+}
+
+// The second page of a strip, fitted to a width it is four times as wide as: grey on the
+// screen, black and white in the loupe.
+void tst_Loupe::continuousReadingHasTheLoupeToo()
+{
+    QWidget parent;
+    parent.resize(320, 400);
+    ContinuousView strip(m_decoder, &parent);
+    strip.setGeometry(0, 0, 320, 400);
+    strip.setGap(0);
+    strip.setZoom(Zoom{ZoomMode::FitWidth, -10000});
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    strip.setPages({plain("white.png", QSize(1200, 200), Qt::white), checkerboard("checker.png", QSize(1200, 2400))});
+    QTRY_VERIFY(!strip.isReadingSizes() && strip.pageSourceSize(1).isValid());
+    strip.setLoupeLook(LoupeLook{3, 120});
+    strip.setLoupeShown(true);
+    const int top = int(strip.layout().pageTop(1));
+    const QSize drawn = strip.layout().pageSize(1);
+    QVERIFY(drawn.width() < 400);
+    const QPoint pointer(drawn.width() / 2, top + 40);
+    strip.moveLoupeTo(pointer);
+    QVERIFY(QTest::qWaitFor([&] { return !strip.isLoupePending() && !strip.loupe()->pixels().isNull(); }));
+    const QRect area = strip.loupe()->pixelsArea();
+    QCOMPARE(area.size(), QSize(40, 40));
+    const double scale = 1200.0 / drawn.width();
+    QVERIFY(qAbs(area.center().x() - 600) <= 2);
+    QVERIFY(qAbs(area.center().y() - 40 * scale) <= 2);
+    const QImage pixels = strip.loupe()->pixels();
+    for (int x = 0; x + 1 < pixels.width(); ++x)
+        QCOMPARE(qAbs(qGray(pixels.pixel(x, 5)) - qGray(pixels.pixel(x + 1, 5))), 255);
+    // Over the white page above, white.
+    strip.moveLoupeTo(QPoint(drawn.width() / 2, top / 2));
+    QVERIFY(QTest::qWaitFor([&] { return !strip.isLoupePending(); }));
+    QCOMPARE(strip.loupe()->pixels().pixel(3, 3), qRgb(255, 255, 255));
+}
+
+void tst_Loupe::wheelLookFollowsTheKeys_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("power");
+    QTest::addColumn<int>("size");
+    QTest::newRow("Ctrl up") << int(Qt::ControlModifier) << QPoint(0, 120) << true << 3 << 240;
+    QTest::newRow("Ctrl down") << int(Qt::ControlModifier) << QPoint(0, -120) << true << 1 << 240;
+    QTest::newRow("Shift up") << int(Qt::ShiftModifier) << QPoint(0, 120) << true << 2 << 280;
+    QTest::newRow("Shift turned sideways") << int(Qt::ShiftModifier) << QPoint(-120, 0) << true << 2 << 200;
+    QTest::newRow("plain wheel scrolls") << int(Qt::NoModifier) << QPoint(0, 120) << false << 2 << 240;
+    QTest::newRow("Ctrl and Shift together") << int(Qt::ControlModifier | Qt::ShiftModifier) << QPoint(0, 120)
+                                             << false << 2 << 240;
+}
+
+void tst_Loupe::wheelLookFollowsTheKeys()
+{
+    QFETCH(int, modifiers);
+    QFETCH(QPoint, delta);
+    QFETCH(bool, taken);
+    QFETCH(int, power);
+    QFETCH(int, size);
+    const std::optional<LoupeLook> look = LoupeLook().afterWheel(Qt::KeyboardModifiers(modifiers), delta);
+    QCOMPARE(look.has_value(), taken);
+    const LoupeLook after = look.value_or(LoupeLook());
+    QCOMPARE(after.power, power);
+    QCOMPARE(after.size, size);
 }
 
 QTEST_MAIN(tst_Loupe)
