@@ -49,7 +49,8 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
             updatePageCaption();
     });
     ViewMenu* menu = m_c.viewMenu;
-    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous, menu->mnuPrivate})
+    for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous, menu->mnuPrivate,
+                          menu->mnuSplitSpreads})
         connect(item, &QAction::toggled, this, &ComicController::readReadingMenu);
     // The view reads the crop item as it draws: the page shown is drawn again.
     connect(menu->mnuCropMargins, &QAction::toggled, this, &ComicController::showAgain);
@@ -68,10 +69,12 @@ void ComicController::readReadingMenu()
     reading.resume = m_c.viewMenu->mnuResume->isChecked();
     reading.privately = m_c.viewMenu->mnuPrivate->isChecked();
     reading.continuous = m_c.viewMenu->mnuContinuous->isChecked();
+    reading.splitSpreads = m_c.viewMenu->mnuSplitSpreads->isChecked();
     setReading(reading);
     // Pages one under the other make no pairs.
     m_c.viewMenu->mnuSpread->setEnabled(!reading.continuous);
     m_c.viewMenu->mnuSpreadShift->setEnabled(!reading.continuous);
+    m_c.viewMenu->mnuSplitSpreads->setEnabled(!reading.continuous);
     if (m_reader.pageCount() > 0)
         m_window.placeChanged();
 }
@@ -188,12 +191,8 @@ PageKind ComicController::kindOfPage(int page) const
     return SpreadLayout::kindOf(PictureHeader::sizeOf(m_reader.pageFile(page)));
 }
 
-void ComicController::layOut()
+void ComicController::readKinds()
 {
-    if (!m_reading.spreads || m_reading.continuous) {
-        m_reader.setLayout(singlePageLayout(m_reader.pageCount()));
-        return;
-    }
     // Header sizes only: pairs are known as the pages are listed or unpacked, not once they
     // are decoded, so they do not move while reading.
     if (m_kinds.size() != m_reader.pageCount()) {
@@ -201,6 +200,21 @@ void ComicController::layOut()
         for (int page = 0; page < m_reader.pageCount(); ++page)
             m_kinds[page] = kindOfPage(page);
     }
+}
+
+void ComicController::layOut()
+{
+    // Two pages side by side and the continuous strip show wide pages whole.
+    if (m_reading.splitSpreads && !m_reading.spreads && !m_reading.continuous) {
+        readKinds();
+        m_reader.setLayout(SpreadLayout::splitWide(m_kinds));
+        return;
+    }
+    if (!m_reading.spreads || m_reading.continuous) {
+        m_reader.setLayout(singlePageLayout(m_reader.pageCount()));
+        return;
+    }
+    readKinds();
     SpreadOptions options;
     options.frontCovers = m_info.frontCovers;
     options.doublePages = m_info.doublePages;
@@ -210,7 +224,8 @@ void ComicController::layOut()
 
 void ComicController::setReading(const Reading& reading)
 {
-    const bool relayout = reading.spreads != m_reading.spreads || reading.shifted != m_reading.shifted;
+    const bool relayout = reading.spreads != m_reading.spreads || reading.shifted != m_reading.shifted
+                          || reading.splitSpreads != m_reading.splitSpreads;
     const bool redraw = reading.mangaOrder != m_reading.mangaOrder;
     const bool switching = reading.continuous != m_reading.continuous;
     if (!reading.resume)
@@ -222,7 +237,7 @@ void ComicController::setReading(const Reading& reading)
     }
     if (relayout && m_reader.pageCount() > 0)
         layOut();
-    else if (redraw && m_reader.currentPosition().pageCount > 1)
+    else if (redraw && (m_reader.currentPosition().pageCount > 1 || m_reader.currentPosition().half > 0))
         showAgain();
 }
 
@@ -378,7 +393,7 @@ void ComicController::onPositionChanged(const ReadingPosition& position)
     {
         const QSignalBlocker block(m_c.pageBox);
         m_c.pageBox->setCurrentIndex(position.page);
-        if (position.pageCount > 1)
+        if (position.pageCount > 1 || position.half > 0)
             m_c.pageBox->setEditText(positionLabel(position));
     }
     m_c.strip->GotoThumb(position.page);
@@ -402,14 +417,15 @@ void ComicController::showPosition(const ReadingPosition& position)
     const QString file = m_reader.pageFile(position.page);
     // Back on the page still on screen after one that could not be shown: nothing is loaded
     // again, so its caption is put back here. A failure to draw this very page stays.
-    if (file == m_c.view->currentPageFile() && m_c.view->currentSecondFile().isEmpty()) {
+    if (file == m_c.view->currentPageFile() && m_c.view->currentSecondFile().isEmpty()
+        && position.half == m_c.view->shownHalf()) {
         if (m_c.caption->hasFailure() && !m_c.caption->isFailureOf(file)) {
             m_c.caption->forgetFailure();
             updatePageCaption();
         }
         return;
     }
-    ShowPic(file);
+    showPage(file, position.half);
 }
 
 void ComicController::showSpread(const ReadingPosition& position)
@@ -502,6 +518,11 @@ void ComicController::showAgain()
 
 void ComicController::ShowPic(const QString& path)
 {
+    showPage(path, 0);
+}
+
+void ComicController::showPage(const QString& path, int half)
+{
     // The page asked for goes first; the strip's thumbnails follow once it is drawn.
     m_c.strip->holdThumbnails();
     const int index = m_reader.pageOfFile(path);
@@ -511,7 +532,10 @@ void ComicController::ShowPic(const QString& path)
         return;
     }
     try {
-        m_c.view->ShowPic(path);
+        if (half > 0)
+            m_c.view->ShowHalf(path, half, isMangaOrder() ? ReadingDirection::RightToLeft : ReadingDirection::LeftToRight);
+        else
+            m_c.view->ShowPic(path);
     } catch (const std::exception& caught) {
         // The page's broken mark stands in its place, and the next key reads on.
         const Error error = toError(caught);
@@ -547,7 +571,7 @@ void ComicController::onPageReady(int page)
         return;
     }
     // A page now unpacked may turn out wide: it stands alone, and the pairs after it follow.
-    if (m_reading.spreads && page < m_kinds.size() && m_kinds[page] != kindOfPage(page)) {
+    if ((m_reading.spreads || m_reading.splitSpreads) && page < m_kinds.size() && m_kinds[page] != kindOfPage(page)) {
         m_kinds[page] = kindOfPage(page);
         layOut();
     }
@@ -616,7 +640,7 @@ void ComicController::updatePageCaption()
         m_c.caption->showPage(m_c.continuous->pageFile(page), m_c.continuous->pageSourceSize(page));
         return;
     }
-    if (position.pageCount > 1)
+    if (position.pageCount > 1 || position.half > 0)
         m_c.caption->showText(positionLabel(position) + QStringLiteral(" (")
                               + QString::number(m_c.view->sourceSize().width()) + QLatin1Char('x')
                               + QString::number(m_c.view->sourceSize().height()) + QLatin1Char(')'));

@@ -66,6 +66,8 @@ public:
         bool continuous = false;
         // Comics opened leave no trace: no place or bookmark is kept.
         bool privately = false;
+        // A wide page read a page at a time is shown as its two halves in turn.
+        bool splitSpreads = false;
     };
 
     // The place is kept when the comic is closed (CloseComix), which the window's shutdown does.
@@ -133,6 +135,8 @@ private:
     void onPageDrawn();
     void onDrawingFailed(const Error& e);
     void showPosition(const ReadingPosition& position);
+    // A page whole (half 0) or one of its halves, with its failure shown as ShowPic shows it.
+    void showPage(const QString& path, int half);
     void showSpread(const ReadingPosition& position);
     void finishOpening(const QString& fname, bool folder);
     void showNoPagesMessage(bool folder, const QString& path = QString());
@@ -140,6 +144,8 @@ private:
     void prefetchAhead();
     void layOut();
     PageKind kindOfPage(int page) const;
+    // The kinds of every page, read once from their headers.
+    void readKinds();
     void rememberPlace();
     void openSibling(int direction);
     // The caption on the last place of a comic file when no comic comes after it.

@@ -60,6 +60,7 @@ void CommandHandlers::run(Command command, Press press)
     case Command::Quit: m_host.quit(); break;
     case Command::Library: m_host.switchLibrary(); break;
     case Command::Bookmark: if (fresh) m_host.toggleBookmark(); break;
+    case Command::Loupe: m_host.toggleLoupe(); break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;
@@ -254,7 +255,7 @@ void CommandHandlers::turnPage(int step, Press press)
         return;
     if (step > 0 && reader.currentIndex() >= 0 && !reader.hasNext() && m_host.turnPastTheEnd(press))
         return;
-    reader.goToPage(reader.layout().at(turnedPage(reader.currentIndex(), count, step)).page);
+    reader.goToPlace(turnedPage(reader.currentIndex(), count, step));
 }
 
 void CommandHandlers::rotateLeft()

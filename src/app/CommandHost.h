@@ -84,6 +84,8 @@ public:
     virtual void switchLibrary() {}
     // Marks the page shown, or takes its mark away.
     virtual void toggleBookmark() {}
+    // Shows or hides the magnifier over the page.
+    virtual void toggleLoupe() {}
     virtual void FSMenuEn(bool en) = 0;
 };
 

@@ -87,6 +87,8 @@ QVector<CommandRow> makeRows()
         // Marks the page shown, or takes its mark away; "Закладки" in "Чтение" lists the marks.
         {C::Bookmark, "bookmark", "", "", false, "Закладка на странице", "Ctrl+D", NoBar, S::Plain, false, none, false,
          {{Qt::Key_D, Held::CtrlAlone}}},
+        // The magnifier over the page, in the window and in full screen.
+        {C::Loupe, "loupe", "", "", false, "Лупа", "Z", NoBar, S::Plain, false, none, false, {{Qt::Key_Z}}},
     };
 }
 

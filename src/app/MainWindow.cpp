@@ -79,6 +79,11 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool priva
     if (m_privateRun)
         m_viewMenu->mnuPrivate->setChecked(true);
     m_continuous->setGap(m_options.continuousGap);
+    // One loupe for both views: the look set over one is the other's too.
+    m_view->setLoupeLook(LoupeLook::bounded(m_options.loupePower, m_options.loupeSize));
+    m_continuous->setLoupeLook(m_view->loupeLook());
+    connect(m_view, &PageView::loupeLookChanged, m_continuous, &ContinuousView::setLoupeLook);
+    connect(m_continuous, &ContinuousView::loupeLookChanged, m_view, &PageView::setLoupeLook);
     dispatch(Command::Thumbs);
     m_comicLife->readReadingMenu();
     m_recent.LoadResent(settings);
@@ -270,6 +275,8 @@ Options MainWindow::currentOptions() const
     // A private run is private for itself; the option stays as the reader set it.
     if (m_privateRun)
         o.privateReading = m_options.privateReading;
+    o.loupePower = m_view->loupeLook().power;
+    o.loupeSize = m_view->loupeLook().size;
     return o;
 }
 
@@ -390,6 +397,14 @@ void MainWindow::shutdown()
         m_recent.SaveResent(settings);
     });
     runStep([] { PurgeWorkFolders(); });
+}
+
+void MainWindow::toggleLoupe()
+{
+    const bool shown = !m_view->isLoupeShown();
+    m_view->setLoupeShown(shown);
+    m_continuous->setLoupeShown(shown);
+    m_viewMenu->mnuLoupe->setChecked(shown);
 }
 
 } // namespace strivela

@@ -145,6 +145,7 @@ public:
     void switchLibrary() override { m_views->toggle(); }
     void toggleBookmark() override { m_comicLife->toggleBookmark(); }
     const QVector<int>& comicBookmarks() const { return m_comicLife->bookmarks().pages(); }
+    void toggleLoupe() override;
     ShelfSwitch& views() { return *m_views; }
     // strivela --library [FOLDER]
     void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }

@@ -44,6 +44,7 @@ void OptionControls::show(const Options& o) const
     checkQuietly(m_c.viewMenu->mnuPrivate, o.privateReading);
     checkQuietly(m_c.viewMenu->mnuContinuous, o.continuous);
     checkQuietly(m_c.viewMenu->mnuCropMargins, o.cropMargins);
+    checkQuietly(m_c.viewMenu->mnuSplitSpreads, o.splitSpreads);
 }
 
 Options OptionControls::read(Options o) const
@@ -62,6 +63,7 @@ Options OptionControls::read(Options o) const
     o.privateReading = m_c.viewMenu->mnuPrivate->isChecked();
     o.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     o.cropMargins = m_c.viewMenu->mnuCropMargins->isChecked();
+    o.splitSpreads = m_c.viewMenu->mnuSplitSpreads->isChecked();
     return o;
 }
 

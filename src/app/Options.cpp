@@ -134,6 +134,13 @@ Options readOptions(QSettings& settings)
     if (gap && *gap >= 0 && *gap <= 200)
         o.continuousGap = *gap;
     o.cropMargins = readToggle(settings, QStringLiteral("cropmargins"), false);
+    o.splitSpreads = readToggle(settings, QStringLiteral("splitspreads"), false);
+    const std::optional<int> power = readInt(settings, QStringLiteral("loupepower"));
+    if (power && *power >= 1 && *power <= 6)
+        o.loupePower = *power;
+    const std::optional<int> loupeSize = readInt(settings, QStringLiteral("loupesize"));
+    if (loupeSize && *loupeSize >= 120 && *loupeSize <= 600)
+        o.loupeSize = *loupeSize;
     o.window = readPlacement(settings);
     settings.endGroup();
     return o;
@@ -157,6 +164,9 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("continuous"), toggleText(o.continuous));
     settings.setValue(QStringLiteral("continuousgap"), QString::number(o.continuousGap));
     settings.setValue(QStringLiteral("cropmargins"), toggleText(o.cropMargins));
+    settings.setValue(QStringLiteral("splitspreads"), toggleText(o.splitSpreads));
+    settings.setValue(QStringLiteral("loupepower"), QString::number(o.loupePower));
+    settings.setValue(QStringLiteral("loupesize"), QString::number(o.loupeSize));
     if (o.window.normal.isValid()) {
         settings.setValue(QStringLiteral("windowx"), QString::number(o.window.normal.x()));
         settings.setValue(QStringLiteral("windowy"), QString::number(o.window.normal.y()));

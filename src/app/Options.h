@@ -27,6 +27,9 @@ struct Options {
     bool continuous = false;        // "continuous": pages one under the other
     int continuousGap = 8;          // "continuousgap": pixels between them, 0..200
     bool cropMargins = false;       // "cropmargins"
+    bool splitSpreads = false;      // "splitspreads": a wide page read as its two halves
+    int loupePower = 2;             // "loupepower": screen pixels per pixel of the page's file, 1..6
+    int loupeSize = 240;            // "loupesize": the loupe's diameter in pixels, 120..600
     WindowPlacement window;         // "windowx", "windowy", "windowwidth", "windowheight", "windowmaximized"
 };
 

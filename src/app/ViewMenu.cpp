@@ -42,6 +42,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuSpread = checkItem(reading, QStringLiteral("Две страницы рядом"));
     mnuSpreadShift = reading->addAction(QStringLiteral("Сдвинуть пары на страницу"));
     mnuMangaOrder = checkItem(reading, QStringLiteral("Манга: справа налево"));
+    mnuSplitSpreads = checkItem(reading, QStringLiteral("Делить развороты"));
     mnuContinuous = checkItem(reading, QStringLiteral("Непрерывная лента"));
     mnuCropMargins = checkItem(reading, QStringLiteral("Обрезать поля"));
     reading->addSeparator();
@@ -50,6 +51,8 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     reading->addSeparator();
     mnuBookmark = commandItem(reading, Command::Bookmark);
     mnuBookmarks = reading->addMenu(QStringLiteral("Закладки"));
+    mnuLoupe = commandItem(reading, Command::Loupe);
+    mnuLoupe->setCheckable(true);
     reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
     mnuPrivate = checkItem(reading, QStringLiteral("Не запоминать"));

@@ -42,6 +42,7 @@ public:
     // Reading options, kept in the options file.
     QAction* mnuSpread = nullptr;
     QAction* mnuSpreadShift = nullptr;
+    QAction* mnuSplitSpreads = nullptr;
     QAction* mnuMangaOrder = nullptr;
     QAction* mnuContinuous = nullptr;
     QAction* mnuCropMargins = nullptr;
@@ -50,6 +51,7 @@ public:
     QAction* mnuBookmark = nullptr;
     // The open comic's bookmarks, filled before it shows.
     QMenu* mnuBookmarks = nullptr;
+    QAction* mnuLoupe = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;
     QAction* fsmSlideRun = nullptr;

@@ -11,6 +11,7 @@ enum class Command {
     OpenFolder, LeaveFullScreen, NextComic, PreviousComic, Quit,
     Library,
     Bookmark,
+    Loupe,
 };
 
 // How a command was asked for. A key held down repeats its command; a repeat turns pages but

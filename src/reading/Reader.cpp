@@ -208,8 +208,12 @@ ReadingPosition Reader::currentPosition() const
 
 void Reader::goToPage(int page)
 {
-    const int index = positionOfPage(m_layout, page);
-    if (index < 0)
+    goToPlace(positionOfPage(m_layout, page));
+}
+
+void Reader::goToPlace(int index)
+{
+    if (index < 0 || index >= m_layout.count())
         return;
     m_current = index;
     const ReadingPosition position = currentPosition();
@@ -225,13 +229,13 @@ void Reader::goToPage(int page)
 void Reader::goToNext()
 {
     if (hasNext())
-        goToPage(m_layout.at(m_current + 1).page);
+        goToPlace(m_current + 1);
 }
 
 void Reader::goToPrevious()
 {
     if (hasPrevious())
-        goToPage(m_layout.at(m_current - 1).page);
+        goToPlace(m_current - 1);
 }
 
 void Reader::goToFirst()

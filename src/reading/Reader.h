@@ -101,6 +101,9 @@ public:
     // place already current, so a caller that asks always gets an answer. A page still to be
     // unpacked is unpacked next.
     void goToPage(int page);
+    // Goes to a place of the layout by its index, as goToPage does: the second half of a
+    // wide page has no page of its own to be reached by.
+    void goToPlace(int index);
     void goToNext();
     void goToPrevious();
     void goToFirst();

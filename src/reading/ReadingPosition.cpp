@@ -28,6 +28,8 @@ QString positionLabel(const ReadingPosition& position)
     QString label = QStringLiteral("Стр. ") + QString::number(position.page + 1);
     if (position.pageCount > 1)
         label += QLatin1Char('-') + QString::number(position.lastPage() + 1);
+    if (position.half > 0)
+        label += QStringLiteral(" (%1/2)").arg(position.half);
     return label;
 }
 

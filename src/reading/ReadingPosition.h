@@ -10,16 +10,20 @@ namespace strivela {
 struct ReadingPosition {
     int page = -1;
     int pageCount = 0;
+    // A wide page read as its two halves: 1 or 2, the first or second in reading order; 0
+    // for a page shown whole.
+    int half = 0;
 
     static ReadingPosition single(int page) { return {page, 1}; }
     static ReadingPosition spread(int first) { return {first, 2}; }
+    static ReadingPosition halfOf(int page, int half) { return {page, 1, half}; }
 
     bool isValid() const { return page >= 0 && pageCount > 0; }
     int lastPage() const { return page + pageCount - 1; }
     bool contains(int index) const { return isValid() && index >= page && index <= lastPage(); }
     bool operator==(const ReadingPosition& other) const
     {
-        return page == other.page && pageCount == other.pageCount;
+        return page == other.page && pageCount == other.pageCount && half == other.half;
     }
     bool operator!=(const ReadingPosition& other) const { return !(*this == other); }
 };
@@ -31,7 +35,7 @@ using ReadingLayout = QVector<ReadingPosition>;
 ReadingLayout singlePageLayout(int pageCount);
 // The place holding the page, or -1 when no place does.
 int positionOfPage(const ReadingLayout& layout, int page);
-// "Стр. 2" or, for a spread, "Стр. 2-3": pages counted from 1.
+// "Стр. 2", for a spread "Стр. 2-3", for a half "Стр. 2 (1/2)": pages counted from 1.
 QString positionLabel(const ReadingPosition& position);
 
 } // namespace strivela

@@ -98,4 +98,26 @@ SpreadPlacement SpreadLayout::placeSideBySide(const QSize& left, const QSize& ri
     return placement;
 }
 
+ReadingLayout SpreadLayout::splitWide(const QVector<PageKind>& kinds)
+{
+    ReadingLayout layout;
+    for (int page = 0; page < kinds.size(); ++page) {
+        if (kinds[page] == PageKind::Wide) {
+            layout << ReadingPosition::halfOf(page, 1) << ReadingPosition::halfOf(page, 2);
+        } else {
+            layout << ReadingPosition::single(page);
+        }
+    }
+    return layout;
+}
+
+QRect SpreadLayout::halfOf(const QSize& size, int half, ReadingDirection direction)
+{
+    const int leftWidth = size.width() / 2;
+    const QRect left(0, 0, leftWidth, size.height());
+    const QRect right(leftWidth, 0, size.width() - leftWidth, size.height());
+    const bool leftFirst = direction == ReadingDirection::LeftToRight;
+    return (half == 1) == leftFirst ? left : right;
+}
+
 } // namespace strivela

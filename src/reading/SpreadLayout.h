@@ -46,6 +46,12 @@ public:
     // and double pages alone, every other page paired with the next one that can pair, a
     // page left without a partner alone.
     static ReadingLayout build(const QVector<PageKind>& kinds, const SpreadOptions& options);
+    // The places of a comic read a page at a time with wide pages split: each wide page
+    // gives its two halves, one after the other, every other page one place.
+    static ReadingLayout splitWide(const QVector<PageKind>& kinds);
+    // The part of a page of size that a half shows (1 or 2, in reading order): the left half
+    // first, or in the manga order the right one. The right half takes an odd column.
+    static QRect halfOf(const QSize& size, int half, ReadingDirection direction);
 
     // The page drawn on the left and on the right of a place (-1 for none): the earlier page
     // on the left, or in the manga order the later one. A single page is on the left.

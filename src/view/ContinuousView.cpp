@@ -1,12 +1,16 @@
 #include "view/ContinuousView.h"
 
 #include "view/BrokenPageMark.h"
+#include "decoder/PageFile.h"
+#include "view/Loupe.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -122,6 +126,7 @@ void ContinuousView::setPageFile(int page, const QString& file)
 
 void ContinuousView::clear()
 {
+    emptyLoupe();
     m_sizes.cancel();
     m_files.clear();
     m_sourceSizes.clear();
@@ -246,6 +251,7 @@ void ContinuousView::scrollBy(qint64 delta)
 
 void ContinuousView::scrollChanged()
 {
+    updateLoupe();
     requestNearPages();
     checkMiddle();
     update();
@@ -417,6 +423,14 @@ void ContinuousView::paintPage(QPainter& painter, int page)
 
 void ContinuousView::wheelEvent(QWheelEvent* event)
 {
+    if (m_loupeShown) {
+        if (const std::optional<LoupeLook> look = m_loupeLook.afterWheel(event->modifiers(), event->angleDelta())) {
+            setLoupeLook(*look);
+            Q_EMIT loupeLookChanged(*look);
+            event->accept();
+            return;
+        }
+    }
     // Fine wheels and touchpads send parts of a notch; they count once they add up.
     m_wheelDelta += event->angleDelta().y();
     const int notches = m_wheelDelta / 120;
@@ -469,6 +483,8 @@ void ContinuousView::mousePressEvent(QMouseEvent* event)
 
 void ContinuousView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_loupeShown)
+        moveLoupeTo(event->position().toPoint());
     if (!m_dragging)
         return;
     const QPoint now = event->position().toPoint();
@@ -485,6 +501,102 @@ void ContinuousView::mouseReleaseEvent(QMouseEvent* event)
         m_dragging = false;
         unsetCursor();
     }
+}
+
+void ContinuousView::setLoupeShown(bool shown)
+{
+    if (!m_loupe)
+        m_loupe = new Loupe(this);
+    m_loupeShown = shown;
+    setMouseTracking(shown);
+    emptyLoupe();
+    if (!shown) {
+        m_loupe->hide();
+        return;
+    }
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    moveLoupeTo(rect().contains(pointer) ? pointer : rect().center());
+}
+
+void ContinuousView::setLoupeLook(LoupeLook look)
+{
+    m_loupeLook = LoupeLook::bounded(look.power, look.size);
+    m_loupeFile.clear();
+    if (m_loupeShown)
+        updateLoupe();
+}
+
+void ContinuousView::moveLoupeTo(QPoint position)
+{
+    m_loupeAt = position;
+    updateLoupe();
+}
+
+void ContinuousView::emptyLoupe()
+{
+    ++*m_loupeGeneration;
+    m_loupePending = false;
+    m_loupeFile.clear();
+    m_loupeWanted = QRect();
+    if (m_loupe)
+        m_loupe->clearPixels();
+}
+
+void ContinuousView::updateLoupe()
+{
+    if (!m_loupeShown || !m_loupe)
+        return;
+    const int side = m_loupeLook.size;
+    m_loupe->setGeometry(QRect(m_loupeAt - QPoint(side / 2, side / 2), QSize(side, side)));
+    m_loupe->show();
+    m_loupe->raise();
+    const int page = m_layout.pageAt(m_scrollTop + m_loupeAt.y());
+    const QString file = pageFile(page);
+    const QSize source = pageSourceSize(page);
+    std::optional<LoupeTarget> target;
+    if (page >= 0 && !file.isEmpty() && source.isValid() && !isPageBroken(page)) {
+        const QRect placed = pageRect(page);
+        const double ratio = devicePixelRatioF();
+        target = loupeTarget(QPointF(m_loupeAt - placed.topLeft()) * ratio, deviceSize(placed.size()), source);
+    }
+    if (!target) {
+        emptyLoupe();
+        return;
+    }
+    const int power = m_loupeLook.power;
+    const QRect wanted = loupeFileRect(target->onFile, int(std::lround(side * devicePixelRatioF())), power);
+    if (file == m_loupeFile && wanted == m_loupeWanted)
+        return;
+    m_loupeFile = file;
+    m_loupeWanted = wanted;
+    const QRect got = wanted & QRect(QPoint(0, 0), source);
+    m_loupePending = true;
+    const quint64 generation = ++*m_loupeGeneration;
+    const PageFile pageFile{file, source, QMargins(), nullptr, -1};
+    QPointer<ContinuousView> self(this);
+    // Off the window's thread, and not at all once the pointer has moved on.
+    m_decoder.run(PageDecoder::Priority::Shown, [self, live = m_loupeGeneration, generation, pageFile, got, wanted, power] {
+        if (live->load() != generation)
+            return;
+        QImage pixels;
+        try {
+            pixels = pageFile.loadPart(pageFile.size, got);
+        } catch (...) {
+            // The page's own drawing reports what is wrong with its file.
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, live, generation, pixels, got, wanted, power] {
+                if (!self || live->load() != generation)
+                    return;
+                self->m_loupePending = false;
+                if (pixels.isNull())
+                    self->m_loupe->clearPixels();
+                else
+                    self->m_loupe->setPixels(pixels, got, wanted, power);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace strivela

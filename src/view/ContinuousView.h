@@ -4,13 +4,21 @@
 #include "decoder/PageDecoder.h"
 #include "decoder/PageSizeReader.h"
 #include "reading/StripLayout.h"
+#include "view/LoupeMath.h"
 #include "view/RenderMath.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
+
 class QScrollBar;
+
+namespace strivela {
+class Loupe;
+}
 
 namespace strivela {
 
@@ -62,6 +70,16 @@ public:
     // Header sizes being read still.
     bool isReadingSizes() const { return m_sizes.isReading(); }
 
+    // The magnifier over the pages, as the single-page view has it: the file's own pixels
+    // under the pointer, a region at a time on the decoder's threads.
+    void setLoupeShown(bool shown);
+    bool isLoupeShown() const { return m_loupeShown; }
+    void setLoupeLook(LoupeLook look);
+    LoupeLook loupeLook() const { return m_loupeLook; }
+    void moveLoupeTo(QPoint position);
+    Loupe* loupe() const { return m_loupe; }
+    bool isLoupePending() const { return m_loupePending; }
+
 Q_SIGNALS:
     // Scrolling brought another page to the middle of the viewport.
     void middlePageChanged(int page);
@@ -76,6 +94,8 @@ Q_SIGNALS:
     void sizesRead();
     // The view was first put on the screen.
     void firstPainted();
+    // The wheel changed the loupe's power or size.
+    void loupeLookChanged(strivela::LoupeLook look);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +122,8 @@ private:
     void onSizesRead(const QVector<PageSize>& sizes);
     void onDecoded(const DecodeResult& result);
     void paintPage(QPainter& painter, int page);
+    void updateLoupe();
+    void emptyLoupe();
 
     PageDecoder& m_decoder;
     PageSizeReader m_sizes;
@@ -121,6 +143,15 @@ private:
     bool m_dragging = false;
     int m_wheelDelta = 0;
     bool m_painted = false;
+    Loupe* m_loupe = nullptr;
+    bool m_loupeShown = false;
+    LoupeLook m_loupeLook;
+    QPoint m_loupeAt;
+    QString m_loupeFile;
+    QRect m_loupeWanted;
+    bool m_loupePending = false;
+    // Raised by every move: pixels asked for before a later one are not read at all.
+    std::shared_ptr<std::atomic<quint64>> m_loupeGeneration = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace strivela

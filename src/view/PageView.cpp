@@ -5,9 +5,11 @@
 #include "common/Error.h"
 #include "engine/CropMargins.h"
 #include "engine/ImageEngine.h"
+#include "view/Loupe.h"
 #include "view/PagePicture.h"
 #include "view/cScrollBars.h"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,6 +88,8 @@ PageView::PageView(PageDecoder& decoder, QWidget* parent)
     connect(m_picture, &PagePicture::dragMoved, this, &PageView::dragTo);
     connect(m_picture, &PagePicture::dragEnded, this, [this] { m_isDragging = false; });
     connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
+    m_loupe = new Loupe(this);
+    m_picture->installEventFilter(this);
 }
 
 // Jobs hold their own copies of what they read; their results queued to this view die with it.
@@ -222,8 +227,25 @@ PageFile PageView::currentSource() const
 
 void PageView::ShowPic(const QString& path)
 {
+    showFile(path, 0, ReadingDirection::LeftToRight);
+}
+
+void PageView::ShowHalf(const QString& path, int half, ReadingDirection direction)
+{
+    showFile(path, half, direction);
+}
+
+void PageView::showFile(const QString& path, int half, ReadingDirection direction)
+{
     m_prepared = QImage();
-    if (!takePrefetched(path)) {
+    if (half != 0 || m_half != 0) {
+        // The other half of the same file is another picture: nothing drawn of it is kept.
+        supersedeDrawings();
+        forgetParts();
+        m_lastViewFile.reset();
+    }
+    // A page read ahead was read whole.
+    if (half != 0 || !takePrefetched(path)) {
         // The header says the page's size; the pixels are read when it is drawn.
         const PageFile page = PageFile::read(path, cropOn(), m_pageSource);
         // An ordinary page is opened as it is drawn, so that a file that cannot be decoded is
@@ -233,6 +255,14 @@ void PageView::ShowPic(const QString& path)
         m_pageSize = page.shown();
         m_sourceSize = page.size;
         m_crop = page.crop;
+    }
+    // A document draws its pages whole; a half is the rest of the page trimmed away.
+    m_half = half != 0 && !m_pageSource ? half : 0;
+    if (m_half != 0) {
+        const QRect shownPart = SpreadLayout::halfOf(m_pageSize, m_half, direction);
+        m_crop.setLeft(m_crop.left() + shownPart.x());
+        m_crop.setRight(m_crop.right() + m_pageSize.width() - shownPart.x() - shownPart.width());
+        m_pageSize = shownPart.size();
     }
     m_pinned = false;
     m_brokenReason.reset();
@@ -255,6 +285,7 @@ void PageView::showBroken(const QString& path, const QString& reason)
     m_secondPageFile.clear();
     m_spread.reset();
     m_crop = QMargins();
+    m_half = 0;
     m_brokenReason = reason;
     // The mark keeps the page's shape when its header can still be read.
     try {
@@ -312,6 +343,7 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     m_pageSize = spreadSize(leftPage.shown(), rightPage.shown());
     m_sourceSize = m_pageSize;
     m_crop = QMargins();
+    m_half = 0;
     m_pinned = false;
     m_brokenReason.reset();
     m_currentPageFile = left;
@@ -808,6 +840,7 @@ void PageView::onScrollChange(int bar)
     else
         m_picture->move(-value, m_picture->y());
     updateParts();
+    updateLoupe();
 }
 
 void PageView::dragTo(QPoint position)
@@ -837,6 +870,10 @@ void PageView::forgetLastFile()
 void PageView::clearPage()
 {
     m_resizeTimer.stop();
+    ++*m_loupeGeneration;
+    m_loupePending = false;
+    m_loupeFile.clear();
+    m_loupe->clearPixels();
     m_prefetchPath.clear();
     m_prepared = QImage();
     m_finalDrawnEarly = false;
@@ -849,6 +886,7 @@ void PageView::clearPage()
     m_pageSize = QSize();
     m_sourceSize = QSize();
     m_crop = QMargins();
+    m_half = 0;
     m_brokenReason.reset();
     forgetParts();
     m_pinned = false;
@@ -870,6 +908,7 @@ void PageView::resizeEvent(QResizeEvent* event)
 void PageView::drawn()
 {
     ++m_drawCount;
+    updateLoupe();
     Q_EMIT pageDrawn();
 }
 
@@ -910,6 +949,111 @@ void PageView::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     Q_EMIT fileDropped(urls.first().toLocalFile());
+}
+
+void PageView::setLoupeShown(bool shown)
+{
+    m_loupeShown = shown;
+    m_picture->setMouseTracking(shown);
+    m_loupeFile.clear();
+    m_loupeWanted = QRect();
+    if (!shown) {
+        ++*m_loupeGeneration;
+        m_loupePending = false;
+        m_loupe->hide();
+        m_loupe->clearPixels();
+        return;
+    }
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    moveLoupeTo(rect().contains(pointer) ? pointer : rect().center());
+}
+
+void PageView::setLoupeLook(LoupeLook look)
+{
+    m_loupeLook = LoupeLook::bounded(look.power, look.size);
+    m_loupeFile.clear();
+    if (m_loupeShown)
+        moveLoupeTo(m_loupeAt);
+}
+
+void PageView::moveLoupeTo(QPoint position)
+{
+    m_loupeAt = position;
+    updateLoupe();
+}
+
+void PageView::updateLoupe()
+{
+    if (!m_loupeShown)
+        return;
+    const int side = m_loupeLook.size;
+    m_loupe->setGeometry(QRect(m_loupeAt - QPoint(side / 2, side / 2), QSize(side, side)));
+    m_loupe->show();
+    m_loupe->raise();
+    const double ratio = devicePixelRatioF();
+    const QPointF onPicture = QPointF(m_picture->mapFrom(this, m_loupeAt)) * ratio;
+    const QSize drawn(int(std::lround(m_picture->width() * ratio)), int(std::lround(m_picture->height() * ratio)));
+    std::optional<LoupeTarget> target;
+    if (hasPage() && !isBroken() && !m_pinned && m_picture->hasPicture()) {
+        if (m_spread)
+            target = loupeTarget(onPicture, drawn, m_spread->first.shown(), m_spread->second.shown());
+        else
+            target = loupeTarget(onPicture, drawn, currentSource().shown());
+    }
+    if (!target) {
+        ++*m_loupeGeneration;
+        m_loupePending = false;
+        m_loupeFile.clear();
+        m_loupeWanted = QRect();
+        m_loupe->clearPixels();
+        return;
+    }
+    const PageFile page = !m_spread ? currentSource() : target->page == 0 ? m_spread->first : m_spread->second;
+    const int power = m_loupeLook.power;
+    const QRect wanted = loupeFileRect(target->onFile, int(std::lround(side * ratio)), power);
+    if (page.path == m_loupeFile && wanted == m_loupeWanted)
+        return;
+    m_loupeFile = page.path;
+    m_loupeWanted = wanted;
+    const QRect got = wanted & QRect(QPoint(0, 0), page.shown());
+    m_loupePending = true;
+    const quint64 generation = ++*m_loupeGeneration;
+    // The file's own pixels at its own size: the drawing on screen holds less than the loupe
+    // shows. Only the region under the loupe is read, so a huge page costs no more.
+    makePicture(PageDecoder::Priority::Shown, m_loupeGeneration, generation,
+                [page, got] { return page.loadPart(page.shown(), got); },
+                [this, generation, got, wanted, power](const QImage& image, const std::optional<Error>& error) {
+                    if (generation != m_loupeGeneration->load())
+                        return;
+                    m_loupePending = false;
+                    // A region that cannot be read leaves the loupe empty; the page's own
+                    // drawing reports what is wrong with the file.
+                    if (error)
+                        m_loupe->clearPixels();
+                    else
+                        m_loupe->setPixels(image, got, wanted, power);
+                });
+}
+
+bool PageView::wheelOverLoupe(const QWheelEvent& wheel)
+{
+    const std::optional<LoupeLook> look = m_loupeLook.afterWheel(wheel.modifiers(), wheel.angleDelta());
+    if (!m_loupeShown || !look)
+        return false;
+    setLoupeLook(*look);
+    Q_EMIT loupeLookChanged(*look);
+    return true;
+}
+
+bool PageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picture && m_loupeShown) {
+        if (event->type() == QEvent::MouseMove)
+            moveLoupeTo(m_picture->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
+        else if (event->type() == QEvent::Wheel && wheelOverLoupe(*static_cast<QWheelEvent*>(event)))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace strivela

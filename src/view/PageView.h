@@ -6,6 +6,8 @@
 #include "decoder/PageParts.h"
 #include "decoder/WholePage.h"
 #include "loading/PageSource.h"
+#include "view/LoupeMath.h"
+#include "reading/SpreadLayout.h"
 #include "view/RenderMath.h"
 
 #include <QDateTime>
@@ -20,9 +22,11 @@
 #include <optional>
 
 class QScrollBar;
+class QWheelEvent;
 
 namespace strivela {
 
+class Loupe;
 class PagePicture;
 class cScrollBars;
 
@@ -58,6 +62,11 @@ public:
     // Loads, corrects and shows a page file; throws Error and keeps the page on screen when
     // the file cannot be decoded. Does not redraw: the caller applies the zoom.
     void ShowPic(const QString& path);
+    // Shows one half of a wide page as ShowPic shows a page (half 1 or 2, in reading order):
+    // the half is the page for everything done with it, drawing, copying, saving, the loupe.
+    void ShowHalf(const QString& path, int half, ReadingDirection direction);
+    // The half on screen, 0 for a whole page.
+    int shownHalf() const { return m_half; }
     // Shows the broken-page mark, with reason written in it, in the place of the page path
     // that cannot be read: the reader sees that the turn happened. The next page reads on.
     void showBroken(const QString& path, const QString& reason);
@@ -128,6 +137,18 @@ public:
     PageDrawing pageDrawing() const;
     bool isPartPending() const { return m_partPending || m_standInPending; }
 
+    // The magnifier over the page: it follows the pointer and shows the pixels of the page's
+    // file itself, read a region at a time on the decoder's threads, never the drawing on
+    // screen. A page turned or flipped shows nothing in it.
+    void setLoupeShown(bool shown);
+    bool isLoupeShown() const { return m_loupeShown; }
+    void setLoupeLook(LoupeLook look);
+    LoupeLook loupeLook() const { return m_loupeLook; }
+    // The loupe centred on position (the view's coordinates), its pixels asked for there.
+    void moveLoupeTo(QPoint position);
+    Loupe* loupe() const { return m_loupe; }
+    bool isLoupePending() const { return m_loupePending; }
+
 Q_SIGNALS:
     // A drawing of the page failed; the broken-page mark stands in its place.
     void drawingFailed(const strivela::Error& error);
@@ -139,6 +160,8 @@ Q_SIGNALS:
     void pageDrawn();
     // Work on the page whole failed (reading it, a turn, a copy, a save).
     void workFailed(const strivela::Error& error);
+    // The wheel changed the loupe's power or size.
+    void loupeLookChanged(strivela::LoupeLook look);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -146,6 +169,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutScrollBars();
@@ -167,6 +191,7 @@ private:
     int pageHeight() const;
 
     PageFile currentSource() const;
+    void showFile(const QString& path, int half, ReadingDirection direction);
     // The page changed: what its whole picture is read from.
     void readWholeFrom(const PageFile& page);
     void onPageTransformed();
@@ -187,6 +212,9 @@ private:
     void finishPart(quint64 generation, const QRect& part, const QImage& image, const std::optional<Error>& error);
     void finishStandIn(quint64 generation, const QImage& image, const std::optional<Error>& error);
     void forgetParts(bool standInToo = true);
+    void updateLoupe();
+    // Ctrl with the wheel changes the loupe's power, Shift its size; true when it did.
+    bool wheelOverLoupe(const QWheelEvent& wheel);
 
     struct Prefetched {
         bool decoded = false;
@@ -261,6 +289,7 @@ private:
     int m_smoothDrawsStarted = 0;
 
     QMargins m_crop;
+    int m_half = 0;
     // Why the page on screen could not be read, while its mark stands in its place.
     std::optional<QString> m_brokenReason;
     // A page drawn in parts: the drawing's size, the part asked for last, and the small copy
@@ -273,6 +302,16 @@ private:
     bool m_standInPending = false;
     std::shared_ptr<std::atomic<quint64>> m_partGeneration = std::make_shared<std::atomic<quint64>>(0);
     std::shared_ptr<std::atomic<quint64>> m_standInGeneration = std::make_shared<std::atomic<quint64>>(0);
+    // The loupe, where it stands, and the file's pixels last asked for it: a move within the
+    // same pixels asks for nothing, and pixels asked for before a later move are dropped.
+    Loupe* m_loupe = nullptr;
+    bool m_loupeShown = false;
+    LoupeLook m_loupeLook;
+    QPoint m_loupeAt;
+    QString m_loupeFile;
+    QRect m_loupeWanted;
+    bool m_loupePending = false;
+    std::shared_ptr<std::atomic<quint64>> m_loupeGeneration = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace strivela

@@ -4,6 +4,7 @@
 #include "app/OpenDialogFilters.h"
 #include "app/OpenDialogs.h"
 #include "app/Options.h"
+#include "view/Loupe.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "thumbs/ThumbCache.h"
@@ -24,6 +25,7 @@
 #include <QListView>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -65,6 +67,9 @@ private Q_SLOTS:
     void folderDialogLacksPrompt();
     void openButtonDropDown();
     void printWritesTheTurnedPageIntoPdf();
+    void zShowsAndHidesTheLoupe();
+    void widePageReadAsItsHalves_data();
+    void widePageReadAsItsHalves();
 
 private:
     MainWindow* open(const QString& folder);
@@ -590,6 +595,108 @@ void tst_Commands::printWritesTheTurnedPageIntoPdf()
     // The 300 x 450 page was turned before printing, so the preview shows it wide.
     QVERIFY(previewPicture.width() > previewPicture.height());
     QCOMPARE(fixtures::pdfPageCount(pdf), 1);
+}
+
+// Z shows the magnifier over the page and hides it again, the item in "Чтение" with it; its
+// look is the one the options file keeps.
+void tst_Commands::zShowsAndHidesTheLoupe()
+{
+    MainWindow* w = open(m_twelve);
+    PageView* view = w->pageView();
+    QTRY_VERIFY(view->picture()->hasPicture());
+    view->picture()->setFocus();
+    QTest::keyClick(view->picture(), Qt::Key_Z);
+    QVERIFY(view->isLoupeShown());
+    QVERIFY(view->loupe()->isVisible());
+    QVERIFY(w->continuousView()->isLoupeShown());
+    QVERIFY(w->viewMenu()->mnuLoupe->isChecked());
+    QCOMPARE(view->loupeLook().power, 2);
+    QTRY_VERIFY(!view->isLoupePending());
+    QTest::keyClick(view->picture(), Qt::Key_Z);
+    QVERIFY(!view->isLoupeShown());
+    QVERIFY(!w->continuousView()->isLoupeShown());
+    QVERIFY(!view->loupe()->isVisible());
+    QVERIFY(!w->viewMenu()->mnuLoupe->isChecked());
+    // The menu item does the same.
+    w->viewMenu()->mnuLoupe->trigger();
+    QVERIFY(view->isLoupeShown());
+    QVERIFY(w->viewMenu()->mnuLoupe->isChecked());
+}
+
+void tst_Commands::widePageReadAsItsHalves_data()
+{
+    QTest::addColumn<bool>("manga");
+    QTest::newRow("left to right: the left half first") << false;
+    QTest::newRow("manga order: the right half first") << true;
+}
+
+// A wide page between two upright ones: red on its left half, blue on its right.
+void tst_Commands::widePageReadAsItsHalves()
+{
+    QFETCH(bool, manga);
+    const QString folder = m_root.filePath(manga ? "halves-manga" : "halves");
+    QDir().mkpath(folder);
+    QImage upright(300, 450, QImage::Format_RGB32);
+    upright.fill(Qt::white);
+    QVERIFY(upright.save(folder + "/0001.png"));
+    QVERIFY(upright.save(folder + "/0003.png"));
+    QImage wide(600, 400, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    QPainter(&wide).fillRect(0, 0, 300, 400, Qt::red);
+    QVERIFY(wide.save(folder + "/0002.png"));
+
+    m_window->viewMenu()->mnuMangaOrder->setChecked(manga);
+    m_window->viewMenu()->mnuSplitSpreads->setChecked(true);
+    MainWindow* w = open(folder);
+    PageView* view = w->pageView();
+    QTRY_VERIFY(view->picture()->hasPicture());
+    view->picture()->setFocus();
+    const QRgb first = manga ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
+    const QRgb second = manga ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+    const auto copied = [w] {
+        QApplication::clipboard()->clear();
+        QTest::keyClick(w->pageView()->picture(), Qt::Key_C, Qt::ControlModifier);
+        return QTest::qWaitFor([] { return !QApplication::clipboard()->image().isNull(); });
+    };
+
+    QTest::keyClick(view->picture(), Qt::Key_PageDown);
+    QCOMPARE(w->pageBox()->currentText(), QString("Стр. 2 (1/2)"));
+    QVERIFY(w->pageCaption()->text().startsWith(QString("Стр. 2 (1/2)")));
+    QCOMPARE(view->pageSize(), QSize(300, 400));
+    QVERIFY(copied());
+    QImage half = QApplication::clipboard()->image();
+    QCOMPARE(half.size(), QSize(300, 400));
+    QCOMPARE(half.pixel(0, 0), first);
+    QCOMPARE(half.pixel(299, 399), first);
+
+    QTest::keyClick(view->picture(), Qt::Key_PageDown);
+    QCOMPARE(w->pageBox()->currentText(), QString("Стр. 2 (2/2)"));
+    QVERIFY(w->pageCaption()->text().startsWith(QString("Стр. 2 (2/2)")));
+    QVERIFY(copied());
+    half = QApplication::clipboard()->image();
+    QCOMPARE(half.size(), QSize(300, 400));
+    QCOMPARE(half.pixel(0, 0), second);
+    QCOMPARE(half.pixel(299, 399), second);
+    // The drawing on screen is that half too.
+    QTRY_VERIFY(!view->isSmoothDrawPending());
+    const QImage drawing = view->picture()->picture();
+    QVERIFY(!drawing.isNull());
+    QCOMPARE(drawing.pixel(drawing.width() / 2, drawing.height() / 2), second);
+
+    QTest::keyClick(view->picture(), Qt::Key_PageDown);
+    QCOMPARE(w->pageBox()->currentIndex(), 2);
+    QTest::keyClick(view->picture(), Qt::Key_PageUp);
+    QCOMPARE(w->pageBox()->currentText(), QString("Стр. 2 (2/2)"));
+
+    // Two pages side by side show the wide page whole.
+    w->viewMenu()->mnuSpread->setChecked(true);
+    w->goToPage(1);
+    QTRY_COMPARE(view->pageSize(), QSize(600, 400));
+    QCOMPARE(view->shownHalf(), 0);
+    w->viewMenu()->mnuSpread->setChecked(false);
+    w->viewMenu()->mnuSplitSpreads->setChecked(false);
+    w->goToPage(1);
+    QTRY_COMPARE(view->pageSize(), QSize(600, 400));
 }
 
 QTEST_MAIN(tst_Commands)

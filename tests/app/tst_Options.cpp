@@ -39,6 +39,9 @@ void tst_Options::firstRun()
     QVERIFY(!o.mangaOrder);
     QVERIFY(!o.continuous);
     QVERIFY(!o.cropMargins);
+    QVERIFY(!o.splitSpreads);
+    QCOMPARE(o.loupePower, 2);
+    QCOMPARE(o.loupeSize, 240);
     QVERIFY(!o.window.normal.isValid());
 }
 
@@ -96,6 +99,10 @@ void tst_Options::garbageFallsBack_data()
     QTest::newRow("continuousgap negative") << "continuousgap" << "-4";
     QTest::newRow("continuousgap huge") << "continuousgap" << "100000";
     QTest::newRow("windowwidth alone") << "windowwidth" << "800";
+    QTest::newRow("loupepower 0") << "loupepower" << "0";
+    QTest::newRow("loupepower 7") << "loupepower" << "7";
+    QTest::newRow("loupesize small") << "loupesize" << "20";
+    QTest::newRow("loupesize text") << "loupesize" << "big";
 }
 
 void tst_Options::garbageFallsBack()
@@ -116,6 +123,8 @@ void tst_Options::garbageFallsBack()
     QCOMPARE(o.resumeReading, defaults.resumeReading);
     QCOMPARE(o.pageSpread, defaults.pageSpread);
     QCOMPARE(o.continuousGap, defaults.continuousGap);
+    QCOMPARE(o.loupePower, defaults.loupePower);
+    QCOMPARE(o.loupeSize, defaults.loupeSize);
     QCOMPARE(o.window.normal, defaults.window.normal);
 }
 
@@ -157,8 +166,13 @@ void tst_Options::readingOptionsRoundTrip()
     o.continuous = true;
     o.continuousGap = 0;
     o.cropMargins = true;
+    o.splitSpreads = true;
+    o.loupePower = 6;
+    o.loupeSize = 400;
     o.window = {QRect(40, 30, 900, 700), true};
     writeOptions(s, o);
+    QCOMPARE(s.value("Strivela/loupepower").toString(), QString("6"));
+    QCOMPARE(s.value("Strivela/splitspreads").toString(), QString("1"));
     QCOMPARE(s.value("Strivela/resumereading").toString(), QString("0"));
     QCOMPARE(s.value("Strivela/pagespread").toString(), QString("1"));
     const Options back = readOptions(s);
@@ -168,6 +182,9 @@ void tst_Options::readingOptionsRoundTrip()
     QCOMPARE(back.continuous, true);
     QCOMPARE(back.continuousGap, 0);
     QCOMPARE(back.cropMargins, true);
+    QCOMPARE(back.splitSpreads, true);
+    QCOMPARE(back.loupePower, 6);
+    QCOMPARE(back.loupeSize, 400);
     QCOMPARE(back.window.normal, QRect(40, 30, 900, 700));
     QCOMPARE(back.window.maximized, true);
 }

@@ -29,7 +29,9 @@ QString describe(const ReadingLayout& layout)
 {
     QStringList places;
     for (const ReadingPosition& p : layout)
-        places << (p.pageCount == 1 ? QString::number(p.page) : QString("%1-%2").arg(p.page).arg(p.lastPage()));
+        places << (p.half > 0         ? QString("%1/%2").arg(p.page).arg(p.half)
+                   : p.pageCount == 1 ? QString::number(p.page)
+                                      : QString("%1-%2").arg(p.page).arg(p.lastPage()));
     return places.join(' ');
 }
 
@@ -57,6 +59,12 @@ private Q_SLOTS:
     void sides();
     void placement_data();
     void placement();
+    void splitWide_data();
+    void splitWide();
+    void halves_data();
+    void halves();
+    void labels_data();
+    void labels();
 };
 
 void tst_SpreadLayout::kindOf_data()
@@ -247,6 +255,84 @@ void tst_SpreadLayout::placement()
     else
         QCOMPARE(placed.size, leftRect.united(rightRect).size());
     QVERIFY(placed.size.width() <= maxSide && placed.size.height() <= maxSide);
+}
+
+void tst_SpreadLayout::splitWide_data()
+{
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no wide page") << "p p p" << "0 1 2";
+    QTest::newRow("a wide page in the middle") << "p w p" << "0 1/1 1/2 2";
+    QTest::newRow("wide cover") << "w p" << "0/1 0/2 1";
+    QTest::newRow("every page wide") << "w w" << "0/1 0/2 1/1 1/2";
+    QTest::newRow("square page is not wide") << "1000x1000 w" << "0 1/1 1/2";
+    QTest::newRow("unknown size stays whole") << "? w" << "0 1/1 1/2";
+    QTest::newRow("no pages") << "" << "";
+}
+
+void tst_SpreadLayout::splitWide()
+{
+    QFETCH(QString, pages);
+    QFETCH(QString, expected);
+    QVector<PageKind> kinds;
+    for (const QSize& size : sizesOf(pages))
+        kinds << SpreadLayout::kindOf(size);
+    const ReadingLayout layout = SpreadLayout::splitWide(kinds);
+    QCOMPARE(describe(layout), expected);
+    // The page box finds each page at its first half.
+    for (int page = 0; page < kinds.size(); ++page) {
+        const int place = positionOfPage(layout, page);
+        QVERIFY(place >= 0);
+        QCOMPARE(layout[place].page, page);
+        QVERIFY(layout[place].half <= 1);
+    }
+}
+
+void tst_SpreadLayout::halves_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("manga");
+    QTest::addColumn<int>("half");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("left to right, first is left") << QSize(1600, 1200) << false << 1 << QRect(0, 0, 800, 1200);
+    QTest::newRow("left to right, second is right") << QSize(1600, 1200) << false << 2 << QRect(800, 0, 800, 1200);
+    QTest::newRow("manga, first is right") << QSize(1600, 1200) << true << 1 << QRect(800, 0, 800, 1200);
+    QTest::newRow("manga, second is left") << QSize(1600, 1200) << true << 2 << QRect(0, 0, 800, 1200);
+    QTest::newRow("odd width, right half takes the column") << QSize(1601, 900) << false << 2
+                                                             << QRect(800, 0, 801, 900);
+    QTest::newRow("odd width in manga order") << QSize(1601, 900) << true << 1 << QRect(800, 0, 801, 900);
+}
+
+void tst_SpreadLayout::halves()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, manga);
+    QFETCH(int, half);
+    QFETCH(QRect, expected);
+    const ReadingDirection direction = manga ? ReadingDirection::RightToLeft : ReadingDirection::LeftToRight;
+    QCOMPARE(SpreadLayout::halfOf(size, half, direction), expected);
+    // The two halves make the page, with nothing shared.
+    const QRect other = SpreadLayout::halfOf(size, 3 - half, direction);
+    QVERIFY(!other.intersects(expected));
+    QCOMPARE(other.united(expected), QRect(QPoint(0, 0), size));
+}
+
+void tst_SpreadLayout::labels_data()
+{
+    QTest::addColumn<ReadingPosition>("position");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("page") << ReadingPosition::single(4) << QString("Стр. 5");
+    QTest::newRow("spread") << ReadingPosition::spread(4) << QString("Стр. 5-6");
+    QTest::newRow("first half") << ReadingPosition::halfOf(4, 1) << QString("Стр. 5 (1/2)");
+    QTest::newRow("second half") << ReadingPosition::halfOf(4, 2) << QString("Стр. 5 (2/2)");
+}
+
+void tst_SpreadLayout::labels()
+{
+    QFETCH(ReadingPosition, position);
+    QFETCH(QString, label);
+    QCOMPARE(positionLabel(position), label);
+    QVERIFY(position != ReadingPosition::halfOf(position.page, position.half == 1 ? 2 : 1));
 }
 
 QTEST_GUILESS_MAIN(tst_SpreadLayout)
