@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CommandBar.h"
+#include "app/KeyEditor.h"
 #include "app/KeyRouter.h"
 #include "app/MenuBuilder.h"
 #include "app/ToolbarBuilder.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList)
 
     QSettings settings = openSettings();
     m_options = readOptions(settings);
+    m_keyMap.read(settings);
     m_optionControls->show(m_options);
     m_continuous->setGap(m_options.continuousGap);
     dispatch(Command::Thumbs);
@@ -191,6 +193,7 @@ void MainWindow::buildClientArea()
     });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
+    connect(m_viewMenu->mnuKeys, &QAction::triggered, this, &MainWindow::editKeys);
     connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     connect(m_continuous, &ContinuousView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     // The boxes asked for meanwhile come up after the paint, not inside it.
@@ -281,9 +284,19 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
     m_viewMenu->popup(globalPosition);
 }
 
+void MainWindow::editKeys()
+{
+    KeyEditor editor(m_keyMap, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    m_keyMap = editor.keys();
+    QSettings settings = openSettings();
+    m_keyMap.write(settings);
+}
+
 std::optional<Command> MainWindow::shelfKey(int key, Qt::KeyboardModifiers modifiers) const
 {
-    const std::optional<Command> command = windowKey(key, modifiers);
+    const std::optional<Command> command = m_keyMap.forKey(key, modifiers, false);
     if (!command || !CommandTable::of(*command).availableWithoutComic)
         return std::nullopt;
     // Esc on the shelf is the search field's and the grid's.

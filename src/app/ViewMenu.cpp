@@ -49,6 +49,8 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     commandItem(reading, Command::PreviousComic);
     reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
+    reading->addSeparator();
+    mnuKeys = reading->addAction(QStringLiteral("Клавиши…"));
     addSeparator();
     fsmFullScreen = commandItem(this, Command::FullScreen);
     fsmNoFullScreen = commandItem(this, Command::LeaveFullScreen);

@@ -43,6 +43,7 @@ public:
     QAction* mnuContinuous = nullptr;
     QAction* mnuCropMargins = nullptr;
     QAction* mnuResume = nullptr;
+    QAction* mnuKeys = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;
     QAction* fsmSlideRun = nullptr;
