@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ClickZones.h"
 #include "app/CommandBar.h"
 #include "app/KeyEditor.h"
 #include "app/KeyRouter.h"
@@ -194,6 +195,11 @@ void MainWindow::buildClientArea()
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_viewMenu->mnuKeys, &QAction::triggered, this, &MainWindow::editKeys);
+    connect(m_view->picture(), &PagePicture::clicked, this, &MainWindow::turnByClick);
+    connect(m_view->picture(), &PagePicture::doubleClicked, this, [this] {
+        if (m_viewMenu->mnuClickTurn->isChecked())
+            dispatch(m_isFullScreen ? Command::LeaveFullScreen : Command::FullScreen);
+    });
     connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     connect(m_continuous, &ContinuousView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     // The boxes asked for meanwhile come up after the paint, not inside it.
@@ -282,6 +288,16 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
     m_viewMenu->mnuEffectsAction->setEnabled(!isContinuous());
     m_viewMenu->prepare(m_isFullScreen, *m_zoomBox, *m_intervalBox, *m_mainBar);
     m_viewMenu->popup(globalPosition);
+}
+
+void MainWindow::turnByClick(QPoint position)
+{
+    if (!m_viewMenu->mnuClickTurn->isChecked())
+        return;
+    const QPoint inView = m_view->picture()->mapTo(m_view, position);
+    if (const std::optional<Command> turn
+        = clickTurn(inView.x(), m_view->width(), m_viewMenu->mnuMangaOrder->isChecked()))
+        dispatch(*turn);
 }
 
 void MainWindow::editKeys()

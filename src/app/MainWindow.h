@@ -208,6 +208,8 @@ private:
     void buildComicLife();
     // "Клавиши…": the reader's keys, kept at once.
     void editKeys();
+    // "Листать щелчком по краю": a click on the page, in the picture's own coordinates.
+    void turnByClick(QPoint position);
     void comicOpened(const QString& sourcePath, const QString& title);
     void comeToFront();
     void updatePageChanges();

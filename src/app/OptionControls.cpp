@@ -43,6 +43,7 @@ void OptionControls::show(const Options& o) const
     checkQuietly(m_c.viewMenu->mnuResume, o.resumeReading);
     checkQuietly(m_c.viewMenu->mnuContinuous, o.continuous);
     checkQuietly(m_c.viewMenu->mnuCropMargins, o.cropMargins);
+    checkQuietly(m_c.viewMenu->mnuClickTurn, o.clickTurn);
 }
 
 Options OptionControls::read(Options o) const
@@ -60,6 +61,7 @@ Options OptionControls::read(Options o) const
     o.resumeReading = m_c.viewMenu->mnuResume->isChecked();
     o.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     o.cropMargins = m_c.viewMenu->mnuCropMargins->isChecked();
+    o.clickTurn = m_c.viewMenu->mnuClickTurn->isChecked();
     return o;
 }
 

@@ -133,6 +133,7 @@ Options readOptions(QSettings& settings)
     if (gap && *gap >= 0 && *gap <= 200)
         o.continuousGap = *gap;
     o.cropMargins = readToggle(settings, QStringLiteral("cropmargins"), false);
+    o.clickTurn = readToggle(settings, QStringLiteral("clickturn"), false);
     o.window = readPlacement(settings);
     settings.endGroup();
     return o;
@@ -155,6 +156,7 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("continuous"), toggleText(o.continuous));
     settings.setValue(QStringLiteral("continuousgap"), QString::number(o.continuousGap));
     settings.setValue(QStringLiteral("cropmargins"), toggleText(o.cropMargins));
+    settings.setValue(QStringLiteral("clickturn"), toggleText(o.clickTurn));
     if (o.window.normal.isValid()) {
         settings.setValue(QStringLiteral("windowx"), QString::number(o.window.normal.x()));
         settings.setValue(QStringLiteral("windowy"), QString::number(o.window.normal.y()));

@@ -26,6 +26,7 @@ struct Options {
     bool continuous = false;        // "continuous": pages one under the other
     int continuousGap = 8;          // "continuousgap": pixels between them, 0..200
     bool cropMargins = false;       // "cropmargins"
+    bool clickTurn = false;         // "clickturn": a click on the page's outer thirds turns it
     WindowPlacement window;         // "windowx", "windowy", "windowwidth", "windowheight", "windowmaximized"
 };
 

@@ -49,6 +49,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     commandItem(reading, Command::PreviousComic);
     reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
+    mnuClickTurn = checkItem(reading, QStringLiteral("Листать щелчком по краю"));
     reading->addSeparator();
     mnuKeys = reading->addAction(QStringLiteral("Клавиши…"));
     addSeparator();

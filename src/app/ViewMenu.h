@@ -44,6 +44,7 @@ public:
     QAction* mnuCropMargins = nullptr;
     QAction* mnuResume = nullptr;
     QAction* mnuKeys = nullptr;
+    QAction* mnuClickTurn = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;
     QAction* fsmSlideRun = nullptr;
