@@ -40,11 +40,23 @@ QKeySequence chordSequence(const KeyChord& chord)
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(chord.key)));
 }
 
+// A key the reader kept from the table keeps the table's rules with it (held with any
+// modifiers, in full screen only), so that adding a key does not change what the others do.
+bool ownKeyMatches(const CommandRow& row, const QKeySequence& own, int key, Qt::KeyboardModifiers modifiers,
+                   bool fullScreen)
+{
+    for (const KeyChord& chord : row.keys) {
+        if (chordSequence(chord) == own) {
+            return CommandTable::chordMatches(chord, key, modifiers, fullScreen);
+        }
+    }
+    return sequenceIs(own, combination(key, modifiers));
+}
+
 } // namespace
 
 std::optional<Command> KeyMap::forKey(int key, Qt::KeyboardModifiers modifiers, bool fullScreen) const
 {
-    const QKeyCombination pressed = combination(key, modifiers);
     for (const CommandRow& row : CommandTable::rows()) {
         const auto own = m_own.constFind(row.command);
         if (own == m_own.constEnd()) {
@@ -53,7 +65,7 @@ std::optional<Command> KeyMap::forKey(int key, Qt::KeyboardModifiers modifiers, 
             continue;
         }
         for (const QKeySequence& sequence : *own) {
-            if (sequenceIs(sequence, pressed))
+            if (ownKeyMatches(row, sequence, key, modifiers, fullScreen))
                 return row.command;
         }
     }

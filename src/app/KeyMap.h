@@ -15,7 +15,8 @@ namespace strivela {
 
 // The keys the reader gave the commands, over the table's own. A command the reader never
 // changed keeps its table keys exactly, modifiers and places included; a changed one answers
-// to its listed keys alone, with exactly their modifiers, in the window and in full screen.
+// to its listed keys alone: a new one with exactly its modifiers, in the window and in full
+// screen, one kept from the table with the table's rules for it.
 class KeyMap {
 public:
     // The command a key asks for, in table order, as CommandTable::forKey answers.

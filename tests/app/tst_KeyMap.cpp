@@ -91,6 +91,13 @@ void tst_KeyMap::ownKeysReplaceTheTables()
     QCOMPARE(keys.forKey(Qt::Key_J, Qt::ShiftModifier, false), MaybeCommand());
     // Ctrl+Right stays the next comic's.
     QCOMPARE(keys.forKey(Qt::Key_Right, Qt::ControlModifier, false), MaybeCommand(Command::NextComic));
+    // A key kept from the table keeps its rules: Backspace stays the line edits' in the
+    // window, and PageUp turns back with Shift held as before.
+    QCOMPARE(keys.setKeys(Command::Prev, {keyOf("PgUp"), keyOf("Backspace"), keyOf("K")}), std::nullopt);
+    QCOMPARE(keys.forKey(Qt::Key_Backspace, {}, false), MaybeCommand());
+    QCOMPARE(keys.forKey(Qt::Key_Backspace, {}, true), MaybeCommand(Command::Prev));
+    QCOMPARE(keys.forKey(Qt::Key_PageUp, Qt::ShiftModifier, false), MaybeCommand(Command::Prev));
+    QCOMPARE(keys.forKey(Qt::Key_K, {}, true), MaybeCommand(Command::Prev));
     QCOMPARE(keys.keysText(Command::Next), QStringLiteral("J, Right"));
     // A freed table key may go to another command.
     QCOMPARE(keys.setKeys(Command::Copy, {keyOf("PgDown")}), std::nullopt);
