@@ -127,10 +127,10 @@ void PagePicture::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
+    // A hand that trembles less than a drag clicks; one that moves further pans.
     if ((event->position().toPoint() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
         m_dragged = true;
-    if (event->buttons() & Qt::LeftButton)
-        Q_EMIT dragMoved(event->position().toPoint());
+    Q_EMIT dragMoved(event->position().toPoint());
 }
 
 void PagePicture::mouseReleaseEvent(QMouseEvent* event)

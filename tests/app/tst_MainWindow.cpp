@@ -298,6 +298,21 @@ void tst_MainWindow::clickOnAnEdgeTurns()
     w->pageBox()->setCurrentIndex(1);
     clickAt(3);
     QCOMPARE(w->pageBox()->currentIndex(), 1);
+    // With the option on a double click goes to full screen and back.
+    const auto doubleClick = [view] {
+        const QPointF at = view->picture()->mapFrom(view, QPoint(view->width() / 2, view->height() / 2));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, view->picture()->mapToGlobal(at), Qt::LeftButton, held, {});
+            QApplication::sendEvent(view->picture(), &event);
+        }
+    };
+    doubleClick();
+    QCOMPARE(w->isFullScreenMode(), clickTurn);
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+    doubleClick();
+    QVERIFY(!w->isFullScreenMode());
     // The option is kept.
     QCOMPARE(w->currentOptions().clickTurn, clickTurn);
     QVERIFY(m_fixture.messages.isEmpty());
