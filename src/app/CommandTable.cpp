@@ -156,11 +156,16 @@ std::optional<Command> CommandTable::forKey(int key, Qt::KeyboardModifiers modif
 {
     for (const CommandRow& row : rows()) {
         for (const KeyChord& chord : row.keys) {
-            if (keyMatches(chord.key, key) && heldMatches(chord.held, modifiers) && placeMatches(chord.where, fullScreen))
+            if (chordMatches(chord, key, modifiers, fullScreen))
                 return row.command;
         }
     }
     return std::nullopt;
+}
+
+bool CommandTable::chordMatches(const KeyChord& chord, int key, Qt::KeyboardModifiers modifiers, bool fullScreen)
+{
+    return keyMatches(chord.key, key) && heldMatches(chord.held, modifiers) && placeMatches(chord.where, fullScreen);
 }
 
 } // namespace strivela

@@ -52,6 +52,7 @@ public:
     static QString menuCaption(Command command);
     // The command a key asks for in the window or in full screen; none when it asks for none.
     static std::optional<Command> forKey(int key, Qt::KeyboardModifiers modifiers, bool fullScreen);
+    static bool chordMatches(const KeyChord& chord, int key, Qt::KeyboardModifiers modifiers, bool fullScreen);
 };
 
 } // namespace strivela

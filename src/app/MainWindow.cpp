@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
+#include "app/ClickZones.h"
 #include "app/CommandBar.h"
+#include "app/KeyEditor.h"
 #include "app/KeyRouter.h"
 #include "app/MenuBuilder.h"
 #include "app/ToolbarBuilder.h"
@@ -75,6 +77,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool priva
 
     QSettings settings = openSettings();
     m_options = readOptions(settings);
+    m_keyMap.read(settings);
     m_optionControls->show(m_options);
     if (m_privateRun)
         m_viewMenu->mnuPrivate->setChecked(true);
@@ -209,6 +212,12 @@ void MainWindow::buildClientArea()
     });
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
+    connect(m_viewMenu->mnuKeys, &QAction::triggered, this, &MainWindow::editKeys);
+    connect(m_view->picture(), &PagePicture::clicked, this, &MainWindow::turnByClick);
+    connect(m_view->picture(), &PagePicture::doubleClicked, this, [this] {
+        if (m_viewMenu->mnuClickTurn->isChecked())
+            dispatch(m_isFullScreen ? Command::LeaveFullScreen : Command::FullScreen);
+    });
     connect(m_view, &PageView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     connect(m_continuous, &ContinuousView::firstPainted, &m_launch, &CommandLineLaunch::viewPainted);
     // The boxes asked for meanwhile come up after the paint, not inside it.
@@ -317,9 +326,29 @@ void MainWindow::ShowFsMenu(const QPoint& globalPosition)
     m_viewMenu->popup(globalPosition);
 }
 
+void MainWindow::turnByClick(QPoint position)
+{
+    if (!m_viewMenu->mnuClickTurn->isChecked())
+        return;
+    const QPoint inView = m_view->picture()->mapTo(m_view, position);
+    if (const std::optional<Command> turn
+        = clickTurn(inView.x(), m_view->width(), m_viewMenu->mnuMangaOrder->isChecked()))
+        dispatch(*turn);
+}
+
+void MainWindow::editKeys()
+{
+    KeyEditor editor(m_keyMap, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    m_keyMap = editor.keys();
+    QSettings settings = openSettings();
+    m_keyMap.write(settings);
+}
+
 std::optional<Command> MainWindow::shelfKey(int key, Qt::KeyboardModifiers modifiers) const
 {
-    const std::optional<Command> command = windowKey(key, modifiers);
+    const std::optional<Command> command = m_keyMap.forKey(key, modifiers, false);
     if (!command || !CommandTable::of(*command).availableWithoutComic)
         return std::nullopt;
     // Esc on the shelf is the search field's and the grid's.

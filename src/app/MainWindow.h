@@ -8,6 +8,7 @@
 #include "app/CommandTable.h"
 #include "app/OptionControls.h"
 #include "app/KeyBindings.h"
+#include "app/KeyMap.h"
 #include "app/Options.h"
 #include "app/PageCaption.h"
 #include "app/ReadingModes.h"
@@ -198,13 +199,13 @@ private:
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const
     {
         if (m_isFullScreen)
-            return fullScreenKey(key, modifiers);
+            return m_keyMap.forKey(key, modifiers, true);
         return m_views && m_views->isShelfShown() ? shelfKey(key, modifiers) : pageKey(key, modifiers);
     }
     // Esc goes to the shelf only when there is one; without a library it does nothing, as before.
     std::optional<Command> pageKey(int key, Qt::KeyboardModifiers modifiers) const
     {
-        const std::optional<Command> command = windowKey(key, modifiers);
+        const std::optional<Command> command = m_keyMap.forKey(key, modifiers, false);
         if (command == Command::Library && key == Qt::Key_Escape && !(m_views && m_views->library()))
             return std::nullopt;
         return command;
@@ -212,6 +213,10 @@ private:
     // On the shelf the keys that act on a page are the shelf's own.
     std::optional<Command> shelfKey(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
+    // "Клавиши…": the reader's keys, kept at once.
+    void editKeys();
+    // "Листать щелчком по краю": a click on the page, in the picture's own coordinates.
+    void turnByClick(QPoint position);
     void comicOpened(const QString& sourcePath, const QString& title);
     void comeToFront();
     void updatePageChanges();
@@ -230,6 +235,7 @@ private:
     bool m_privateRun = false;
     bool m_leaveLibrary = false;   // private from the start: the library's store is not opened
     Options m_options;   // as read at start; the reading ones change through the view menu
+    KeyMap m_keyMap;     // the reader's keys over the command table's
     UserMessages m_messages{this};
     CTKUnrar m_unrar;
     Reader m_reader{m_unrar, *this};

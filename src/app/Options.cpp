@@ -141,6 +141,7 @@ Options readOptions(QSettings& settings)
     const std::optional<int> loupeSize = readInt(settings, QStringLiteral("loupesize"));
     if (loupeSize && *loupeSize >= 120 && *loupeSize <= 600)
         o.loupeSize = *loupeSize;
+    o.clickTurn = readToggle(settings, QStringLiteral("clickturn"), false);
     o.window = readPlacement(settings);
     settings.endGroup();
     return o;
@@ -167,6 +168,7 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("splitspreads"), toggleText(o.splitSpreads));
     settings.setValue(QStringLiteral("loupepower"), QString::number(o.loupePower));
     settings.setValue(QStringLiteral("loupesize"), QString::number(o.loupeSize));
+    settings.setValue(QStringLiteral("clickturn"), toggleText(o.clickTurn));
     if (o.window.normal.isValid()) {
         settings.setValue(QStringLiteral("windowx"), QString::number(o.window.normal.x()));
         settings.setValue(QStringLiteral("windowy"), QString::number(o.window.normal.y()));

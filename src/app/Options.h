@@ -30,6 +30,7 @@ struct Options {
     bool splitSpreads = false;      // "splitspreads": a wide page read as its two halves
     int loupePower = 2;             // "loupepower": screen pixels per pixel of the page's file, 1..6
     int loupeSize = 240;            // "loupesize": the loupe's diameter in pixels, 120..600
+    bool clickTurn = false;         // "clickturn": a click on the page's outer thirds turns it
     WindowPlacement window;         // "windowx", "windowy", "windowwidth", "windowheight", "windowmaximized"
 };
 

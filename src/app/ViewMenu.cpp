@@ -56,6 +56,9 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     reading->addSeparator();
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
     mnuPrivate = checkItem(reading, QStringLiteral("Не запоминать"));
+    mnuClickTurn = checkItem(reading, QStringLiteral("Листать щелчком по краю"));
+    reading->addSeparator();
+    mnuKeys = reading->addAction(QStringLiteral("Клавиши…"));
     addSeparator();
     fsmFullScreen = commandItem(this, Command::FullScreen);
     fsmNoFullScreen = commandItem(this, Command::LeaveFullScreen);

@@ -52,6 +52,8 @@ public:
     // The open comic's bookmarks, filled before it shows.
     QMenu* mnuBookmarks = nullptr;
     QAction* mnuLoupe = nullptr;
+    QAction* mnuKeys = nullptr;
+    QAction* mnuClickTurn = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;
     QAction* fsmSlideRun = nullptr;

@@ -1,5 +1,6 @@
 #include "view/PagePicture.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -114,6 +115,8 @@ void PagePicture::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         setCursor(Qt::ClosedHandCursor);
+        m_pressedAt = event->position().toPoint();
+        m_dragged = false;
         Q_EMIT dragStarted(event->position().toPoint());
     } else if (event->button() == Qt::RightButton) {
         Q_EMIT contextMenuWanted(event->globalPosition().toPoint());
@@ -122,8 +125,12 @@ void PagePicture::mousePressEvent(QMouseEvent* event)
 
 void PagePicture::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton)
-        Q_EMIT dragMoved(event->position().toPoint());
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    // A hand that trembles less than a drag clicks; one that moves further pans.
+    if ((event->position().toPoint() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
+        m_dragged = true;
+    Q_EMIT dragMoved(event->position().toPoint());
 }
 
 void PagePicture::mouseReleaseEvent(QMouseEvent* event)
@@ -131,6 +138,21 @@ void PagePicture::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         unsetCursor();
         Q_EMIT dragEnded();
+        if (!m_dragged)
+            Q_EMIT clicked(event->position().toPoint());
+    }
+}
+
+void PagePicture::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        // The second press still pans as the first did.
+        mousePressEvent(event);
+        // Its release is no click of its own: the first one has turned the page already.
+        m_dragged = true;
+        Q_EMIT doubleClicked();
+    } else {
+        QWidget::mouseDoubleClickEvent(event);
     }
 }
 

@@ -37,6 +37,9 @@ Q_SIGNALS:
     void dragStarted(QPoint position);
     void dragMoved(QPoint position);
     void dragEnded();
+    // A press and release of the left button that moved less than a drag does.
+    void clicked(QPoint position);
+    void doubleClicked();
     void contextMenuWanted(QPoint globalPosition);
 
 protected:
@@ -44,6 +47,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void paintPicture(QPainter& painter, const QRect& exposed);
@@ -57,6 +61,8 @@ private:
     QImage m_part;
     QRect m_partArea;
     QSize m_partFor;
+    QPoint m_pressedAt;
+    bool m_dragged = false;
 };
 
 } // namespace strivela

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void openFolderShowsFirstPage();
     void stripWaitsForThePageAskedFor();
     void pagingAndUndecodablePage();
+    void clickOnAnEdgeTurns_data();
+    void clickOnAnEdgeTurns();
     void resumesWhereTheReaderLeft();
     void spreadsShowTwoPagesAsOnePlace();
     void continuousReadingFromTheMenu();
@@ -257,6 +259,63 @@ void tst_MainWindow::pagingAndUndecodablePage()
     QVERIFY(!w->pageBar()->isEnabled(Command::Next));
     w->pageBar()->button(Command::Next)->trigger();
     QCOMPARE(w->pageBox()->currentIndex(), 2);
+}
+
+void tst_MainWindow::clickOnAnEdgeTurns_data()
+{
+    QTest::addColumn<bool>("clickTurn");
+    QTest::addColumn<bool>("manga");
+    QTest::addColumn<int>("afterRight");   // page after a click on the right third of page 2
+    QTest::addColumn<int>("afterLeft");    // and after one on the left third of page 2
+    QTest::newRow("off: a click pans") << false << false << 1 << 1;
+    QTest::newRow("left to right") << true << false << 2 << 0;
+    QTest::newRow("manga") << true << true << 0 << 2;
+}
+
+void tst_MainWindow::clickOnAnEdgeTurns()
+{
+    QFETCH(bool, clickTurn);
+    QFETCH(bool, manga);
+    QFETCH(int, afterRight);
+    QFETCH(int, afterLeft);
+    const QString folder = makeComicFolder("Clicks", 3);
+    MainWindow* w = makeWindow();
+    w->LoadArc(folder, true);
+    w->viewMenu()->mnuMangaOrder->setChecked(manga);
+    w->viewMenu()->mnuClickTurn->setChecked(clickTurn);
+    PageView* view = w->pageView();
+    const auto clickAt = [view](int sixths) {
+        const QPoint inView(view->width() * sixths / 6, view->height() / 2);
+        QTest::mouseClick(view->picture(), Qt::LeftButton, {}, view->picture()->mapFrom(view, inView));
+    };
+    for (const auto& [sixths, expected] : {std::pair{5, afterRight}, std::pair{1, afterLeft}}) {
+        w->pageBox()->setCurrentIndex(1);
+        QCOMPARE(w->pageBox()->currentIndex(), 1);
+        clickAt(sixths);
+        QCOMPARE(w->pageBox()->currentIndex(), expected);
+    }
+    // The middle third is the panning hand's.
+    w->pageBox()->setCurrentIndex(1);
+    clickAt(3);
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+    // With the option on a double click goes to full screen and back.
+    const auto doubleClick = [view] {
+        const QPointF at = view->picture()->mapFrom(view, QPoint(view->width() / 2, view->height() / 2));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, view->picture()->mapToGlobal(at), Qt::LeftButton, held, {});
+            QApplication::sendEvent(view->picture(), &event);
+        }
+    };
+    doubleClick();
+    QCOMPARE(w->isFullScreenMode(), clickTurn);
+    QCOMPARE(w->pageBox()->currentIndex(), 1);
+    doubleClick();
+    QVERIFY(!w->isFullScreenMode());
+    // The option is kept.
+    QCOMPARE(w->currentOptions().clickTurn, clickTurn);
+    QVERIFY(m_fixture.messages.isEmpty());
 }
 
 // The place is kept per comic and across windows; a comic read to its end starts again, and
