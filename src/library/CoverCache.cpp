@@ -36,7 +36,7 @@ bool makeOwnerFolder(const QString& path)
 {
     if (QFileInfo(path).isDir())
         return true;
-    // The thumbnail folders are private to the user, as the specification asks.
+    // The thumbnail folders are private to the user, as the freedesktop thumbnail rules ask.
     if (!QDir().mkpath(path))
         return false;
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

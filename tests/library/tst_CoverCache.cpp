@@ -11,15 +11,15 @@ using namespace strivela;
 class CoverCacheTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void uriAndNameFollowTheThumbnailSpecification_data();
-    void uriAndNameFollowTheThumbnailSpecification();
+    void uriAndNameFollowTheFreedesktopThumbnailRules_data();
+    void uriAndNameFollowTheFreedesktopThumbnailRules();
     void coverIsWrittenAsFileManagersReadIt();
     void fileManagersCoverIsUsed();
     void staleCoverIsMadeAgain();
     void unreadableComicKeepsItsReason();
 };
 
-void CoverCacheTest::uriAndNameFollowTheThumbnailSpecification_data()
+void CoverCacheTest::uriAndNameFollowTheFreedesktopThumbnailRules_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("uri");
@@ -29,7 +29,7 @@ void CoverCacheTest::uriAndNameFollowTheThumbnailSpecification_data()
     QTest::newRow("hash and percent") << "/c/#1 100%.cbz" << "file:///c/%231%20100%25.cbz";
 }
 
-void CoverCacheTest::uriAndNameFollowTheThumbnailSpecification()
+void CoverCacheTest::uriAndNameFollowTheFreedesktopThumbnailRules()
 {
     QFETCH(QString, path);
     QFETCH(QString, uri);
