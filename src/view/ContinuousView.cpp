@@ -3,6 +3,7 @@
 #include "view/BrokenPageMark.h"
 #include "decoder/PageFile.h"
 #include "view/Loupe.h"
+#include "view/LoupeFeed.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -26,6 +27,7 @@ ContinuousView::ContinuousView(PageDecoder& decoder, QWidget* parent)
     , m_vbar(new QScrollBar(Qt::Vertical, this))
     , m_hbar(new QScrollBar(Qt::Horizontal, this))
 {
+    m_loupeFeed = std::make_unique<LoupeFeed>(m_decoder, this);
     setObjectName(QStringLiteral("ContinuousView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -126,7 +128,7 @@ void ContinuousView::setPageFile(int page, const QString& file)
 
 void ContinuousView::clear()
 {
-    emptyLoupe();
+    m_loupeFeed->empty();
     m_sizes.cancel();
     m_files.clear();
     m_sourceSizes.clear();
@@ -423,8 +425,8 @@ void ContinuousView::paintPage(QPainter& painter, int page)
 
 void ContinuousView::wheelEvent(QWheelEvent* event)
 {
-    if (m_loupeShown) {
-        if (const std::optional<LoupeLook> look = m_loupeLook.afterWheel(event->modifiers(), event->angleDelta())) {
+    {
+        if (const std::optional<LoupeLook> look = m_loupeFeed->lookAfterWheel(*event)) {
             setLoupeLook(*look);
             Q_EMIT loupeLookChanged(*look);
             event->accept();
@@ -483,7 +485,7 @@ void ContinuousView::mousePressEvent(QMouseEvent* event)
 
 void ContinuousView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_loupeShown)
+    if (m_loupeFeed->isShown())
         moveLoupeTo(event->position().toPoint());
     if (!m_dragging)
         return;
@@ -505,98 +507,40 @@ void ContinuousView::mouseReleaseEvent(QMouseEvent* event)
 
 void ContinuousView::setLoupeShown(bool shown)
 {
-    if (!m_loupe)
-        m_loupe = new Loupe(this);
-    m_loupeShown = shown;
     setMouseTracking(shown);
-    emptyLoupe();
-    if (!shown) {
-        m_loupe->hide();
+    m_loupeFeed->setShown(shown);
+    if (!shown)
         return;
-    }
     const QPoint pointer = mapFromGlobal(QCursor::pos());
     moveLoupeTo(rect().contains(pointer) ? pointer : rect().center());
 }
 
 void ContinuousView::setLoupeLook(LoupeLook look)
 {
-    m_loupeLook = LoupeLook::bounded(look.power, look.size);
-    m_loupeFile.clear();
-    if (m_loupeShown)
-        updateLoupe();
+    m_loupeFeed->setLook(look);
+    updateLoupe();
 }
 
 void ContinuousView::moveLoupeTo(QPoint position)
 {
-    m_loupeAt = position;
-    updateLoupe();
-}
-
-void ContinuousView::emptyLoupe()
-{
-    ++*m_loupeGeneration;
-    m_loupePending = false;
-    m_loupeFile.clear();
-    m_loupeWanted = QRect();
-    if (m_loupe)
-        m_loupe->clearPixels();
+    const int page = m_layout.pageAt(m_scrollTop + position.y());
+    const QString file = pageFile(page);
+    const QSize source = pageSourceSize(page);
+    const double ratio = devicePixelRatioF();
+    std::optional<LoupeFeed::Under> under;
+    if (m_loupeFeed->isShown() && page >= 0 && !file.isEmpty() && source.isValid() && !isPageBroken(page)) {
+        const QRect placed = pageRect(page);
+        if (const std::optional<LoupeTarget> target =
+                loupeTarget(QPointF(position - placed.topLeft()) * ratio, deviceSize(placed.size()), source))
+            under = LoupeFeed::Under{PageFile{file, source, QMargins(), nullptr, -1}, target->onFile};
+    }
+    m_loupeFeed->place(position, under, ratio);
 }
 
 void ContinuousView::updateLoupe()
 {
-    if (!m_loupeShown || !m_loupe)
-        return;
-    const int side = m_loupeLook.size;
-    m_loupe->setGeometry(QRect(m_loupeAt - QPoint(side / 2, side / 2), QSize(side, side)));
-    m_loupe->show();
-    m_loupe->raise();
-    const int page = m_layout.pageAt(m_scrollTop + m_loupeAt.y());
-    const QString file = pageFile(page);
-    const QSize source = pageSourceSize(page);
-    std::optional<LoupeTarget> target;
-    if (page >= 0 && !file.isEmpty() && source.isValid() && !isPageBroken(page)) {
-        const QRect placed = pageRect(page);
-        const double ratio = devicePixelRatioF();
-        target = loupeTarget(QPointF(m_loupeAt - placed.topLeft()) * ratio, deviceSize(placed.size()), source);
-    }
-    if (!target) {
-        emptyLoupe();
-        return;
-    }
-    const int power = m_loupeLook.power;
-    const QRect wanted = loupeFileRect(target->onFile, int(std::lround(side * devicePixelRatioF())), power);
-    if (file == m_loupeFile && wanted == m_loupeWanted)
-        return;
-    m_loupeFile = file;
-    m_loupeWanted = wanted;
-    const QRect got = wanted & QRect(QPoint(0, 0), source);
-    m_loupePending = true;
-    const quint64 generation = ++*m_loupeGeneration;
-    const PageFile pageFile{file, source, QMargins(), nullptr, -1};
-    QPointer<ContinuousView> self(this);
-    // Off the window's thread, and not at all once the pointer has moved on.
-    m_decoder.run(PageDecoder::Priority::Shown, [self, live = m_loupeGeneration, generation, pageFile, got, wanted, power] {
-        if (live->load() != generation)
-            return;
-        QImage pixels;
-        try {
-            pixels = pageFile.loadPart(pageFile.size, got);
-        } catch (...) {
-            // The page's own drawing reports what is wrong with its file.
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, live, generation, pixels, got, wanted, power] {
-                if (!self || live->load() != generation)
-                    return;
-                self->m_loupePending = false;
-                if (pixels.isNull())
-                    self->m_loupe->clearPixels();
-                else
-                    self->m_loupe->setPixels(pixels, got, wanted, power);
-            },
-            Qt::QueuedConnection);
-    });
+    if (m_loupeFeed->isShown())
+        moveLoupeTo(m_loupeFeed->at());
 }
 
 } // namespace strivela

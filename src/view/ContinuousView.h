@@ -4,6 +4,7 @@
 #include "decoder/PageDecoder.h"
 #include "decoder/PageSizeReader.h"
 #include "reading/StripLayout.h"
+#include "view/LoupeFeed.h"
 #include "view/LoupeMath.h"
 #include "view/RenderMath.h"
 
@@ -18,6 +19,7 @@ class QScrollBar;
 
 namespace strivela {
 class Loupe;
+
 }
 
 namespace strivela {
@@ -73,12 +75,12 @@ public:
     // The magnifier over the pages, as the single-page view has it: the file's own pixels
     // under the pointer, a region at a time on the decoder's threads.
     void setLoupeShown(bool shown);
-    bool isLoupeShown() const { return m_loupeShown; }
+    bool isLoupeShown() const { return m_loupeFeed->isShown(); }
     void setLoupeLook(LoupeLook look);
-    LoupeLook loupeLook() const { return m_loupeLook; }
+    LoupeLook loupeLook() const { return m_loupeFeed->look(); }
     void moveLoupeTo(QPoint position);
-    Loupe* loupe() const { return m_loupe; }
-    bool isLoupePending() const { return m_loupePending; }
+    Loupe* loupe() const { return m_loupeFeed->loupe(); }
+    bool isLoupePending() const { return m_loupeFeed->isPending(); }
 
 Q_SIGNALS:
     // Scrolling brought another page to the middle of the viewport.
@@ -123,7 +125,6 @@ private:
     void onDecoded(const DecodeResult& result);
     void paintPage(QPainter& painter, int page);
     void updateLoupe();
-    void emptyLoupe();
 
     PageDecoder& m_decoder;
     PageSizeReader m_sizes;
@@ -143,15 +144,7 @@ private:
     bool m_dragging = false;
     int m_wheelDelta = 0;
     bool m_painted = false;
-    Loupe* m_loupe = nullptr;
-    bool m_loupeShown = false;
-    LoupeLook m_loupeLook;
-    QPoint m_loupeAt;
-    QString m_loupeFile;
-    QRect m_loupeWanted;
-    bool m_loupePending = false;
-    // Raised by every move: pixels asked for before a later one are not read at all.
-    std::shared_ptr<std::atomic<quint64>> m_loupeGeneration = std::make_shared<std::atomic<quint64>>(0);
+    std::unique_ptr<LoupeFeed> m_loupeFeed;
 };
 
 } // namespace strivela

@@ -6,6 +6,7 @@
 #include "engine/CropMargins.h"
 #include "engine/ImageEngine.h"
 #include "view/Loupe.h"
+#include "view/LoupeFeed.h"
 #include "view/PagePicture.h"
 #include "view/cScrollBars.h"
 
@@ -88,7 +89,7 @@ PageView::PageView(PageDecoder& decoder, QWidget* parent)
     connect(m_picture, &PagePicture::dragMoved, this, &PageView::dragTo);
     connect(m_picture, &PagePicture::dragEnded, this, [this] { m_isDragging = false; });
     connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
-    m_loupe = new Loupe(this);
+    m_loupeFeed = std::make_unique<LoupeFeed>(m_decoder, this);
     m_picture->installEventFilter(this);
 }
 
@@ -870,10 +871,7 @@ void PageView::forgetLastFile()
 void PageView::clearPage()
 {
     m_resizeTimer.stop();
-    ++*m_loupeGeneration;
-    m_loupePending = false;
-    m_loupeFile.clear();
-    m_loupe->clearPixels();
+    m_loupeFeed->empty();
     m_prefetchPath.clear();
     m_prepared = QImage();
     m_finalDrawnEarly = false;
@@ -953,92 +951,50 @@ void PageView::dropEvent(QDropEvent* event)
 
 void PageView::setLoupeShown(bool shown)
 {
-    m_loupeShown = shown;
     m_picture->setMouseTracking(shown);
-    m_loupeFile.clear();
-    m_loupeWanted = QRect();
-    if (!shown) {
-        ++*m_loupeGeneration;
-        m_loupePending = false;
-        m_loupe->hide();
-        m_loupe->clearPixels();
+    m_loupeFeed->setShown(shown);
+    if (!shown)
         return;
-    }
     const QPoint pointer = mapFromGlobal(QCursor::pos());
     moveLoupeTo(rect().contains(pointer) ? pointer : rect().center());
 }
 
 void PageView::setLoupeLook(LoupeLook look)
 {
-    m_loupeLook = LoupeLook::bounded(look.power, look.size);
-    m_loupeFile.clear();
-    if (m_loupeShown)
-        moveLoupeTo(m_loupeAt);
+    m_loupeFeed->setLook(look);
+    updateLoupe();
 }
 
 void PageView::moveLoupeTo(QPoint position)
 {
-    m_loupeAt = position;
-    updateLoupe();
-}
-
-void PageView::updateLoupe()
-{
-    if (!m_loupeShown)
-        return;
-    const int side = m_loupeLook.size;
-    m_loupe->setGeometry(QRect(m_loupeAt - QPoint(side / 2, side / 2), QSize(side, side)));
-    m_loupe->show();
-    m_loupe->raise();
     const double ratio = devicePixelRatioF();
-    const QPointF onPicture = QPointF(m_picture->mapFrom(this, m_loupeAt)) * ratio;
+    const QPointF onPicture = QPointF(m_picture->mapFrom(this, position)) * ratio;
     const QSize drawn(int(std::lround(m_picture->width() * ratio)), int(std::lround(m_picture->height() * ratio)));
     std::optional<LoupeTarget> target;
-    if (hasPage() && !isBroken() && !m_pinned && m_picture->hasPicture()) {
+    if (m_loupeFeed->isShown() && hasPage() && !isBroken() && !m_pinned && m_picture->hasPicture()) {
         if (m_spread)
             target = loupeTarget(onPicture, drawn, m_spread->first.shown(), m_spread->second.shown());
         else
             target = loupeTarget(onPicture, drawn, currentSource().shown());
     }
-    if (!target) {
-        ++*m_loupeGeneration;
-        m_loupePending = false;
-        m_loupeFile.clear();
-        m_loupeWanted = QRect();
-        m_loupe->clearPixels();
-        return;
+    std::optional<LoupeFeed::Under> under;
+    if (target) {
+        const PageFile page = !m_spread ? currentSource() : target->page == 0 ? m_spread->first : m_spread->second;
+        under = LoupeFeed::Under{page, target->onFile};
     }
-    const PageFile page = !m_spread ? currentSource() : target->page == 0 ? m_spread->first : m_spread->second;
-    const int power = m_loupeLook.power;
-    const QRect wanted = loupeFileRect(target->onFile, int(std::lround(side * ratio)), power);
-    if (page.path == m_loupeFile && wanted == m_loupeWanted)
-        return;
-    m_loupeFile = page.path;
-    m_loupeWanted = wanted;
-    const QRect got = wanted & QRect(QPoint(0, 0), page.shown());
-    m_loupePending = true;
-    const quint64 generation = ++*m_loupeGeneration;
-    // The file's own pixels at its own size: the drawing on screen holds less than the loupe
-    // shows. Only the region under the loupe is read, so a huge page costs no more.
-    makePicture(PageDecoder::Priority::Shown, m_loupeGeneration, generation,
-                [page, got] { return page.loadPart(page.shown(), got); },
-                [this, generation, got, wanted, power](const QImage& image, const std::optional<Error>& error) {
-                    if (generation != m_loupeGeneration->load())
-                        return;
-                    m_loupePending = false;
-                    // A region that cannot be read leaves the loupe empty; the page's own
-                    // drawing reports what is wrong with the file.
-                    if (error)
-                        m_loupe->clearPixels();
-                    else
-                        m_loupe->setPixels(image, got, wanted, power);
-                });
+    m_loupeFeed->place(position, under, ratio);
+}
+
+void PageView::updateLoupe()
+{
+    if (m_loupeFeed->isShown())
+        moveLoupeTo(m_loupeFeed->at());
 }
 
 bool PageView::wheelOverLoupe(const QWheelEvent& wheel)
 {
-    const std::optional<LoupeLook> look = m_loupeLook.afterWheel(wheel.modifiers(), wheel.angleDelta());
-    if (!m_loupeShown || !look)
+    const std::optional<LoupeLook> look = m_loupeFeed->lookAfterWheel(wheel);
+    if (!look)
         return false;
     setLoupeLook(*look);
     Q_EMIT loupeLookChanged(*look);
@@ -1047,7 +1003,7 @@ bool PageView::wheelOverLoupe(const QWheelEvent& wheel)
 
 bool PageView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_picture && m_loupeShown) {
+    if (watched == m_picture && m_loupeFeed->isShown()) {
         if (event->type() == QEvent::MouseMove)
             moveLoupeTo(m_picture->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
         else if (event->type() == QEvent::Wheel && wheelOverLoupe(*static_cast<QWheelEvent*>(event)))

@@ -6,6 +6,7 @@
 #include "decoder/PageParts.h"
 #include "decoder/WholePage.h"
 #include "loading/PageSource.h"
+#include "view/LoupeFeed.h"
 #include "view/LoupeMath.h"
 #include "reading/SpreadLayout.h"
 #include "view/RenderMath.h"
@@ -27,6 +28,7 @@ class QWheelEvent;
 namespace strivela {
 
 class Loupe;
+
 class PagePicture;
 class cScrollBars;
 
@@ -141,13 +143,13 @@ public:
     // file itself, read a region at a time on the decoder's threads, never the drawing on
     // screen. A page turned or flipped shows nothing in it.
     void setLoupeShown(bool shown);
-    bool isLoupeShown() const { return m_loupeShown; }
+    bool isLoupeShown() const { return m_loupeFeed->isShown(); }
     void setLoupeLook(LoupeLook look);
-    LoupeLook loupeLook() const { return m_loupeLook; }
+    LoupeLook loupeLook() const { return m_loupeFeed->look(); }
     // The loupe centred on position (the view's coordinates), its pixels asked for there.
     void moveLoupeTo(QPoint position);
-    Loupe* loupe() const { return m_loupe; }
-    bool isLoupePending() const { return m_loupePending; }
+    Loupe* loupe() const { return m_loupeFeed->loupe(); }
+    bool isLoupePending() const { return m_loupeFeed->isPending(); }
 
 Q_SIGNALS:
     // A drawing of the page failed; the broken-page mark stands in its place.
@@ -302,16 +304,7 @@ private:
     bool m_standInPending = false;
     std::shared_ptr<std::atomic<quint64>> m_partGeneration = std::make_shared<std::atomic<quint64>>(0);
     std::shared_ptr<std::atomic<quint64>> m_standInGeneration = std::make_shared<std::atomic<quint64>>(0);
-    // The loupe, where it stands, and the file's pixels last asked for it: a move within the
-    // same pixels asks for nothing, and pixels asked for before a later move are dropped.
-    Loupe* m_loupe = nullptr;
-    bool m_loupeShown = false;
-    LoupeLook m_loupeLook;
-    QPoint m_loupeAt;
-    QString m_loupeFile;
-    QRect m_loupeWanted;
-    bool m_loupePending = false;
-    std::shared_ptr<std::atomic<quint64>> m_loupeGeneration = std::make_shared<std::atomic<quint64>>(0);
+    std::unique_ptr<LoupeFeed> m_loupeFeed;
 };
 
 } // namespace strivela
