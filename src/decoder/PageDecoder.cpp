@@ -1,17 +1,35 @@
 #include "decoder/PageDecoder.h"
 
+#include "decoder/PageFile.h"
 #include "engine/ImageEngine.h"
 
 #include <QHashFunctions>
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace strivela {
+
+namespace {
+// A page of the single-page view as its look says: decoded at the size drawn, or read whole
+// (trimmed, corrected) and resampled smoothly.
+QImage drawLook(const DecodeKey& key, const std::function<bool()>& stop)
+{
+    const PageLook& look = key.look;
+    const PageFile page{key.file, look.sourceSize, look.crop, look.document, look.documentPage};
+    if (!look.resampled)
+        return page.loadDrawn(key.drawnSize);
+    return page.drawSmoothly(look.colourCorrection, look.sharpening, key.drawnSize, stop);
+}
+} // namespace
 
 size_t qHash(const DecodeKey& key, size_t seed)
 {
     return qHashMulti(seed, key.page, key.file, key.drawnSize.width(), key.drawnSize.height(), key.part.x(),
-                      key.part.y(), key.part.width(), key.part.height());
+                      key.part.y(), key.part.width(), key.part.height(), key.look.modified, key.look.crop.left(),
+                      key.look.crop.top(), int(key.look.colourCorrection) | int(key.look.sharpening) << 1
+                          | int(key.look.resampled) << 2);
 }
 
 PageDecoder::PageDecoder(QObject* parent)
@@ -72,8 +90,17 @@ QImage PageDecoder::anyCachedOf(int page, const QString& file) const
 
 void PageDecoder::request(const DecodeKey& key, Priority priority)
 {
-    if (m_index.contains(key) || m_underWay.contains(key))
+    if (m_index.contains(key))
         return;
+    if (const auto running = m_underWay.constFind(key); running != m_underWay.constEnd()) {
+        // Joined: its result is handed to whoever waits for it. One told to stop is made again.
+        const bool stopping = running.value()->load();
+        const bool alreadyAsked = std::any_of(m_askedAgain.begin(), m_askedAgain.end(),
+                                              [&](const auto& asked) { return asked.first == key; });
+        if (stopping && !alreadyAsked)
+            m_askedAgain.push_back({key, priority});
+        return;
+    }
     for (Queued& queued : m_queue) {
         if (queued.key == key) {
             queued.priority = std::min(queued.priority, priority);
@@ -83,6 +110,31 @@ void PageDecoder::request(const DecodeKey& key, Priority priority)
     }
     m_queue.push_back({key, priority, m_generation, m_order++, {}});
     startWork();
+}
+
+bool PageDecoder::isUnderWay(const DecodeKey& key) const
+{
+    if (const auto running = m_underWay.constFind(key); running != m_underWay.constEnd())
+        return !running.value()->load();
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const Queued& queued) { return !queued.job && queued.key == key; });
+}
+
+void PageDecoder::forget(const DecodeKey& key)
+{
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [&](const Queued& queued) { return !queued.job && queued.key == key; }),
+                  m_queue.end());
+    m_askedAgain.erase(std::remove_if(m_askedAgain.begin(), m_askedAgain.end(),
+                                      [&](const auto& asked) { return asked.first == key; }),
+                       m_askedAgain.end());
+    if (const auto running = m_underWay.constFind(key); running != m_underWay.constEnd())
+        running.value()->store(true);
+    if (const auto kept = m_index.constFind(key); kept != m_index.constEnd()) {
+        m_cachedBytes -= kept.value()->bytes;
+        m_cache.erase(kept.value());
+        m_index.erase(kept);
+    }
+    m_onScreen.removeAll(key);
 }
 
 void PageDecoder::run(Priority priority, std::function<void()> job)
@@ -117,6 +169,7 @@ void PageDecoder::setOnScreen(const QVector<DecodeKey>& keys)
 void PageDecoder::clear()
 {
     supersede();
+    m_askedAgain.clear();
     ++m_clearings;
     m_cache.clear();
     m_index.clear();
@@ -128,7 +181,9 @@ bool PageDecoder::isEligible(const Queued& queued) const
 {
     if (queued.job)
         return (queued.isPageJob() ? m_pageJobsRunning : m_otherJobsRunning) == 0;
-    return queued.generation == m_generation;
+    if (queued.isPageJob() && m_pageJobsRunning > 0)
+        return false;
+    return queued.generation == m_generation && !m_underWay.contains(queued.key);
 }
 
 int PageDecoder::nextQueued() const
@@ -157,13 +212,20 @@ void PageDecoder::startWork()
             continue;
         }
         const DecodeKey key = queued.key;
-        m_underWay.push_back(key);
+        const bool pageJob = queued.isPageJob();
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        m_underWay.insert(key, stopped);
         ++m_running;
+        m_pageJobsRunning += pageJob ? 1 : 0;
         ++m_decodesRun;
         const quint64 clearing = m_clearings;
-        m_pool.start([this, key, clearing] {
-            const DecodeResult result = decode(key);
-            QMetaObject::invokeMethod(this, [this, result, clearing] { finished(result, clearing); }, Qt::QueuedConnection);
+        m_pool.start([this, key, clearing, pageJob, stopped] {
+            const DecodeResult result = decode(key, [stopped] { return stopped->load(); });
+            // A page's working memory is free again; give it back before the next one is made.
+            if (pageJob)
+                malloc_trim(0);
+            QMetaObject::invokeMethod(
+                this, [this, result, clearing, pageJob] { finished(result, clearing, pageJob); }, Qt::QueuedConnection);
         });
     }
 }
@@ -190,12 +252,23 @@ void PageDecoder::jobFinished(bool pageJob)
     startWork();
 }
 
-void PageDecoder::finished(const DecodeResult& result, quint64 clearing)
+void PageDecoder::finished(const DecodeResult& result, quint64 clearing, bool pageJob)
 {
     --m_running;
-    m_underWay.removeOne(result.key);
-    // A decode started for a comic since closed belongs to nobody.
-    if (clearing == m_clearings) {
+    m_pageJobsRunning -= pageJob ? 1 : 0;
+    const bool stopped = m_underWay.value(result.key) && m_underWay.value(result.key)->load();
+    m_underWay.remove(result.key);
+    for (auto asked = m_askedAgain.begin(); asked != m_askedAgain.end(); ++asked) {
+        if (asked->first == result.key) {
+            const auto [key, priority] = *asked;
+            m_askedAgain.erase(asked);
+            request(key, priority);
+            break;
+        }
+    }
+    // A decode started for a comic since closed belongs to nobody; one that was forgotten
+    // meanwhile is wanted by nobody either.
+    if (clearing == m_clearings && !stopped) {
         if (result.ok())
             keep(result);
         Q_EMIT decoded(result);
@@ -234,13 +307,20 @@ void PageDecoder::evict()
     }
 }
 
-DecodeResult PageDecoder::decode(const DecodeKey& key)
+DecodeResult PageDecoder::decode(const DecodeKey& key, const std::function<bool()>& stop)
 {
     DecodeResult result;
     result.key = key;
     try {
         if (key.drawnSize.isEmpty())
             throw Error(ImageEngine::ErrorArgument, QStringLiteral("Размер страницы не задан."));
+        if (key.look.isSet()) {
+            result.image = drawLook(key, stop);
+            result.sourceSize = key.look.sourceSize;
+            if (result.image.isNull() && !(stop && stop()))
+                throw std::bad_alloc();
+            return result;
+        }
         ImageEngine page;
         if (key.isWholePage())
             page.LoadScaled(key.file, key.drawnSize.width(), key.drawnSize.height());

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/Error.h"
+#include "loading/PageSource.h"
 
 #include <QHash>
 #include <QImage>
+#include <QMargins>
 #include <QMetaType>
 #include <QObject>
 #include <QRect>
@@ -20,19 +22,45 @@
 
 namespace strivela {
 
+// How a page is drawn whole by the single-page view, beyond its size: the borders trimmed off,
+// the corrections, whether it is read whole and resampled or decoded at the size drawn, and
+// the file as it was when asked (a file rewritten since is another picture). Unset (no source
+// size) for a page decoded straight at its drawn size with nothing else done to it.
+struct PageLook {
+    QSize sourceSize;   // the file's own, from its header
+    QMargins crop;      // in the file's pixels
+    bool colourCorrection = false;
+    bool sharpening = false;
+    bool resampled = false;
+    qint64 fileSize = -1;
+    qint64 modified = 0;   // ms since the epoch
+    std::shared_ptr<PageSource> document;   // the open book that draws the page, if any
+    int documentPage = -1;
+
+    bool isSet() const { return sourceSize.isValid(); }
+    bool operator==(const PageLook& other) const
+    {
+        return sourceSize == other.sourceSize && crop == other.crop && colourCorrection == other.colourCorrection
+            && sharpening == other.sharpening && resampled == other.resampled && fileSize == other.fileSize
+            && modified == other.modified && document == other.document && documentPage == other.documentPage;
+    }
+};
+
 // What a decoding is asked for, and everything that changes its pixels.
 struct DecodeKey {
     int page = -1;
     QString file;
     QSize drawnSize;   // the whole page as drawn, in device pixels
     QRect part;        // the part of the drawn page wanted; empty for all of it
+    PageLook look;
 
     bool isWholePage() const { return part.isEmpty(); }
     // The size of the picture this key decodes to.
     QSize pictureSize() const { return isWholePage() ? drawnSize : part.size(); }
     bool operator==(const DecodeKey& other) const
     {
-        return page == other.page && file == other.file && drawnSize == other.drawnSize && part == other.part;
+        return page == other.page && file == other.file && drawnSize == other.drawnSize && part == other.part
+            && look == other.look;
     }
     bool operator!=(const DecodeKey& other) const { return !(*this == other); }
 };
@@ -90,6 +118,11 @@ public:
     // queued, it keeps the more urgent priority and joins the current generation. decoded()
     // follows.
     void request(const DecodeKey& key, Priority priority);
+    // Whether key is queued or being decoded now.
+    bool isUnderWay(const DecodeKey& key) const;
+    // Nobody wants key any more: it is dropped from the queue, a decode of it under way stops
+    // where it can and is not kept, and what was kept of it goes.
+    void forget(const DecodeKey& key);
     // Other work for the decoder's threads (a page drawn smoothly, a page read ahead, a
     // thumbnail), queued among the decodes by its priority. A job is never dropped unrun, so
     // one that may go stale checks that itself; nothing may leave it. Of the jobs for pages
@@ -112,8 +145,9 @@ public:
     // Decodes actually run since the decoder was made.
     int decodesRun() const { return m_decodesRun; }
 
-    // What a worker does for key; errors become the result's error. Any thread.
-    static DecodeResult decode(const DecodeKey& key);
+    // What a worker does for key; errors become the result's error. A decode that stop() ends
+    // comes back with neither picture nor error. Any thread.
+    static DecodeResult decode(const DecodeKey& key, const std::function<bool()>& stop = {});
     // Whether a page drawn at drawnSize is decoded in parts for a viewport of that size.
     static bool decodesInParts(const QSize& drawnSize, const QSize& viewport);
     // The parts of a page drawn at drawnSize that meet visible (page coordinates), as tiles of
@@ -131,7 +165,8 @@ private:
         quint64 order;
         std::function<void()> job;   // set for run()'s work, which has no key
 
-        bool isPageJob() const { return job && priority <= Priority::ReadAhead; }
+        // Work on a page whole, of which one runs at a time.
+        bool isPageJob() const { return job ? priority <= Priority::ReadAhead : key.look.isSet(); }
     };
     struct Kept {
         DecodeKey key;
@@ -145,13 +180,16 @@ private:
     void jobFinished(bool pageJob);
     bool isEligible(const Queued& queued) const;
     int nextQueued() const;
-    void finished(const DecodeResult& result, quint64 clearing);
+    void finished(const DecodeResult& result, quint64 clearing, bool pageJob);
     void keep(const DecodeResult& result);
     void evict();
 
     QThreadPool m_pool;
     QVector<Queued> m_queue;
-    QVector<DecodeKey> m_underWay;
+    // The decodes running, each with the flag that tells it it is not wanted any more.
+    QHash<DecodeKey, std::shared_ptr<std::atomic<bool>>> m_underWay;
+    // Forgotten while under way and asked for again: queued anew once the stopped one ends.
+    QVector<std::pair<DecodeKey, Priority>> m_askedAgain;
     KeptList m_cache;   // most recently used first
     QHash<DecodeKey, KeptList::iterator> m_index;
     QVector<DecodeKey> m_onScreen;

@@ -304,13 +304,13 @@ QVector<DecodeKey> ContinuousView::keysOf(int page, const QRect& around, const Q
     const QSize drawn = deviceSize(m_layout.pageSize(page));
     const QSize viewport = deviceSize(QSize(viewportWidth(), viewportHeight()));
     if (!PageDecoder::decodesInParts(drawn, viewport))
-        return {DecodeKey{page, m_files.at(page), drawn, QRect()}};
+        return {DecodeKey{page, m_files.at(page), drawn, QRect(), {}}};
     const double ratio = devicePixelRatioF();
     const QRect device(QPoint(int(around.left() * ratio), int(around.top() * ratio)),
                        QSize(int(std::ceil(around.width() * ratio)), int(std::ceil(around.height() * ratio))));
     QVector<DecodeKey> keys;
     for (const QRect& part : PageDecoder::partsMeeting(drawn, device, tile))
-        keys.push_back(DecodeKey{page, m_files.at(page), drawn, part});
+        keys.push_back(DecodeKey{page, m_files.at(page), drawn, part, {}});
     return keys;
 }
 

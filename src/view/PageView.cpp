@@ -90,11 +90,19 @@ PageView::PageView(PageDecoder& decoder, QWidget* parent)
     connect(m_picture, &PagePicture::dragEnded, this, [this] { m_isDragging = false; });
     connect(m_picture, &PagePicture::contextMenuWanted, this, &PageView::contextMenuWanted);
     m_loupeFeed = std::make_unique<LoupeFeed>(m_decoder, this);
+    connect(&m_decoder, &PageDecoder::decoded, this, &PageView::onDecoded);
     m_picture->installEventFilter(this);
 }
 
 // Jobs hold their own copies of what they read; their results queued to this view die with it.
-PageView::~PageView() = default;
+// What the decoder keeps for the view goes with it.
+PageView::~PageView()
+{
+    for (const DecodeKey& key : {std::exchange(m_aheadKey, {}), std::exchange(m_shownKey, {}), std::exchange(m_wantedKey, {})}) {
+        if (!key.file.isEmpty())
+            m_decoder.forget(key);
+    }
+}
 
 void PageView::setInputs(Inputs inputs)
 {
@@ -132,90 +140,108 @@ ViewGeometry PageView::currentGeometry() const
     return view;
 }
 
+namespace {
+// The file as it is now: a page rewritten since it was read is another picture.
+std::pair<qint64, qint64> stampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+} // namespace
+
+DecodeKey PageView::lookKey(const PageFile& page, QSize size, bool scaled) const
+{
+    DecodeKey key;
+    key.file = page.path;
+    key.drawnSize = size;
+    key.look.sourceSize = page.size;
+    key.look.crop = page.crop;
+    key.look.resampled = !scaled;
+    key.look.colourCorrection = !scaled && isOn(m_inputs.colourCorrection);
+    key.look.sharpening = !scaled && isOn(m_inputs.sharpening);
+    std::tie(key.look.fileSize, key.look.modified) = stampOf(page.path);
+    key.look.document = page.document;
+    key.look.documentPage = page.documentPage;
+    return key;
+}
+
 void PageView::prefetch(const QString& path)
 {
-    if (path.isEmpty() || path == m_prefetchPath)
+    if (path.isEmpty() || path == m_aheadPath)
         return;
     // The page it replaces is not wanted any more; if its turn has not come it never comes.
-    if (m_prefetchJob)
-        m_prefetchJob->cancelled = true;
-    m_prefetchPath = path;
-    const ViewGeometry view = currentGeometry();
-    const bool correct = correctionsOn();
-    const bool sharpen = isOn(m_inputs.sharpening);
-    const bool colour = isOn(m_inputs.colourCorrection);
-    const bool crop = cropOn();
-    const QSize viewport = viewportPixels();
-    auto job = std::make_shared<PrefetchJob>();
-    m_prefetchJob = job;
+    forgetAhead();
+    m_aheadPath = path;
+    const quint64 generation = ++*m_aheadGeneration;
     ++*m_jobsUnderWay;
-    // Below the page on screen: its smooth drawing goes first when both wait.
-    m_decoder.run(PageDecoder::Priority::ReadAhead, [job, path, view, colour, sharpen, correct, crop, viewport,
-                                                     source = m_pageSource, decodes = m_decodesRun,
-                                                     underWay = m_jobsUnderWay] {
-      runCaught([&] {
-        if (job->cancelled)
-            return;
-        ++*decodes;
-        Prefetched& result = job->result;
-        const QFileInfo info(path);
-        result.modified = info.lastModified();
-        result.size = info.size();
-        result.colourCorrection = colour;
-        result.sharpening = sharpen;
-        result.cropping = crop;
-        try {
-            const PageFile page = PageFile::read(path, crop, source);
-            result.pageSize = page.shown();
-            result.sourceSize = page.size;
-            result.crop = page.crop;
-            if (const auto size = smoothDrawingSize(view, result.pageSize.width(), result.pageSize.height())) {
-                // A page drawn in parts has no one drawing to make ahead.
-                const PageDrawing drawing = choosePageDrawing(page.size, *size, viewport);
-                if (drawing == PageDrawing::Scaled && !correct)
-                    result.smooth = page.loadDrawn(*size);
-                else if (drawing != PageDrawing::Parts)
-                    result.smooth = page.drawSmoothly(colour, sharpen, *size);
-            }
-            result.decoded = true;
-        } catch (...) {
-            // ShowPic reads the file again itself and reports what went wrong.
-            result = Prefetched();
+    QPointer<PageView> self(this);
+    // Its header first, off this thread: the size it is drawn at follows from it.
+    m_decoder.run(PageDecoder::Priority::ReadAhead, [self, path, crop = cropOn(), source = m_pageSource,
+                                                     live = m_aheadGeneration, generation, underWay = m_jobsUnderWay] {
+        if (live->load() == generation) {
+            std::optional<AheadPage> ahead;
+            // A page that cannot be read ahead is read again when it is shown, which says why.
+            runCaught([&] { ahead = AheadPage{PageFile::read(path, crop, source), stampOf(path), crop}; },
+                      [](const Error&) {});
+            runCaught([&] {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, ahead] {
+                        if (self)
+                            self->aheadRead(generation, ahead);
+                    },
+                    Qt::QueuedConnection);
+            }, [](const Error&) {});
         }
-        // The decoder's working memory is free again; give it back before the page is wanted.
-        malloc_trim(0);
-      }, [](const Error&) {});
-        job->finished = true;
         --*underWay;
     });
 }
 
-bool PageView::takePrefetched(const QString& path)
+void PageView::aheadRead(quint64 generation, const std::optional<AheadPage>& ahead)
 {
-    if (path != m_prefetchPath || !m_prefetchJob || m_prefetchJob->cancelled)
-        return false;
-    m_prefetchPath.clear();
-    const std::shared_ptr<PrefetchJob> job = std::move(m_prefetchJob);
-    // A decode still under way is not waited for: the window would stall for as long as it
-    // takes (most of a second with sharpening). The page is drawn the usual way, off this
-    // thread, instead.
-    if (!job->finished) {
-        job->cancelled = true;
-        return false;
-    }
-    const Prefetched result = job->result;
-    const QFileInfo info(path);
-    const bool correct = isOn(m_inputs.colourCorrection);
-    const bool sharpen = isOn(m_inputs.sharpening);
-    if (!result.decoded || info.lastModified() != result.modified || info.size() != result.size
-        || result.colourCorrection != correct || result.sharpening != sharpen || result.cropping != cropOn())
-        return false;
-    m_pageSize = result.pageSize;
-    m_sourceSize = result.sourceSize;
-    m_crop = result.crop;
-    m_prepared = result.smooth;
-    m_preparedFile = path;
-    return true;
+    if (generation != m_aheadGeneration->load() || !ahead)
+        return;
+    m_ahead = ahead;
+    const PageFile& page = ahead->page;
+    const QSize shown = page.shown();
+    const std::optional<QSize> size = smoothDrawingSize(currentGeometry(), shown.width(), shown.height());
+    if (!size)
+        return;
+    // A page drawn in parts has no one drawing to make ahead.
+    const PageDrawing drawing = choosePageDrawing(page.size, *size, viewportPixels());
+    if (drawing == PageDrawing::Parts)
+        return;
+    m_aheadKey = lookKey(page, *size, drawing == PageDrawing::Scaled && !correctionsOn());
+    // Below the page on screen: its smooth drawing goes first when both wait.
+    m_decoder.request(m_aheadKey, PageDecoder::Priority::ReadAhead);
+}
+
+std::optional<PageFile> PageView::takeAhead(const QString& path)
+{
+    if (path != m_aheadPath)
+        return std::nullopt;
+    // Taken or not, the read ahead is over; a drawing asked for stays for the page to join.
+    std::optional<AheadPage> ahead = std::exchange(m_ahead, std::nullopt);
+    m_aheadPath.clear();
+    ++*m_aheadGeneration;
+    if (!ahead || ahead->cropping != cropOn() || ahead->stamp != stampOf(path))
+        return std::nullopt;
+    return ahead->page;
+}
+
+void PageView::forgetAhead()
+{
+    ++*m_aheadGeneration;
+    m_aheadPath.clear();
+    m_ahead.reset();
+    forgetKey(std::exchange(m_aheadKey, DecodeKey()));
+}
+
+void PageView::forgetKey(const DecodeKey& key)
+{
+    // What is on screen, waited for or read ahead stays.
+    if (!key.file.isEmpty() && key != m_aheadKey && key != m_shownKey && key != m_wantedKey)
+        m_decoder.forget(key);
 }
 
 PageFile PageView::currentSource() const
@@ -238,15 +264,19 @@ void PageView::ShowHalf(const QString& path, int half, ReadingDirection directio
 
 void PageView::showFile(const QString& path, int half, ReadingDirection direction)
 {
-    m_prepared = QImage();
     if (half != 0 || m_half != 0) {
         // The other half of the same file is another picture: nothing drawn of it is kept.
         supersedeDrawings();
         forgetParts();
         m_lastViewFile.reset();
     }
-    // A page read ahead was read whole.
-    if (half != 0 || !takePrefetched(path)) {
+    // A page read ahead has its header read, and its drawing made or under way: a failure to
+    // decode it comes from there.
+    if (const std::optional<PageFile> ahead = half == 0 ? takeAhead(path) : std::nullopt) {
+        m_pageSize = ahead->shown();
+        m_sourceSize = ahead->size;
+        m_crop = ahead->crop;
+    } else {
         // The header says the page's size; the pixels are read when it is drawn.
         const PageFile page = PageFile::read(path, cropOn(), m_pageSource);
         // An ordinary page is opened as it is drawn, so that a file that cannot be decoded is
@@ -278,7 +308,6 @@ void PageView::showBroken(const QString& path, const QString& reason)
 {
     supersedeDrawings();
     forgetParts();
-    m_prepared = QImage();
     m_finalDrawnEarly = false;
     m_pinned = false;
     m_whole->setSource({});
@@ -340,7 +369,6 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     // Only the headers are read here: the two pages are read and joined where they are
     // drawn, on a worker for the smooth drawing, and whenever the whole picture is needed.
     m_spread = std::make_pair(leftPage, rightPage);
-    m_prepared = QImage();
     m_pageSize = spreadSize(leftPage.shown(), rightPage.shown());
     m_sourceSize = m_pageSize;
     m_crop = QMargins();
@@ -536,7 +564,7 @@ void PageView::RefreshPic(Pass pass)
             m_picture->clearPicture();
         } else if (drawing == PageDrawing::Parts) {
             drawInParts(device);
-        } else if (fastresize && drawPrepared(device.width(), device.height())) {
+        } else if (fastresize && drawKept(device)) {
             m_finalDrawnEarly = true;
         } else if (fastresize && (m_pageChanged || !(m_picture->hasPicture() || m_whole->isHeld()))
                    && (scaled || chooseDrawMethod(zoom, false, smooth) == DrawMethod::Smooth)) {
@@ -583,20 +611,53 @@ void PageView::RefreshPic(Pass pass)
     m_lastViewFile = m_currentPageFile;
 }
 
-bool PageView::drawPrepared(int width, int height)
+bool PageView::drawKept(QSize device)
 {
     // Drawn only where the final pass would make this very picture.
-    const bool usable = !m_prepared.isNull() && m_preparedFile == m_currentPageFile
-        && m_prepared.size() == QSize(width, height)
-        && chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) == DrawMethod::Smooth;
-    if (!usable)
+    if (!drawsFromFile(device) || chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) != DrawMethod::Smooth)
         return false;
-    m_picture->setPicture(m_prepared);
-    m_prepared = QImage();
+    const DecodeKey key = lookKey(currentSource(), device, drawingFor(device) == PageDrawing::Scaled);
+    const QImage kept = m_decoder.cached(key);
+    if (kept.isNull())
+        return false;
+    supersedeDrawings();
     m_lastMethod = DrawMethod::Smooth;
-    m_smoothDrawing = SmoothDrawing{m_currentPageFile, QSize(width, height)};
-    drawn();
+    m_smoothDrawing = SmoothDrawing{m_currentPageFile, device};
+    showDecoded(key, kept);
     return true;
+}
+
+bool PageView::drawsFromFile(QSize device) const
+{
+    // A spread is joined, and a page held in memory (turned, flipped, read for a copy) is
+    // drawn from there, unless it is decoded straight at the size drawn.
+    return hasPage() && !m_spread && (drawingFor(device) == PageDrawing::Scaled || !m_whole->isHeld());
+}
+
+void PageView::showDecoded(const DecodeKey& key, const QImage& picture)
+{
+    m_picture->setPicture(picture);
+    const DecodeKey before = std::exchange(m_shownKey, key);
+    if (before != key)
+        forgetKey(before);
+    drawn();
+    // The full page is read again when something needs it; until then it costs no memory.
+    if (!m_pinned)
+        m_whole->release();
+}
+
+void PageView::onDecoded(const DecodeResult& result)
+{
+    if (m_wantedKey.file.isEmpty() || result.key != m_wantedKey)
+        return;
+    m_wantedKey = DecodeKey();
+    m_smoothPending = false;
+    if (result.error) {
+        m_smoothDrawing.reset();
+        failDrawing(*result.error);
+        return;
+    }
+    showDecoded(result.key, result.image);
 }
 
 void PageView::makePicture(PageDecoder::Priority priority, const std::shared_ptr<std::atomic<quint64>>& live,
@@ -630,16 +691,20 @@ void PageView::makePicture(PageDecoder::Priority priority, const std::shared_ptr
 
 void PageView::startSmoothDraw(int width, int height)
 {
+    const QSize size(width, height);
+    if (drawsFromFile(size)) {
+        requestDrawing(size);
+        return;
+    }
     const quint64 generation = m_drawGeneration->load();
     // A page kept in memory (turned, flipped) is drawn from there; any other from its file,
     // a large one decoded straight at the size drawn.
-    const bool scaled = drawingFor(QSize(width, height)) == PageDrawing::Scaled;
+    const bool scaled = drawingFor(size) == PageDrawing::Scaled;
     const ImageEngine kept = scaled ? ImageEngine() : m_whole->held();
     const PageFile page = currentSource();
     const QString path = m_currentPageFile;
     const bool correct = isOn(m_inputs.colourCorrection);
     const bool sharpen = isOn(m_inputs.sharpening);
-    const QSize size(width, height);
     m_smoothPending = true;
     m_smoothDrawing = SmoothDrawing{path, size};
     ++m_smoothDrawsStarted;
@@ -658,6 +723,21 @@ void PageView::startSmoothDraw(int width, int height)
         [this, generation](const QImage& screen, const std::optional<Error>& error) {
             finishSmoothDraw(generation, screen, error);
         });
+}
+
+void PageView::requestDrawing(QSize size)
+{
+    const DecodeKey key = lookKey(currentSource(), size, drawingFor(size) == PageDrawing::Scaled);
+    m_smoothDrawing = SmoothDrawing{m_currentPageFile, size};
+    ++m_smoothDrawsStarted;
+    if (const QImage kept = m_decoder.cached(key); !kept.isNull()) {
+        showDecoded(key, kept);
+        return;
+    }
+    m_smoothPending = true;
+    m_wantedKey = key;
+    // Joins the page's drawing made ahead when that is still under way.
+    m_decoder.request(key, PageDecoder::Priority::Final);
 }
 
 void PageView::finishSmoothDraw(quint64 generation, const QImage& screen, const std::optional<Error>& error)
@@ -788,6 +868,7 @@ void PageView::supersedeDrawings()
     ++*m_drawGeneration;
     m_smoothPending = false;
     m_smoothDrawing.reset();
+    forgetKey(std::exchange(m_wantedKey, DecodeKey()));
 }
 
 void PageView::ScrollApply(bool vertVis, bool horVis)
@@ -872,13 +953,10 @@ void PageView::clearPage()
 {
     m_resizeTimer.stop();
     m_loupeFeed->empty();
-    m_prefetchPath.clear();
-    m_prepared = QImage();
     m_finalDrawnEarly = false;
-    if (m_prefetchJob)
-        m_prefetchJob->cancelled = true;
-    m_prefetchJob.reset();
+    forgetAhead();
     supersedeDrawings();
+    forgetKey(std::exchange(m_shownKey, DecodeKey()));
     m_whole->setSource({});
     m_pageSource.reset();
     m_pageSize = QSize();

@@ -82,7 +82,7 @@ public:
     void prefetch(const QString& path);
     // The geometry a page is drawn for now.
     ViewGeometry currentGeometry() const;
-    QString prefetchedPath() const { return m_prefetchPath; }
+    QString prefetchedPath() const { return m_aheadPath; }
     void ResizePicture(Pass pass);
     // Draws the page for its size now: the quick pass by plain stretching (nothing when file
     // and size are as last drawn), the final one smoothly when smoothing is on.
@@ -132,8 +132,12 @@ public:
     int smoothDrawsStarted() const { return m_smoothDrawsStarted; }
     // Pages read and resampled on the worker so far, and whether it is busy: work that went
     // stale before its turn is dropped unread.
-    int decodesRun() const { return m_decodesRun->load(); }
-    bool isWorking() const { return m_jobsUnderWay->load() > 0 || m_whole->isWorking(); }
+    int decodesRun() const { return m_decodesRun->load() + m_decoder.decodesRun(); }
+    bool isWorking() const
+    {
+        return m_jobsUnderWay->load() > 0 || m_whole->isWorking() || m_decoder.isUnderWay(m_aheadKey)
+            || m_decoder.isUnderWay(m_wantedKey);
+    }
     // How the page on screen is drawn for its size now, and, for a page drawn in parts,
     // whether the part asked for is still on its way.
     PageDrawing pageDrawing() const;
@@ -182,7 +186,6 @@ private:
     Zoom currentZoom() const;
     void startSmoothDraw(int width, int height);
     void finishSmoothDraw(quint64 generation, const QImage& screen, const std::optional<Error>& error);
-    bool drawPrepared(int width, int height);
     bool smoothDrawingStillFits() const;
     void drawn();
     void supersedeDrawings();
@@ -218,19 +221,25 @@ private:
     // Ctrl with the wheel changes the loupe's power, Shift its size; true when it did.
     bool wheelOverLoupe(const QWheelEvent& wheel);
 
-    struct Prefetched {
-        bool decoded = false;
-        QSize pageSize;
-        QSize sourceSize;
-        QImage smooth;                       // its smooth drawing, when one was foreseen
-        QDateTime modified;
-        qint64 size = -1;
-        QMargins crop;
-        bool colourCorrection = false;
-        bool sharpening = false;
+    // A page read ahead: its header, read on the decoder's threads, and the file as it was.
+    struct AheadPage {
+        PageFile page;
+        std::pair<qint64, qint64> stamp;
         bool cropping = false;
     };
-    bool takePrefetched(const QString& path);
+    void aheadRead(quint64 generation, const std::optional<AheadPage>& ahead);
+    // The header of path read ahead, when it still holds for the file and the view.
+    std::optional<PageFile> takeAhead(const QString& path);
+    void forgetAhead();
+    // What the decoder is asked for to draw page at size from its file, as the view is set now.
+    DecodeKey lookKey(const PageFile& page, QSize size, bool scaled) const;
+    bool drawsFromFile(QSize device) const;
+    bool drawKept(QSize device);
+    void requestDrawing(QSize size);
+    void showDecoded(const DecodeKey& key, const QImage& picture);
+    void onDecoded(const DecodeResult& result);
+    // Lets the decoder drop key unless it is on screen, waited for or read ahead.
+    void forgetKey(const DecodeKey& key);
 
     PageDecoder& m_decoder;
     WholePage* m_whole = nullptr;
@@ -258,17 +267,14 @@ private:
     DrawMethod m_lastMethod = DrawMethod::PlainStretch;
     int m_drawCount = 0;
     bool m_smoothPending = false;
-    // A page read ahead: its picture, once the decoder has made it, or its cancellation.
-    struct PrefetchJob {
-        std::atomic<bool> cancelled{false};
-        std::atomic<bool> finished{false};
-        Prefetched result;   // written before finished is set
-    };
-    std::shared_ptr<PrefetchJob> m_prefetchJob;
-    QString m_prefetchPath;
-    // The smooth drawing of the page just taken from the prefetch, until it is drawn.
-    QImage m_prepared;
-    QString m_preparedFile;
+    // The page read ahead, its header once read, and the drawing asked for it. The drawing on
+    // screen and the one waited for are the decoder's too, kept in its cache until replaced.
+    QString m_aheadPath;
+    std::optional<AheadPage> m_ahead;
+    std::shared_ptr<std::atomic<quint64>> m_aheadGeneration = std::make_shared<std::atomic<quint64>>(0);
+    DecodeKey m_aheadKey;
+    DecodeKey m_shownKey;
+    DecodeKey m_wantedKey;
     // The quick pass already drew the final picture; the timer's pass then has nothing to do.
     bool m_finalDrawnEarly = false;
     bool m_pageChanged = false;

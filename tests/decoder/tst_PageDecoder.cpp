@@ -88,7 +88,7 @@ private Q_SLOTS:
 
 private:
     QString page(int n) const { return m_pages.at(n); }
-    DecodeKey key(int n, QSize drawn = QSize(20, 30)) const { return DecodeKey{n, page(n), drawn, QRect()}; }
+    DecodeKey key(int n, QSize drawn = QSize(20, 30)) const { return DecodeKey{n, page(n), drawn, QRect(), {}}; }
 
     QTemporaryDir m_dir;
     QStringList m_pages;
@@ -125,7 +125,7 @@ void tst_PageDecoder::decodesOnlyThePartAsked()
 {
     PageDecoder decoder;
     QSignalSpy spy(&decoder, &PageDecoder::decoded);
-    decoder.request(DecodeKey{1, page(1), QSize(400, 600), QRect(100, 200, 50, 40)}, Priority::Shown);
+    decoder.request(DecodeKey{1, page(1), QSize(400, 600), QRect(100, 200, 50, 40), {}}, Priority::Shown);
     QVERIFY(spy.wait());
     const auto result = spy.at(0).at(0).value<DecodeResult>();
     QVERIFY(result.ok());
@@ -261,7 +261,7 @@ void tst_PageDecoder::aBrokenFileYieldsAnErrorResult()
     }
     PageDecoder decoder;
     QSignalSpy spy(&decoder, &PageDecoder::decoded);
-    decoder.request(DecodeKey{0, path, QSize(200, 300), QRect()}, Priority::Shown);
+    decoder.request(DecodeKey{0, path, QSize(200, 300), QRect(), {}}, Priority::Shown);
     QVERIFY(spy.wait());
     const auto result = spy.at(0).at(0).value<DecodeResult>();
     QVERIFY(!result.ok());

@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,6 +61,9 @@ private Q_SLOTS:
     void staleWorkIsDroppedBeforeItsTurn();
     void pageDecodedAheadShowsItsFinalPictureAtOnce();
     void pageDecodedAheadForAnotherSizeIsDrawnAgain();
+    void pageShownWhileDecodedAheadJoinsThatDecode();
+    void drawingOfAPagePassedOverIsNotShown();
+    void drawingsAreKeptInTheDecodersBoundForShownAndNextOnly();
     void outOfMemoryEscapesRefreshPic();
     void tallStripIsDrawnInPartsThatFollowTheScroll();
     void stalePartsAreDropped();
@@ -154,6 +158,8 @@ void tst_PageView::cleanup()
 {
     delete m_view;
     m_view = nullptr;
+    QCOMPARE(m_decoder.cachedCount(), 0);
+    m_decoder.clear();
 }
 
 void tst_PageView::show(const QString& path)
@@ -228,11 +234,24 @@ void tst_PageView::passes()
         QCOMPARE(int(m_view->lastDrawMethod()), final);
         settle();
         QCOMPARE(m_view->drawCount(), before + 1);
-        // Applying the zoom again still draws twice: at once, then finally.
+        // Applying the zoom again at that size shows the same drawing at once, from the
+        // decoder's cache.
+        const QImage drawn = m_view->picture()->picture();
+        before = m_view->drawCount();
+        m_view->forgetLastSize();
+        m_view->resizeHandler();
+        QCOMPARE(m_view->drawCount(), before + 1);
+        QCOMPARE(m_view->picture()->picture(), drawn);
+        settle();
+        QCOMPARE(m_view->drawCount(), before + 1);
+        // With no room to keep drawings, the zoom applied again draws twice: at once, then
+        // finally.
+        m_decoder.setByteBound(0);
         before = m_view->drawCount();
         m_view->forgetLastSize();
         m_view->resizeHandler();
     }
+    const auto bound = qScopeGuard([this] { m_decoder.setByteBound(PageDecoder::DefaultByteBound); });
     QCOMPARE(m_view->drawCount(), before + 1);
     QCOMPARE(int(m_view->lastDrawMethod()), quick);
     QVERIFY(m_view->resizeTimer()->isActive());
@@ -602,6 +621,7 @@ void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnAgain()
     settle();
     const QString next = makePage("next.png", 800, 1200);
     m_view->prefetch(next);
+    QTRY_VERIFY(!m_view->isWorking());
     m_view->resize(500, 400);
     settle();
     const int before = m_view->drawCount();
@@ -611,6 +631,91 @@ void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnAgain()
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     settle();
     QCOMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
+}
+
+namespace {
+// A page of noise in one hue, slow enough to decode that a turn can come while it is made.
+QString makeNoisePage(const QString& path, QSize size, QRgb hue)
+{
+    QImage page(size, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(page.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int shade = 160 + int(seed >> 27);
+            row[x] = qRgb(qRed(hue) * shade / 255, qGreen(hue) * shade / 255, qBlue(hue) * shade / 255);
+        }
+    }
+    page.save(path);
+    return path;
+}
+
+bool isMostly(const QImage& picture, QRgb hue)
+{
+    const QRgb middle = picture.pixel(picture.width() / 2, picture.height() / 2);
+    const auto dominant = [](QRgb c) { return qRed(c) > qGreen(c) + 40 ? 'r' : qBlue(c) > qGreen(c) + 40 ? 'b' : '?'; };
+    return dominant(middle) == dominant(hue);
+}
+} // namespace
+
+void tst_PageView::pageShownWhileDecodedAheadJoinsThatDecode()
+{
+    show(makePage("first.png", 800, 1200));
+    settle();
+    const QString next = makeNoisePage(m_dir.filePath("ahead-noise.png"), QSize(2400, 3600), qRgb(250, 0, 0));
+    const int before = m_decoder.decodesRun();
+    m_view->prefetch(next);
+    // The turn comes while the page read ahead is being decoded, or just after.
+    QTRY_COMPARE(m_decoder.decodesRun(), before + 1);
+    show(next);
+    settle();
+    QTRY_VERIFY(!m_view->isWorking());
+    QCOMPARE(m_decoder.decodesRun(), before + 1);
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
+    QVERIFY(isMostly(m_view->picture()->picture(), qRgb(250, 0, 0)));
+}
+
+void tst_PageView::drawingOfAPagePassedOverIsNotShown()
+{
+    show(makeNoisePage(m_dir.filePath("passed-over.png"), QSize(2400, 3600), qRgb(250, 0, 0)));
+    QVERIFY(m_view->isSmoothDrawPending());
+    // Turned on before the first page's drawing came.
+    show(makeNoisePage(m_dir.filePath("landed-on.png"), QSize(400, 600), qRgb(0, 0, 250)));
+    settle();
+    QTRY_VERIFY(!m_view->isWorking());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_view->currentPageFile(), m_dir.filePath("landed-on.png"));
+    QVERIFY(isMostly(m_view->picture()->picture(), qRgb(0, 0, 250)));
+    // Nothing of the page passed over is kept for nobody.
+    QCOMPARE(m_decoder.cachedCount(), 1);
+}
+
+void tst_PageView::drawingsAreKeptInTheDecodersBoundForShownAndNextOnly()
+{
+    // The single view's drawings are the decoder's, in the one cache bounded in bytes that the
+    // continuous view uses too; reading on keeps the page shown and the one read ahead.
+    QStringList pages;
+    for (int i = 0; i < 6; ++i)
+        pages << makePage(QString("read%1.png").arg(i), 800, 1200);
+    for (int i = 0; i < pages.size(); ++i) {
+        show(pages.at(i));
+        if (i + 1 < pages.size())
+            m_view->prefetch(pages.at(i + 1));
+        settle();
+        QTRY_VERIFY(!m_view->isWorking());
+        QCOMPARE(m_decoder.cachedBytes(), qint64(m_decoder.cachedCount()) * m_view->picture()->picture().sizeInBytes());
+        QVERIFY2(m_decoder.cachedCount() == (i + 1 < pages.size() ? 2 : 1), qPrintable(QString::number(m_decoder.cachedCount())));
+    }
+    // A bound that holds one drawing keeps the one on screen.
+    m_decoder.setByteBound(m_view->picture()->picture().sizeInBytes());
+    const auto bound = qScopeGuard([this] { m_decoder.setByteBound(PageDecoder::DefaultByteBound); });
+    m_view->prefetch(pages.first());
+    QTRY_VERIFY(!m_view->isWorking());
+    QVERIFY(m_decoder.cachedBytes() <= m_decoder.byteBound());
+    show(pages.first());
+    settle();
     QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
 }
 
