@@ -20,6 +20,9 @@ QImage drawLook(const DecodeKey& key, const std::function<bool()>& stop)
     const PageFile page{key.file, look.sourceSize, look.crop, look.document, look.documentPage};
     if (!look.resampled)
         return page.loadDrawn(key.drawnSize);
+    if (!look.smooth)
+        return page.loadWhole(look.colourCorrection, look.sharpening)
+            .toQImageScaled(key.drawnSize.width(), key.drawnSize.height(), false, stop);
     return page.drawSmoothly(look.colourCorrection, look.sharpening, key.drawnSize, stop);
 }
 } // namespace
@@ -29,7 +32,7 @@ size_t qHash(const DecodeKey& key, size_t seed)
     return qHashMulti(seed, key.page, key.file, key.drawnSize.width(), key.drawnSize.height(), key.part.x(),
                       key.part.y(), key.part.width(), key.part.height(), key.look.modified, key.look.crop.left(),
                       key.look.crop.top(), int(key.look.colourCorrection) | int(key.look.sharpening) << 1
-                          | int(key.look.resampled) << 2);
+                          | int(key.look.resampled) << 2 | int(key.look.smooth) << 3);
 }
 
 PageDecoder::PageDecoder(QObject* parent)

@@ -32,6 +32,7 @@ struct PageLook {
     bool colourCorrection = false;
     bool sharpening = false;
     bool resampled = false;
+    bool smooth = true;    // resampled smoothly, or by plain sampling
     qint64 fileSize = -1;
     qint64 modified = 0;   // ms since the epoch
     std::shared_ptr<PageSource> document;   // the open book that draws the page, if any
@@ -41,7 +42,7 @@ struct PageLook {
     bool operator==(const PageLook& other) const
     {
         return sourceSize == other.sourceSize && crop == other.crop && colourCorrection == other.colourCorrection
-            && sharpening == other.sharpening && resampled == other.resampled && fileSize == other.fileSize
+            && sharpening == other.sharpening && resampled == other.resampled && smooth == other.smooth && fileSize == other.fileSize
             && modified == other.modified && document == other.document && documentPage == other.documentPage;
     }
 };

@@ -239,9 +239,14 @@ void PageView::forgetAhead()
 
 void PageView::forgetKey(const DecodeKey& key)
 {
-    // What is on screen, waited for or read ahead stays.
-    if (!key.file.isEmpty() && key != m_aheadKey && key != m_shownKey && key != m_wantedKey)
-        m_decoder.forget(key);
+    if (key.file.isEmpty())
+        return;
+    // Once this drawing pass is over: a pass that lets go of a drawing and asks for the same
+    // one again joins it. What is on screen, waited for or read ahead then stays.
+    QTimer::singleShot(0, this, [this, key] {
+        if (key != m_aheadKey && key != m_shownKey && key != m_wantedKey)
+            m_decoder.forget(key);
+    });
 }
 
 PageFile PageView::currentSource() const
@@ -277,12 +282,9 @@ void PageView::showFile(const QString& path, int half, ReadingDirection directio
         m_sourceSize = ahead->size;
         m_crop = ahead->crop;
     } else {
-        // The header says the page's size; the pixels are read when it is drawn.
+        // The header says the page's size; the pixels are read when it is drawn, on the
+        // decoder's threads, and a page that cannot be decoded is marked broken from there.
         const PageFile page = PageFile::read(path, cropOn(), m_pageSource);
-        // An ordinary page is opened as it is drawn, so that a file that cannot be decoded is
-        // found before anything of it is shown; a larger one is opened only in parts.
-        if (pixelCount(page.size) <= kOrdinaryPagePixels && !page.isDrawnByDocument())
-            page.loadWhole(false, false);
         m_pageSize = page.shown();
         m_sourceSize = page.size;
         m_crop = page.crop;
@@ -559,6 +561,7 @@ void PageView::RefreshPic(Pass pass)
     m_finalDrawnEarly = false;
     if (drawing != PageDrawing::Parts)
         forgetParts();
+    bool drawnLater = false;
     try {
         if (!hasPage() || w <= 0 || h <= 0) {
             m_picture->clearPicture();
@@ -582,12 +585,16 @@ void PageView::RefreshPic(Pass pass)
             if (m_lastMethod == DrawMethod::Smooth && !scaled && pixelCount(device) > drawingBudget(viewportPixels()))
                 m_lastMethod = DrawMethod::PlainStretch;
             if (m_lastMethod == DrawMethod::PlainStretch && fastresize && (!m_whole->isHeld() || scaled)
-                && m_picture->hasPicture()) {
+                && m_picture->hasPicture() && !m_pageChanged) {
                 // The quick pass of a resize stretches what is on screen; the final pass follows.
                 m_picture->setStretched(m_picture->picture());
             } else if (m_lastMethod == DrawMethod::Smooth || scaled) {
                 m_lastMethod = DrawMethod::Smooth;
                 startSmoothDraw(device.width(), device.height());
+            } else if (!m_whole->isHeld() && drawsFromFile(device)) {
+                // Drawn plainly on the decoder's threads: the page is not read on this one.
+                requestPlainDrawing(device);
+                drawnLater = true;
             } else {
                 const ImageEngine& page = m_whole->readNow();
                 if (m_lastMethod == DrawMethod::Unscaled)
@@ -597,7 +604,7 @@ void PageView::RefreshPic(Pass pass)
                 else
                     m_picture->setStretched(m_whole->picture());
             }
-            if (m_lastMethod != DrawMethod::Smooth)
+            if (m_lastMethod != DrawMethod::Smooth && !drawnLater)
                 drawn();
         }
     } catch (const std::exception& caught) {
@@ -634,9 +641,33 @@ bool PageView::drawsFromFile(QSize device) const
     return hasPage() && !m_spread && (drawingFor(device) == PageDrawing::Scaled || !m_whole->isHeld());
 }
 
+void PageView::requestPlainDrawing(QSize device)
+{
+    // A page drawn larger than its own size is stretched from its own pixels as it is painted.
+    const QSize own = pageSize();
+    const bool stretched = device.width() > own.width() || device.height() > own.height();
+    DecodeKey key = lookKey(currentSource(), stretched ? own : device, false);
+    key.look.resampled = true;
+    key.look.smooth = false;
+    key.look.colourCorrection = isOn(m_inputs.colourCorrection);
+    key.look.sharpening = isOn(m_inputs.sharpening);
+    m_smoothDrawing.reset();
+    m_plainStretched = stretched;
+    if (const QImage kept = m_decoder.cached(key); !kept.isNull()) {
+        showDecoded(key, kept);
+        return;
+    }
+    m_smoothPending = true;
+    m_wantedKey = key;
+    m_decoder.request(key, PageDecoder::Priority::Shown);
+}
+
 void PageView::showDecoded(const DecodeKey& key, const QImage& picture)
 {
-    m_picture->setPicture(picture);
+    if (!key.look.smooth && m_plainStretched)
+        m_picture->setStretched(picture);
+    else
+        m_picture->setPicture(picture);
     const DecodeKey before = std::exchange(m_shownKey, key);
     if (before != key)
         forgetKey(before);

@@ -236,6 +236,9 @@ private:
     bool drawsFromFile(QSize device) const;
     bool drawKept(QSize device);
     void requestDrawing(QSize size);
+    // The page drawn without smoothing, at size or, drawn larger than its own, at its own size
+    // and stretched as it is painted.
+    void requestPlainDrawing(QSize device);
     void showDecoded(const DecodeKey& key, const QImage& picture);
     void onDecoded(const DecodeResult& result);
     // Lets the decoder drop key unless it is on screen, waited for or read ahead.
@@ -275,6 +278,7 @@ private:
     DecodeKey m_aheadKey;
     DecodeKey m_shownKey;
     DecodeKey m_wantedKey;
+    bool m_plainStretched = false;
     // The quick pass already drew the final picture; the timer's pass then has nothing to do.
     bool m_finalDrawnEarly = false;
     bool m_pageChanged = false;

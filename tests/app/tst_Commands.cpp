@@ -406,6 +406,8 @@ void tst_Commands::zoomIndexSetByProgramDoesNotRedraw()
     w->zoomBox()->setCurrentIndex(4);
     Q_EMIT w->zoomBox()->activated(4);
     QCOMPARE(view->picture()->size(), QSize(300, 450));
+    // At its own size the page is drawn on the decoder's threads.
+    QTRY_VERIFY(!view->isSmoothDrawPending() && !view->isWorking());
     QCOMPARE(view->drawCount(), draws + 1);
     // Typing a value that is no entry yet, and the program clearing the box, warn of nothing.
     QLineEdit* edit = w->zoomBox()->lineEdit();

@@ -227,13 +227,13 @@ void tst_PageView::passes()
     m_smooth = smooth;
     int before = m_view->drawCount();
     show(makePage("page.png", 800, 1200));
+    // A new page is drawn once, off the window's thread, by its final pass: nothing shows first.
+    QCOMPARE(m_view->drawCount(), before);
+    QTRY_COMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(int(m_view->lastDrawMethod()), final);
+    settle();
+    QCOMPARE(m_view->drawCount(), before + 1);
     if (final == int(DrawMethod::Smooth)) {
-        // A new page goes straight to its smooth drawing; no plain stretch shows first.
-        QCOMPARE(m_view->drawCount(), before);
-        QTRY_COMPARE(m_view->drawCount(), before + 1);
-        QCOMPARE(int(m_view->lastDrawMethod()), final);
-        settle();
-        QCOMPARE(m_view->drawCount(), before + 1);
         // Applying the zoom again at that size shows the same drawing at once, from the
         // decoder's cache.
         const QImage drawn = m_view->picture()->picture();
@@ -244,13 +244,13 @@ void tst_PageView::passes()
         QCOMPARE(m_view->picture()->picture(), drawn);
         settle();
         QCOMPARE(m_view->drawCount(), before + 1);
-        // With no room to keep drawings, the zoom applied again draws twice: at once, then
-        // finally.
-        m_decoder.setByteBound(0);
-        before = m_view->drawCount();
-        m_view->forgetLastSize();
-        m_view->resizeHandler();
     }
+    // With no room to keep drawings, the zoom applied again draws twice: at once, then
+    // finally.
+    m_decoder.setByteBound(0);
+    before = m_view->drawCount();
+    m_view->forgetLastSize();
+    m_view->resizeHandler();
     const auto bound = qScopeGuard([this] { m_decoder.setByteBound(PageDecoder::DefaultByteBound); });
     QCOMPARE(m_view->drawCount(), before + 1);
     QCOMPARE(int(m_view->lastDrawMethod()), quick);
@@ -271,7 +271,7 @@ void tst_PageView::unscaledAtHundred()
     show(makePage("page.png", 800, 1200));
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
     QCOMPARE(m_view->picture()->size(), QSize(800, 1200));
-    QCOMPARE(m_view->picture()->picture().size(), QSize(800, 1200));
+    QTRY_COMPARE(m_view->picture()->picture().size(), QSize(800, 1200));
     QTRY_VERIFY(!m_view->resizeTimer()->isActive());
     QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
 }
@@ -724,6 +724,9 @@ void tst_PageView::outOfMemoryEscapesRefreshPic()
     m_smooth = false;
     show(makePage("page.png", 800, 1200));
     settle();
+    // A page held in memory (read for a copy, a turn) is drawn from there on this thread.
+    m_view->workOnPage({[](ImageEngine&) {}, {}, false});
+    QTRY_VERIFY(m_view->wholePage().isHeld() && !m_view->isWorking());
     const QImage shown = m_view->picture()->picture();
     QList<Error> failures;
     connect(m_view, &PageView::drawingFailed, this, [&failures](const Error& e) { failures << e; });
