@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/PanelsCommand.h"
 #include "app/StartTrace.h"
 #include "app/TerminationSignals.h"
 #include "app/Translations.h"
@@ -37,6 +38,11 @@ std::optional<int> answerOnTerminal(int argc, char* argv[])
     const strivela::StartRequest request = strivela::classifyArguments(arguments);
     switch (request.action) {
     case strivela::StartAction::OpenWindow: return std::nullopt;
+    case strivela::StartAction::DetectPanels: {
+        // Image plugins need an application object; a core one needs no display.
+        QCoreApplication core(argc, argv);
+        return strivela::PanelsCommand::run(arguments, stdout, stderr);
+    }
     case strivela::StartAction::PrintHelp: std::fputs(strivela::helpText().toUtf8().constData(), stdout); break;
     case strivela::StartAction::PrintVersion: std::fputs(strivela::versionText().toUtf8().constData(), stdout); break;
     case strivela::StartAction::RejectOption:

@@ -95,6 +95,11 @@ StartRequest classifyArguments(const QStringList& arguments)
             return {StartAction::PrintVersion, {}};
         if (argument == QLatin1String("--library"))
             return {};
+        if (argument == QLatin1String("--panels"))
+            return {StartAction::DetectPanels, {}};
+        // Only an order for "--panels", which may come after it.
+        if (argument == QLatin1String("--manga"))
+            continue;
         // Only a way of opening what follows; the path decides.
         if (argument == kPrivate)
             continue;
@@ -122,6 +127,8 @@ QString helpText()
         "  --library [ПАПКА]  открыть библиотеку, сначала добавив в неё ПАПКУ\n"
         "  --private   не запоминать: без недавних файлов, мест остановки, закладок\n"
         "              и библиотеки\n"
+        "  --panels [--manga] ИЗОБРАЖЕНИЕ...  найти кадры на страницах и вывести их\n"
+        "              в формате JSON, по строке на изображение (--manga: справа налево)\n"
         "  --help      показать эту справку и выйти\n"
         "  --version   показать версию и выйти\n");
 }

@@ -23,7 +23,7 @@ bool privateRequested(const QStringList& arguments);
 
 // What the program does before any window exists: the informational options are answered on
 // the terminal, so they work without a display.
-enum class StartAction { OpenWindow, PrintHelp, PrintVersion, RejectOption };
+enum class StartAction { OpenWindow, PrintHelp, PrintVersion, RejectOption, DetectPanels };
 
 struct StartRequest {
     StartAction action = StartAction::OpenWindow;

@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,8 @@ private Q_SLOTS:
     void privateRequest();
     void answersOnTheTerminalWithoutDisplay_data();
     void answersOnTheTerminalWithoutDisplay();
+    void detectsPanelsWithoutDisplay_data();
+    void detectsPanelsWithoutDisplay();
 };
 
 void tst_CommandLine::forms_data()
@@ -154,6 +158,71 @@ void tst_CommandLine::answersOnTheTerminalWithoutDisplay()
         QVERIFY2(complained.isEmpty(), qPrintable(complained));
     else
         QVERIFY2(complained.startsWith(err), qPrintable(complained));
+}
+
+void tst_CommandLine::detectsPanelsWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString left = QStringLiteral("[40, 40, 240, 320]");
+    const QString right = QStringLiteral("[320, 40, 240, 320]");
+    const QString head = QStringLiteral("{\"file\": \"PAGE\", \"width\": 600, \"height\": 400, \"panels\": [");
+    QTest::newRow("two panels, left first") << QStringList{"--panels", "PAGE"} << 0
+                                            << head + left + ", " + right + "]}\n" << "";
+    QTest::newRow("manga: right first") << QStringList{"--panels", "--manga", "PAGE"} << 0
+                                        << head + right + ", " + left + "]}\n" << "";
+    QTest::newRow("manga before the option") << QStringList{"--manga", "--panels", "PAGE"} << 0
+                                             << head + right + ", " + left + "]}\n" << "";
+    QTest::newRow("unreadable file, the rest still read")
+        << QStringList{"--panels", "BROKEN", "PAGE"} << 1 << head + left + ", " + right + "]}\n"
+        << "Не удалось прочитать изображение «BROKEN»: ";
+    QTest::newRow("no picture named") << QStringList{"--panels"} << 2 << ""
+                                      << "Использование: strivela --panels [--manga] ИЗОБРАЖЕНИЕ...";
+}
+
+// Two grey panels on white paper, and a file that only claims to be a picture.
+void tst_CommandLine::detectsPanelsWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage page(600, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.fillRect(QRect(40, 40, 240, 320), QColor(100, 100, 100));
+    painter.fillRect(QRect(320, 40, 240, 320), QColor(60, 90, 140));
+    painter.end();
+    const QString pagePath = folder.filePath(QStringLiteral("page.png"));
+    QVERIFY(page.save(pagePath));
+    const QString brokenPath = folder.filePath(QStringLiteral("broken.png"));
+    QFile broken(brokenPath);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\x89PNG\r\n\x1a\n not really");
+    broken.close();
+    arguments.replaceInStrings(QStringLiteral("PAGE"), pagePath);
+    arguments.replaceInStrings(QStringLiteral("BROKEN"), brokenPath);
+    out.replace(QStringLiteral("PAGE"), pagePath);
+    err.replace(QStringLiteral("BROKEN"), brokenPath);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(STRIVELA_VIEWER), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), out);
+    const QString complained = QString::fromUtf8(program.readAllStandardError());
+    if (err.isEmpty())
+        QVERIFY2(complained.isEmpty(), qPrintable(complained));
+    else // the image library may warn before our message
+        QVERIFY2(complained.contains(err), qPrintable(complained));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -1,0 +1,103 @@
+#include "panels/PanelMerge.h"
+
+namespace strivela {
+
+namespace {
+
+// Below these a piece is not read as a panel of its own.
+constexpr double kMinWidthShare = 0.08;
+constexpr double kMinHeightShare = 0.045;
+constexpr double kMinAreaShare = 0.008;
+// Panels covering less than this of the printed area mean the gutters cut text, not panels.
+constexpr double kMinCoverShare = 0.35;
+// A narrow strip over a panel of its width is that panel's caption: a gutter often runs
+// between the two in print, but they are read together.
+constexpr double kCaptionHeightShare = 0.11;
+constexpr double kCaptionAspect = 2.5;
+constexpr double kCaptionGapShare = 0.02;
+constexpr double kCaptionOverlap = 0.85;
+
+qint64 areaOf(const QRect& rect)
+{
+    return qint64(rect.width()) * rect.height();
+}
+
+} // namespace
+
+bool PanelMerge::isPanelSized(const QRect& piece, QSize page)
+{
+    return piece.width() >= kMinWidthShare * page.width() && piece.height() >= kMinHeightShare * page.height()
+        && areaOf(piece) >= kMinAreaShare * page.width() * page.height();
+}
+
+// The panel sharing most with the piece once each panel is grown by reach, or -1.
+int PanelMerge::touchingPanel(const QVector<QRect>& panels, const QRect& piece, int reach)
+{
+    int best = -1;
+    qint64 bestShared = 0;
+    for (int i = 0; i < panels.size(); ++i) {
+        const qint64 shared = areaOf(panels[i].adjusted(-reach, -reach, reach, reach).intersected(piece));
+        if (shared > bestShared) {
+            bestShared = shared;
+            best = i;
+        }
+    }
+    return best;
+}
+
+QRect PanelMerge::unionOf(const QVector<QRect>& rects)
+{
+    QRect all;
+    for (const QRect& rect : rects)
+        all = all.united(rect);
+    return all;
+}
+
+QVector<QRect> PanelMerge::panels(const QVector<QRect>& pieces, QSize page)
+{
+    if (pieces.isEmpty())
+        return {QRect(QPoint(0, 0), page)};
+    QVector<QRect> found;
+    QVector<QRect> small;
+    for (const QRect& piece : pieces)
+        (isPanelSized(piece, page) ? found : small).append(piece);
+    const QRect printed = unionOf(pieces);
+    qint64 covered = 0;
+    for (const QRect& panel : found)
+        covered += areaOf(panel);
+    if (found.isEmpty() || covered < kMinCoverShare * areaOf(printed))
+        return {QRect(QPoint(0, 0), page)};
+    const int reach = qMax(1, qMax(page.width(), page.height()) / 100);
+    for (const QRect& piece : small) {
+        const int into = touchingPanel(found, piece, reach);
+        if (into >= 0)
+            found[into] = found[into].united(piece);
+    }
+    return withCaptionsJoined(found, page);
+}
+
+bool PanelMerge::isCaptionOver(const QRect& strip, const QRect& below, QSize page)
+{
+    if (strip.height() > kCaptionHeightShare * page.height() || strip.width() < kCaptionAspect * strip.height())
+        return false;
+    const int gap = below.top() - strip.bottom();
+    const int overlap = qMin(strip.right(), below.right()) - qMax(strip.left(), below.left());
+    return gap >= 0 && gap <= kCaptionGapShare * page.height() && overlap >= kCaptionOverlap * strip.width()
+        && overlap >= kCaptionOverlap * below.width();
+}
+
+QVector<QRect> PanelMerge::withCaptionsJoined(const QVector<QRect>& panels, QSize page)
+{
+    QVector<QRect> joined;
+    for (int i = 0; i < panels.size(); ++i) {
+        if (i + 1 < panels.size() && isCaptionOver(panels[i], panels[i + 1], page)) {
+            joined.append(panels[i].united(panels[i + 1]));
+            ++i;
+        } else {
+            joined.append(panels[i]);
+        }
+    }
+    return joined;
+}
+
+} // namespace strivela
