@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
@@ -71,6 +73,9 @@ int main(int argc, char* argv[])
     // threshold after the first one is freed and serves the next ones from the heap, where
     // they stay mapped; a fixed threshold gives each back to the system when it is freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // The fonts' configuration and caches take milliseconds to read; read now, beside Qt's
+    // connection to the display, they are ready when the window first draws text.
+    std::thread fontsStart([] { FcInit(); });
     QApplication app(argc, argv);
     strivela::StartTrace trace;
     trace.mark("Qt up");
@@ -133,5 +138,6 @@ int main(int argc, char* argv[])
     const int result = app.exec();
     leftoverPurge.join();
     imageLibraryStart.join();
+    fontsStart.join();
     return result;
 }

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libvips-dev libarchive-dev libunarr-dev libdjvulibre-dev djvulibre-bin
   7zip xvfb xauth x11-utils openbox xdotool desktop-file-utils shared-mime-info appstream
-  libjpeg62-turbo-dev libsqlite3-dev
+  libjpeg62-turbo-dev libsqlite3-dev libfontconfig-dev
 )
 
 missing=()

@@ -13,6 +13,7 @@ namespace strivela {
 
 ShelfSwitch::ShelfSwitch(QMainWindow& window, QWidget* page, PageDecoder& decoder, Hooks hooks)
     : QObject(&window)
+    , m_decoder(decoder)
     , m_page(page)
     , m_hooks(std::move(hooks))
 {
@@ -32,12 +33,6 @@ ShelfSwitch::ShelfSwitch(QMainWindow& window, QWidget* page, PageDecoder& decode
         m_unavailable = QStringLiteral("Библиотека недоступна: ") + e.description;
         return;
     }
-    m_shelf = new ShelfPage(*m_library, decoder, m_stack);
-    m_stack->addWidget(m_shelf);
-    connect(m_shelf, &ShelfPage::openWanted, this, [this](const QString& path) {
-        showPage();
-        m_hooks.open(path, QFileInfo(path).isDir());
-    });
     const QString notice = m_library->takeNotice();
     if (!notice.isEmpty())
         QTimer::singleShot(0, this, [this, notice] { m_hooks.warn(notice); });
@@ -50,6 +45,19 @@ ShelfSwitch::~ShelfSwitch()
         m_library->stopScan();
 }
 
+ShelfPage* ShelfSwitch::shelf()
+{
+    if (m_shelf || !m_library)
+        return m_shelf;
+    m_shelf = new ShelfPage(*m_library, m_decoder, m_stack);
+    m_stack->addWidget(m_shelf);
+    connect(m_shelf, &ShelfPage::openWanted, this, [this](const QString& path) {
+        showPage();
+        m_hooks.open(path, QFileInfo(path).isDir());
+    });
+    return m_shelf;
+}
+
 bool ShelfSwitch::isShelfShown() const
 {
     return m_shelf && m_stack->currentWidget() == m_shelf;
@@ -57,7 +65,7 @@ bool ShelfSwitch::isShelfShown() const
 
 void ShelfSwitch::showShelf()
 {
-    if (!m_shelf) {
+    if (!shelf()) {
         m_hooks.warn(m_unavailable);
         return;
     }

@@ -38,7 +38,8 @@ public:
 
     // The library, shared with the reading places; null when its store could not be opened.
     std::shared_ptr<Library> library() const { return m_library; }
-    ShelfPage* shelf() const { return m_shelf; }
+    // Made the first time it is wanted: a window that opens a comic never pays for it.
+    ShelfPage* shelf();
     bool isShelfShown() const;
 
     void showShelf();
@@ -51,6 +52,7 @@ public:
     void openLibrary(const QString& folderToAdd);
 
 private:
+    PageDecoder& m_decoder;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_page = nullptr;
     std::shared_ptr<Library> m_library;
