@@ -1,7 +1,7 @@
 // The longest stall of the window's event loop in each action a reader takes, with the real
 // window (offscreen unless QT_QPA_PLATFORM says otherwise) at 1920x1080 on a comic of 1800x2700
 // JPEG pages: open, turn, turn with sharpening on, turn with smooth scaling off, zoom 200 %,
-// rotate, copy, save page, close, open the next comic. A 1 ms timer ticks all the while; the
+// rotate, flip, copy, save page, close, open the next comic. A 1 ms timer ticks all the while; the
 // largest gap between two ticks, less the timer's own millisecond, is the action's stall.
 //
 //   strivela_stalls COMIC.cbz [--turns N]
@@ -180,6 +180,7 @@ int main(int argc, char* argv[])
     bench.toggle(Command::SmoothScaling, true);
     bench.measure("zoom 200 %", [&] { window.zoomBox()->setCurrentIndex(2); }, [&] { return bench.shownFinal(); });
     bench.measure("rotate", [&] { window.dispatch(Command::RotateRight); }, [&] { return bench.shownFinal(); });
+    bench.measure("flip", [&] { window.dispatch(Command::FlipHorizontal); }, [&] { return bench.shownFinal(); });
     bench.measure("copy", [&] { window.dispatch(Command::Copy); },
                   [&] { return !window.pageView()->wholePage().isWorking(); });
     bench.measure("save page", [&] { window.dispatch(Command::SavePic); },
