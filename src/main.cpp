@@ -73,6 +73,11 @@ int main(int argc, char* argv[])
     // threshold after the first one is freed and serves the next ones from the heap, where
     // they stay mapped; a fixed threshold gives each back to the system when it is freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // The window draws without OpenGL. Under Wayland, Qt would otherwise load the EGL buffer
+    // integration for it anyway, and with it Mesa and LLVM: some 60 MiB the viewer never uses.
+    // A name that is no plugin leaves the window on shared-memory buffers alone.
+    if (qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "shm");
     // The fonts' configuration and caches take milliseconds to read; read now, beside Qt's
     // connection to the display, they are ready when the window first draws text.
     std::thread fontsStart([] { FcInit(); });
