@@ -16,7 +16,6 @@ ClientArea::ClientArea(PageDecoder& decoder, ThumbnailHost& host, QWidget* paren
     m_thumbFrame->setEnabled(false);
     m_thumbPanel = new ThumbnailPanel(host, decoder, this);
     m_thumbPanel->ThumbInit();
-    m_thumbPanel->setMakeInBackground(true);
     m_viewFrame = sunkenFrame(QStringLiteral("Text2"));
     m_view = new PageView(decoder, this);
     m_view->setObjectName(QStringLiteral("Picture1"));

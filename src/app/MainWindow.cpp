@@ -14,7 +14,7 @@
 #include "fullscreen/Slideshow.h"
 #include "library/Library.h"
 #include "common/PathHelpers.h"
-#include "thumbs/PageThumbnail.h"
+#include "decoder/PageThumbnail.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/ContinuousView.h"
 #include "view/PagePicture.h"

@@ -1,6 +1,7 @@
 #include "decoder/PageDecoder.h"
 
 #include "decoder/PageFile.h"
+#include "decoder/PageThumbnail.h"
 #include "engine/ImageEngine.h"
 
 #include <QHashFunctions>
@@ -32,7 +33,7 @@ size_t qHash(const DecodeKey& key, size_t seed)
     return qHashMulti(seed, key.page, key.file, key.drawnSize.width(), key.drawnSize.height(), key.part.x(),
                       key.part.y(), key.part.width(), key.part.height(), key.look.modified, key.look.crop.left(),
                       key.look.crop.top(), int(key.look.colourCorrection) | int(key.look.sharpening) << 1
-                          | int(key.look.resampled) << 2 | int(key.look.smooth) << 3);
+                          | int(key.look.resampled) << 2 | int(key.look.smooth) << 3 | int(key.kind) << 4);
 }
 
 PageDecoder::PageDecoder(QObject* parent)
@@ -151,7 +152,7 @@ void PageDecoder::run(Priority priority, std::function<void()> job)
 void PageDecoder::supersede()
 {
     ++m_generation;
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Queued& queued) { return !queued.job; }),
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Queued& queued) { return queued.isPageDecode(); }),
                   m_queue.end());
 }
 
@@ -159,7 +160,7 @@ void PageDecoder::cancelOutside(int first, int last)
 {
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
                                  [&](const Queued& queued) {
-                                     return !queued.job && (queued.key.page < first || queued.key.page > last);
+                                     return queued.isPageDecode() && (queued.key.page < first || queued.key.page > last);
                                  }),
                   m_queue.end());
 }
@@ -172,7 +173,9 @@ void PageDecoder::setOnScreen(const QVector<DecodeKey>& keys)
 void PageDecoder::clear()
 {
     supersede();
-    m_askedAgain.clear();
+    m_askedAgain.erase(std::remove_if(m_askedAgain.begin(), m_askedAgain.end(),
+                                      [](const auto& asked) { return !asked.first.isThumbnail(); }),
+                       m_askedAgain.end());
     ++m_clearings;
     m_cache.clear();
     m_index.clear();
@@ -183,10 +186,12 @@ void PageDecoder::clear()
 bool PageDecoder::isEligible(const Queued& queued) const
 {
     if (queued.job)
-        return (queued.isPageJob() ? m_pageJobsRunning : m_otherJobsRunning) == 0;
-    if (queued.isPageJob() && m_pageJobsRunning > 0)
+        return (queued.isPageJob() ? m_pageJobsRunning : m_stripWorkRunning) == 0;
+    if ((queued.isPageJob() && m_pageJobsRunning > 0) || (queued.isStripWork() && m_stripWorkRunning > 0))
         return false;
-    return queued.generation == m_generation && !m_underWay.contains(queued.key);
+    // A thumbnail stays wanted until the strip forgets it, whatever the pages' generation.
+    const bool current = queued.generation == m_generation || queued.key.isThumbnail();
+    return current && !m_underWay.contains(queued.key);
 }
 
 int PageDecoder::nextQueued() const
@@ -210,34 +215,39 @@ void PageDecoder::startWork()
         if (next < 0)
             return;
         Queued queued = m_queue.takeAt(next);
-        if (queued.job) {
+        if (queued.job)
             startJob(std::move(queued));
-            continue;
-        }
-        const DecodeKey key = queued.key;
-        const bool pageJob = queued.isPageJob();
-        auto stopped = std::make_shared<std::atomic<bool>>(false);
-        m_underWay.insert(key, stopped);
-        ++m_running;
-        m_pageJobsRunning += pageJob ? 1 : 0;
-        ++m_decodesRun;
-        const quint64 clearing = m_clearings;
-        m_pool.start([this, key, clearing, pageJob, stopped] {
-            const DecodeResult result = decode(key, [stopped] { return stopped->load(); });
-            // A page's working memory is free again; give it back before the next one is made.
-            if (pageJob)
-                malloc_trim(0);
-            QMetaObject::invokeMethod(
-                this, [this, result, clearing, pageJob] { finished(result, clearing, pageJob); }, Qt::QueuedConnection);
-        });
+        else
+            startDecode(queued);
     }
+}
+
+void PageDecoder::startDecode(const Queued& queued)
+{
+    const DecodeKey key = queued.key;
+    const bool pageJob = queued.isPageJob();
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    m_underWay.insert(key, stopped);
+    ++m_running;
+    m_pageJobsRunning += pageJob ? 1 : 0;
+    m_stripWorkRunning += queued.isStripWork() ? 1 : 0;
+    ++m_decodesRun;
+    const quint64 clearing = m_clearings;
+    m_pool.start([this, key, clearing, pageJob, stopped] {
+        const DecodeResult result = decode(key, [stopped] { return stopped->load(); });
+        // A page's working memory is free again; give it back before the next one is made.
+        if (pageJob)
+            malloc_trim(0);
+        QMetaObject::invokeMethod(
+            this, [this, result, clearing, pageJob] { finished(result, clearing, pageJob); }, Qt::QueuedConnection);
+    });
 }
 
 void PageDecoder::startJob(Queued queued)
 {
     const bool pageJob = queued.isPageJob();
     ++m_running;
-    ++(pageJob ? m_pageJobsRunning : m_otherJobsRunning);
+    ++(pageJob ? m_pageJobsRunning : m_stripWorkRunning);
     m_pool.start([this, job = std::move(queued.job), pageJob] {
         try {
             job();
@@ -251,7 +261,7 @@ void PageDecoder::startJob(Queued queued)
 void PageDecoder::jobFinished(bool pageJob)
 {
     --m_running;
-    --(pageJob ? m_pageJobsRunning : m_otherJobsRunning);
+    --(pageJob ? m_pageJobsRunning : m_stripWorkRunning);
     startWork();
 }
 
@@ -259,6 +269,7 @@ void PageDecoder::finished(const DecodeResult& result, quint64 clearing, bool pa
 {
     --m_running;
     m_pageJobsRunning -= pageJob ? 1 : 0;
+    m_stripWorkRunning -= result.key.isThumbnail() ? 1 : 0;
     const bool stopped = m_underWay.value(result.key) && m_underWay.value(result.key)->load();
     m_underWay.remove(result.key);
     for (auto asked = m_askedAgain.begin(); asked != m_askedAgain.end(); ++asked) {
@@ -270,8 +281,8 @@ void PageDecoder::finished(const DecodeResult& result, quint64 clearing, bool pa
         }
     }
     // A decode started for a comic since closed belongs to nobody; one that was forgotten
-    // meanwhile is wanted by nobody either.
-    if (clearing == m_clearings && !stopped) {
+    // meanwhile is wanted by nobody either. A thumbnail is the strip's to forget.
+    if ((clearing == m_clearings || result.key.isThumbnail()) && !stopped) {
         if (result.ok())
             keep(result);
         Q_EMIT decoded(result);
@@ -282,8 +293,9 @@ void PageDecoder::finished(const DecodeResult& result, quint64 clearing, bool pa
 void PageDecoder::keep(const DecodeResult& result)
 {
     const qint64 bytes = result.image.sizeInBytes();
-    // What could never fit is handed over and not kept.
-    if (bytes > m_byteBound)
+    // What could never fit is handed over and not kept; so is a thumbnail, which the strip
+    // keeps (see the class's comment).
+    if (bytes > m_byteBound || result.key.isThumbnail())
         return;
     m_cache.push_front({result.key, result.image, bytes});
     m_index.insert(result.key, m_cache.begin());
@@ -317,6 +329,12 @@ DecodeResult PageDecoder::decode(const DecodeKey& key, const std::function<bool(
     try {
         if (key.drawnSize.isEmpty())
             throw Error(ImageEngine::ErrorArgument, QStringLiteral("Размер страницы не задан."));
+        if (key.isThumbnail()) {
+            result.image = PageThumbnail::make(key.file, key.drawnSize, key.look.document.get());
+            if (result.image.isNull())
+                throw std::bad_alloc();
+            return result;
+        }
         if (key.look.isSet()) {
             result.image = drawLook(key, stop);
             result.sourceSize = key.look.sourceSize;

@@ -47,21 +47,27 @@ struct PageLook {
     }
 };
 
+// What a decoding makes of a page: the page (or a part of it) as drawn, or its thumbnail for
+// the strip, fitted in a box of drawnSize device pixels as PageThumbnail makes it.
+enum class DecodeKind { Page, Thumbnail };
+
 // What a decoding is asked for, and everything that changes its pixels.
 struct DecodeKey {
     int page = -1;
     QString file;
-    QSize drawnSize;   // the whole page as drawn, in device pixels
+    QSize drawnSize;   // the whole page as drawn, in device pixels; a thumbnail's box
     QRect part;        // the part of the drawn page wanted; empty for all of it
-    PageLook look;
+    PageLook look;     // of a thumbnail, only the document that draws its page, if any
+    DecodeKind kind = DecodeKind::Page;
 
     bool isWholePage() const { return part.isEmpty(); }
+    bool isThumbnail() const { return kind == DecodeKind::Thumbnail; }
     // The size of the picture this key decodes to.
     QSize pictureSize() const { return isWholePage() ? drawnSize : part.size(); }
     bool operator==(const DecodeKey& other) const
     {
         return page == other.page && file == other.file && drawnSize == other.drawnSize && part == other.part
-            && look == other.look;
+            && look == other.look && kind == other.kind;
     }
     bool operator!=(const DecodeKey& other) const { return !(*this == other); }
 };
@@ -83,6 +89,11 @@ struct DecodeResult {
 // size they are drawn (shrink-on-load), or, for a page drawn far larger than the screen, only
 // the parts asked for. Requests made stale by a newer wish (a scroll, a turn, a zoom) are
 // dropped before they start, and results reach the owner's thread as a signal. No widgets.
+//
+// Thumbnails are the strip's own: a newer wish of the pages' (supersede, cancelOutside, clear)
+// leaves them be, the strip forgets those it does not want any more, and they are handed over
+// and never kept here, so that a strip scrolled through a long comic cannot push the pages'
+// drawings out of the bound; the strip keeps its small pictures itself.
 class PageDecoder : public QObject {
     Q_OBJECT
 public:
@@ -128,17 +139,18 @@ public:
     // thumbnail), queued among the decodes by its priority. A job is never dropped unrun, so
     // one that may go stale checks that itself; nothing may leave it. Of the jobs for pages
     // (Shown to ReadAhead) one runs at a time: two pages decoded side by side would double the
-    // memory a page costs while it is made. Of the others (thumbnails) one runs at a time too,
-    // so that they never take every thread from the pages.
+    // memory a page costs while it is made. Of the others and the thumbnails' decodes one runs
+    // at a time too, so that they never take every thread from the pages.
     void run(Priority priority, std::function<void()> job);
 
-    // Every decode queued before now is stale and is dropped unread.
+    // Every decode of a page queued before now is stale and is dropped unread.
     void supersede();
-    // Queued requests for pages outside first..last are dropped.
+    // Queued requests for pages outside first..last are dropped, thumbnails' aside.
     void cancelOutside(int first, int last);
     // What is on screen now: evicted last, only when nothing else is left to evict.
     void setOnScreen(const QVector<DecodeKey>& keys);
-    // The comic closed: no decode queued, nothing kept. Running decodes finish unseen.
+    // The comic closed: no decode of a page queued, nothing kept. Running decodes of pages
+    // finish unseen. The strip, which owns its thumbnails' requests, forgets them itself.
     void clear();
 
     int queuedCount() const { return int(m_queue.size()); }
@@ -168,6 +180,10 @@ private:
 
         // Work on a page whole, of which one runs at a time.
         bool isPageJob() const { return job ? priority <= Priority::ReadAhead : key.look.isSet(); }
+        // Work for the strip, of which one runs at a time too.
+        bool isStripWork() const { return job ? priority > Priority::ReadAhead : key.isThumbnail(); }
+        // What a newer wish of the pages' makes stale.
+        bool isPageDecode() const { return !job && !key.isThumbnail(); }
     };
     struct Kept {
         DecodeKey key;
@@ -178,6 +194,7 @@ private:
 
     void startWork();
     void startJob(Queued queued);
+    void startDecode(const Queued& queued);
     void jobFinished(bool pageJob);
     bool isEligible(const Queued& queued) const;
     int nextQueued() const;
@@ -202,7 +219,7 @@ private:
     int m_threads = 2;
     int m_running = 0;
     int m_pageJobsRunning = 0;
-    int m_otherJobsRunning = 0;
+    int m_stripWorkRunning = 0;
     int m_decodesRun = 0;
     bool m_held = false;
 };

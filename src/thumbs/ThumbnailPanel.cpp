@@ -1,7 +1,5 @@
 #include "thumbs/ThumbnailPanel.h"
 
-#include "common/Error.h"
-#include "thumbs/PageThumbnail.h"
 #include "loading/PageList.h"
 #include "loading/PageSource.h"
 #include "thumbs/ThumbnailHost.h"
@@ -9,8 +7,6 @@
 #include "view/cScrollBars.h"
 
 #include <QFontMetrics>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,12 +15,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-
-#include <QPointer>
-
-#include <exception>
-#include <utility>
-
 
 namespace strivela {
 
@@ -35,7 +25,7 @@ const QColor unselectedGrey(128, 128, 128);
 ThumbnailPanel::ThumbnailPanel(ThumbnailHost& host, PageDecoder& decoder, QWidget* parent)
     : QWidget(parent)
     , m_host(host)
-    , m_decoder(decoder)
+    , m_feed(decoder)
 {
     setObjectName(QStringLiteral("Picture7"));
     // Click focus so that Up and Down reach the panel after a slot was clicked; the slots
@@ -66,27 +56,10 @@ ThumbnailPanel::ThumbnailPanel(ThumbnailHost& host, PageDecoder& decoder, QWidge
     m_thumbTimer.setInterval(ThumbTimerMs);
     m_thumbTimer.setSingleShot(true);
     connect(&m_thumbTimer, &QTimer::timeout, this, &ThumbnailPanel::onThumbTimer);
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, &ThumbnailPanel::releaseThumbnails);
+    connect(&m_feed, &ThumbnailFeed::thumbnailMade, this, &ThumbnailPanel::thumbnailMade);
 
     createSlot(SlotLook::Selected);
     layoutScrollBar();
-}
-
-ThumbnailPanel::~ThumbnailPanel()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_wanted->mutex);
-        m_wanted->keys.clear();
-        ++m_wanted->generation;
-    }
-}
-
-void ThumbnailPanel::waitForWorkers()
-{
-    QDeadlineTimer deadline(60000);
-    while (m_jobsUnderWay->load() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 void ThumbnailPanel::ThumbInit()
@@ -186,14 +159,8 @@ void ThumbnailPanel::clear()
     m_firstSlotPage = RefillMarker;
     m_currentPage = -1;
     m_selectedSlot = -1;
-    m_cache.clear();
-    m_pending.clear();
-    m_held.clear();
+    m_feed.clear();
     m_bookmarks.clear();
-    m_holding = false;
-    m_holdTimer.stop();
-    ++m_comicGeneration;
-    wantOnlySlotThumbnails();
     update();
 }
 
@@ -259,34 +226,32 @@ void ThumbnailPanel::LoadThumbs(int firstIndex, bool ignoreSelection)
             SelectThumb(i, page == m_currentPage);
     }
     m_firstSlotPage = firstIndex;
-    wantOnlySlotThumbnails();
+    askForSlotThumbnails();
     update();
     Q_EMIT slotsFilled(firstIndex);
 }
 
-void ThumbnailPanel::fillSlot(int index, int page)
+QString ThumbnailPanel::fileOf(int page) const
 {
-    const PageList& pages = m_host.pages();
-    ThumbSlot& slot = m_slots[size_t(index)];
-    const QString path = pages.pathOf(page);
     // An extended-format page is listed by its small thumbnail member, but the page shown and
     // the cache key are its full picture.
-    const QString key = m_host.isExtendedFormat() ? Thumb2Full(path) : path;
+    const QString path = m_host.pages().pathOf(page);
+    return m_host.isExtendedFormat() ? Thumb2Full(path) : path;
+}
+
+void ThumbnailPanel::fillSlot(int index, int page)
+{
+    ThumbSlot& slot = m_slots[size_t(index)];
     setCaptionText(slot, captionOf(page));
-    slot.caption->setToolTip(pages.files.at(page));
-    slot.file = key;
+    slot.caption->setToolTip(m_host.pages().files.at(page));
+    slot.file = fileOf(page);
     slot.page = page;
     setSlotShown(slot, true);
-    if (!m_host.isPageReady(page)) {
+    // A page still unpacking, or one not made yet, waits for thumbnailMade.
+    if (m_host.isPageReady(page) && cache().contains(slot.file))
+        drawThumbnail(slot, cache().value(slot.file));
+    else
         slot.picture->clear();
-        return;
-    }
-    if (m_background && !m_cache.contains(key)) {
-        slot.picture->clear();
-        requestThumbnail(path, key);
-        return;
-    }
-    drawThumbnail(slot, thumbnailFor(path, key));
 }
 
 void ThumbnailPanel::pageReady(int page)
@@ -294,6 +259,37 @@ void ThumbnailPanel::pageReady(int page)
     for (int i = 0; i < slotCount(); ++i) {
         if (m_slots[size_t(i)].page == page)
             fillSlot(i, page);
+    }
+    askForSlotThumbnails();
+}
+
+DecodeKey ThumbnailPanel::thumbnailKey(int page) const
+{
+    DecodeKey key;
+    key.kind = DecodeKind::Thumbnail;
+    key.page = page;
+    // The listed file: an extended-format page's small member is its thumbnail.
+    key.file = m_host.pages().pathOf(page);
+    key.drawnSize = thumbnailPixels();
+    key.look.document = m_host.pageSource();
+    return key;
+}
+
+void ThumbnailPanel::askForSlotThumbnails()
+{
+    QVector<ThumbnailFeed::Wish> wishes;
+    for (const ThumbSlot& slot : m_slots) {
+        if (slot.page >= 0 && m_host.isPageReady(slot.page))
+            wishes.push_back({slot.file, thumbnailKey(slot.page)});
+    }
+    m_feed.want(wishes);
+}
+
+void ThumbnailPanel::thumbnailMade(const QString& file, const QImage& thumbnail)
+{
+    for (ThumbSlot& slot : m_slots) {
+        if (slot.file == file && slot.page >= 0)
+            drawThumbnail(slot, thumbnail);
     }
 }
 
@@ -325,122 +321,13 @@ QImage ThumbnailPanel::brokenPageMark()
 
 void ThumbnailPanel::markBroken(int page)
 {
-    if (page < 0 || page >= m_host.pages().count())
-        return;
-    const QString path = m_host.pages().pathOf(page);
-    const QString key = m_host.isExtendedFormat() ? Thumb2Full(path) : path;
-    m_pending.remove(key);
-    m_cache.add(key, QImage());
-    for (ThumbSlot& slot : m_slots) {
-        if (slot.file == key && slot.page >= 0)
-            drawThumbnail(slot, QImage());
-    }
+    if (page >= 0 && page < m_host.pages().count())
+        m_feed.markBroken(fileOf(page));
 }
 
 QSize ThumbnailPanel::thumbnailPixels() const
 {
     return devicePixels(QSizeF(PictureWidth, PictureHeight), devicePixelRatioF());
-}
-
-void ThumbnailPanel::requestThumbnail(const QString& path, const QString& key)
-{
-    if (m_pending.contains(key))
-        return;
-    m_pending.insert(key);
-    {
-        std::lock_guard<std::mutex> lock(m_wanted->mutex);
-        m_wanted->generation = m_comicGeneration;
-        m_wanted->keys.insert(key);
-    }
-    if (m_holding)
-        m_held.append(HeldRequest{path, key});
-    else
-        startThumbnailJob(path, key);
-}
-
-void ThumbnailPanel::startThumbnailJob(const QString& path, const QString& key)
-{
-    const quint64 generation = m_comicGeneration;
-    const std::shared_ptr<Wanted> wanted = m_wanted;
-    QPointer<ThumbnailPanel> self(this);
-    const QSize pixels = thumbnailPixels();
-    ++*m_jobsUnderWay;
-    // Nothing may leave a decoder thread: a job that fails to hand its result over leaves the slot empty.
-    m_decoder.run(PageDecoder::Priority::VisibleThumbnail, [self, wanted, path, key, generation, pixels,
-                                                            source = m_host.pageSource(), underWay = m_jobsUnderWay] {
-      runCaught([&] {
-        bool stale = false;
-        {
-            std::lock_guard<std::mutex> lock(wanted->mutex);
-            stale = wanted->generation != generation || !wanted->keys.contains(key);
-        }
-        if (stale) {
-            QMetaObject::invokeMethod(self.data(), [self, key, generation] {
-                if (self)
-                    runCaught([&] { self->thumbnailDropped(key, generation); }, [](const Error&) {});
-            }, Qt::QueuedConnection);
-            return;
-        }
-        QImage thumbnail;
-        try {
-            thumbnail = PageThumbnail::make(path, pixels, source.get());
-        } catch (...) {
-            // An empty slot; the page says what is wrong when it is shown.
-        }
-        QMetaObject::invokeMethod(self.data(), [self, key, thumbnail, generation] {
-            if (self)
-                runCaught([&] { self->thumbnailMade(key, thumbnail, generation); }, [](const Error&) {});
-        }, Qt::QueuedConnection);
-      }, [](const Error&) {});
-        --*underWay;
-    });
-}
-
-void ThumbnailPanel::holdThumbnails()
-{
-    m_holding = true;
-    m_holdTimer.start(HoldLimitMs);
-}
-
-void ThumbnailPanel::releaseThumbnails()
-{
-    m_holdTimer.stop();
-    if (!m_holding)
-        return;
-    m_holding = false;
-    // Those scrolled away meanwhile end before decoding, as any job does.
-    const QVector<HeldRequest> held = std::exchange(m_held, {});
-    for (const HeldRequest& request : held)
-        startThumbnailJob(request.path, request.key);
-}
-
-void ThumbnailPanel::thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation)
-{
-    if (generation != m_comicGeneration)
-        return;
-    m_pending.remove(key);
-    m_cache.add(key, thumbnail);
-    for (ThumbSlot& slot : m_slots) {
-        if (slot.file == key && slot.page >= 0)
-            drawThumbnail(slot, thumbnail);
-    }
-}
-
-void ThumbnailPanel::thumbnailDropped(const QString& key, quint64 generation)
-{
-    if (generation == m_comicGeneration)
-        m_pending.remove(key);
-}
-
-void ThumbnailPanel::wantOnlySlotThumbnails()
-{
-    std::lock_guard<std::mutex> lock(m_wanted->mutex);
-    m_wanted->generation = m_comicGeneration;
-    m_wanted->keys.clear();
-    for (const ThumbSlot& slot : m_slots) {
-        if (slot.page >= 0)
-            m_wanted->keys.insert(slot.file);
-    }
 }
 
 void ThumbnailPanel::emptySlot(int index)
@@ -480,22 +367,6 @@ void ThumbnailPanel::setCaptionText(ThumbSlot& slot, const QString& text)
     const int width = QFontMetrics(m_captionFont).horizontalAdvance(text) + 6;
     slot.caption->setFixedWidth(width);
     slot.caption->move(CaptionCentre - width / 2, slot.caption->y());
-}
-
-QImage ThumbnailPanel::thumbnailFor(const QString& path, const QString& key)
-{
-    if (m_cache.contains(key))
-        return m_cache.value(key);
-    QImage thumbnail;
-    try {
-        const QSize pixels = thumbnailPixels();
-        thumbnail = PageThumbnail::make(path, pixels, m_host.pageSource().get());
-    } catch (const std::exception&) {
-        // A damaged page leaves its slot empty; the page itself says what is wrong when it is
-        // shown. The empty picture is cached so that scrolling does not decode it again.
-    }
-    m_cache.add(key, thumbnail);
-    return thumbnail;
 }
 
 void ThumbnailPanel::SelectThumb(int index, bool selected)

@@ -4,15 +4,12 @@
 #include "decoder/PageDecoder.h"
 #include "thumbs/ThumbCache.h"
 #include "thumbs/ThumbSlot.h"
+#include "thumbs/ThumbnailFeed.h"
 
-#include <QSet>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
 
-#include <atomic>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 class QScrollBar;
@@ -25,7 +22,8 @@ class cScrollBars;
 // The strip of page thumbnails left of the viewport ("Picture7"). A fixed set of slots, enough
 // for the screen's height, is refilled from a first page index; the strip's scroll value is the
 // page wanted in the first slot. A click on a slot asks for its page (pageChosen); the strip
-// marks the page the reader stands on when told so through GotoThumb.
+// marks the page the reader stands on when told so through GotoThumb. The pictures come from
+// the page decoder through a ThumbnailFeed, each drawn in its slot when it comes.
 //
 // Owner's calls: ThumbInit() once at start-up; prepareForComic() when a comic's page list is
 // ready; GotoThumb(index) whenever the reader's place changes; clear() when the comic is
@@ -47,12 +45,9 @@ public:
     static constexpr int CaptionGap = 3;
     static constexpr int SlotGap = 10;
     static constexpr int ThumbTimerMs = 50;
-    // The longest a page being drawn holds the thumbnails back.
-    static constexpr int HoldLimitMs = 1000;
 
     // Thumbnails are made on the decoder's threads, after the page on screen and its read-ahead.
     ThumbnailPanel(ThumbnailHost& host, PageDecoder& decoder, QWidget* parent = nullptr);
-    ~ThumbnailPanel() override;
 
     // Creates the slots for the primary screen's height, or for the given height.
     void ThumbInit();
@@ -62,21 +57,16 @@ public:
     // As a click on the first slot would: asks for the first page.
     void selectFirstPage();
     void clear();
-    // Make missing thumbnails on worker threads and draw each when it is ready, so that
-    // opening a comic and turning pages never wait for them. Off: made at once, in order.
-    void setMakeInBackground(bool background) { m_background = background; }
     // The window skin's gradient, shown behind the slots instead of the panel's own shading.
     void setBackground(const QImage& gradient);
-    bool thumbnailsPending() const { return !m_pending.isEmpty(); }
-    // While the page the reader asked for is being drawn, thumbnails made in the background
-    // wait: beside it they would take the processor it needs. They are made once released,
-    // or after HoldLimitMs. clear() releases too.
-    void holdThumbnails();
-    void releaseThumbnails();
-    bool thumbnailsHeld() const { return m_holding; }
-    // Waits until no thumbnail is being made (for an orderly end, and for tests).
-    // Runs the event loop until no thumbnail job is left with the decoder.
-    void waitForWorkers();
+    // A slot showing a page still waits for its picture.
+    bool thumbnailsPending() const { return m_feed.isPending(); }
+    // While the page the reader asked for is being drawn, no thumbnail is asked for: beside it
+    // they would take the processor it needs. They are asked for once released, or after
+    // ThumbnailFeed::HoldLimitMs. clear() releases too.
+    void holdThumbnails() { m_feed.hold(); }
+    void releaseThumbnails() { m_feed.release(); }
+    bool thumbnailsHeld() const { return m_feed.isHeld(); }
     void onWindowResized();
     // The page's file is there now: a slot showing it gets its thumbnail.
     void pageReady(int page);
@@ -107,7 +97,7 @@ public:
     int pitch() const { return m_pitch; }
     const ThumbSlot& slot(int index) const { return m_slots.at(size_t(index)); }
     cScrollBars* scrollBars() const { return m_scroll; }
-    ThumbCache& cache() { return m_cache; }
+    ThumbCache& cache() { return m_feed.cache(); }
     const QTimer& thumbTimer() const { return m_thumbTimer; }
 
 Q_SIGNALS:
@@ -138,12 +128,11 @@ private:
     void setSlotShown(ThumbSlot& slot, bool shown);
     void setCaptionText(ThumbSlot& slot, const QString& text);
     QString captionOf(int page) const;
-    QImage thumbnailFor(const QString& path, const QString& key);
-    void requestThumbnail(const QString& path, const QString& key);
-    void startThumbnailJob(const QString& path, const QString& key);
-    void thumbnailMade(const QString& key, const QImage& thumbnail, quint64 generation);
-    void thumbnailDropped(const QString& key, quint64 generation);
-    void wantOnlySlotThumbnails();
+    // The file a page's slot shows and its thumbnail is kept by.
+    QString fileOf(int page) const;
+    DecodeKey thumbnailKey(int page) const;
+    void askForSlotThumbnails();
+    void thumbnailMade(const QString& file, const QImage& thumbnail);
     void drawThumbnail(ThumbSlot& slot, const QImage& thumbnail);
     // The pictures' size in the screen's own pixels: twice PictureWidth x PictureHeight on a 2x
     // screen, so that thumbnails are as sharp there as elsewhere.
@@ -160,31 +149,10 @@ private:
 
     ThumbnailHost& m_host;
     std::vector<ThumbSlot> m_slots;
-    ThumbCache m_cache;
-    bool m_background = false;
+    // Asked of the decoder shared with the pages: thumbnails queue behind the pages' own work.
+    ThumbnailFeed m_feed;
     QImage m_gradient;
-    QSet<QString> m_pending;
-    bool m_holding = false;
-    QTimer m_holdTimer;
-    struct HeldRequest {
-        QString path;
-        QString key;
-    };
-    QVector<HeldRequest> m_held;   // in the order asked, the top slot first
     QVector<int> m_bookmarks;
-    quint64 m_comicGeneration = 0;   // results for a closed comic are dropped
-    // What the workers may still make: the thumbnails the slots show now. A job whose slot
-    // was scrolled away or whose comic was closed ends without decoding anything.
-    struct Wanted {
-        std::mutex mutex;
-        QSet<QString> keys;
-        quint64 generation = 0;
-    };
-    std::shared_ptr<Wanted> m_wanted = std::make_shared<Wanted>();
-    // The decoder shared with the pages: thumbnails queue behind the pages' own work.
-    PageDecoder& m_decoder;
-    // Jobs handed to the decoder and not yet ended.
-    std::shared_ptr<std::atomic<int>> m_jobsUnderWay = std::make_shared<std::atomic<int>>(0);
     QScrollBar* m_hbar = nullptr;
     QScrollBar* m_vbar = nullptr;
     cScrollBars* m_scroll = nullptr;

@@ -356,7 +356,8 @@ void ContinuousView::requestNearPages()
 void ContinuousView::onDecoded(const DecodeResult& result)
 {
     const int page = result.key.page;
-    if (page < 0 || page >= m_files.size() || m_files.at(page) != result.key.file)
+    // The strip's thumbnails of the same pages are not these drawings.
+    if (result.key.isThumbnail() || page < 0 || page >= m_files.size() || m_files.at(page) != result.key.file)
         return;
     if (!result.ok()) {
         if (!m_broken.contains(page)) {

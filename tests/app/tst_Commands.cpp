@@ -483,9 +483,12 @@ void tst_Commands::singlePageAndManyPages()
     QCOMPARE(w->pageBox()->count(), 5000);
     QCOMPARE(w->viewMenu()->pageItems().size(), 5000);
     // Only the slots on screen got thumbnails.
+    QTRY_VERIFY(!w->thumbPanel()->thumbnailsPending());
+    QVERIFY(w->thumbPanel()->cache().count() > 0);
     QVERIFY(w->thumbPanel()->cache().count() <= w->thumbPanel()->slotCount());
     w->pageBox()->setCurrentIndex(4999);
     QCOMPARE(w->currentPageFile(), many + "/5000.png");
+    QTRY_VERIFY(!w->thumbPanel()->thumbnailsPending());
     QVERIFY(w->thumbPanel()->cache().count() <= 2 * w->thumbPanel()->slotCount());
 }
 

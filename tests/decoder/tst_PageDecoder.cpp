@@ -72,6 +72,7 @@ private Q_SLOTS:
     void theByteBoundHolds();
     void whatIsOnScreenIsEvictedLast();
     void aPictureLargerThanTheBoundIsHandedOverNotKept();
+    void thumbnailsAreTheStripsToForget();
     void aBrokenFileYieldsAnErrorResult_data();
     void aBrokenFileYieldsAnErrorResult();
     void hugePagesAreDecodedInParts_data();
@@ -232,6 +233,41 @@ void tst_PageDecoder::aPictureLargerThanTheBoundIsHandedOverNotKept()
     QVERIFY(spy.wait());
     QCOMPARE(spy.at(0).at(0).value<DecodeResult>().image.size(), QSize(100, 150));
     QCOMPARE(decoder.cachedBytes(), 0);
+}
+
+// The strip's thumbnails are its own to forget: the pages' newer wishes leave them queued, and
+// they are handed over and never kept, so that they take no room from the pages.
+void tst_PageDecoder::thumbnailsAreTheStripsToForget()
+{
+    PageDecoder decoder;
+    Results results(decoder);
+    decoder.hold();
+    DecodeKey thumbnail = key(3, QSize(76, 120));
+    thumbnail.kind = strivela::DecodeKind::Thumbnail;
+    decoder.request(thumbnail, Priority::VisibleThumbnail);
+    // The page itself at the same size is another picture, and a page's wish.
+    decoder.request(key(3, QSize(76, 120)), Priority::ReadAhead);
+    QCOMPARE(decoder.queuedCount(), 2);
+    decoder.supersede();
+    decoder.cancelOutside(0, 1);
+    decoder.clear();
+    QCOMPARE(decoder.queuedCount(), 1);
+    decoder.resume();
+    QTRY_COMPARE(results.list.size(), 1);
+    const DecodeResult made = results.list.first();
+    QVERIFY(made.ok());
+    QCOMPARE(made.key, thumbnail);
+    QCOMPARE(made.image.size(), QSize(76, 114));
+    QCOMPARE(made.image.pixelColor(38, 57).rgb(), QColor::fromHsv(3 * 40, 200, 200).rgb());
+    QVERIFY(!decoder.isCached(thumbnail));
+    QCOMPARE(decoder.cachedBytes(), 0);
+
+    decoder.hold();
+    decoder.request(thumbnail, Priority::VisibleThumbnail);
+    QVERIFY(decoder.isUnderWay(thumbnail));
+    decoder.forget(thumbnail);
+    QVERIFY(!decoder.isUnderWay(thumbnail));
+    QCOMPARE(decoder.queuedCount(), 0);
 }
 
 void tst_PageDecoder::aBrokenFileYieldsAnErrorResult_data()

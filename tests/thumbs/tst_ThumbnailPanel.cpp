@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <unistd.h>
@@ -71,7 +70,18 @@ QString pageName(int i)
     return QStringLiteral("%1.png").arg(i + 1, 5, 10, QLatin1Char('0'));
 }
 
-bool writePicture(const QString& path, QColor colour, QSize size = QSize(60, 90))
+// Each page of the comic in its own colour, so that a slot shows which page it holds.
+QColor colourOf(int page)
+{
+    return QColor::fromHsv(page * 17 % 360, 200, 200);
+}
+
+bool isNear(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+bool writePicture(const QString& path, QColor colour, QSize size = QSize(300, 450))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
@@ -105,7 +115,8 @@ private Q_SLOTS:
     void extendedFormatShowsFullPictures();
     void clearHidesEverySlot();
     void reopenStartsAtTop();
-    void undecodableThumbnailShowsBrokenMark();
+    void brokenPageShowsTheMark_data();
+    void brokenPageShowsTheMark();
     void fiveThousandPagesMakeOnlySlotThumbnails();
     void keys_data();
     void keys();
@@ -113,13 +124,17 @@ private Q_SLOTS:
     void trackClickDoesNotScroll();
     void mouseUpOnBackgroundGivesFocusAway();
     void resizeFollowsVisibleSlots();
-    void backgroundThumbnailsArriveLater();
+    void thumbnailsComeAfterTheFirstPage();
     void pageStillUnpackingGetsItsThumbnailWhenReady();
-    void thumbnailsScrolledPastAreNotMade();
+    void slotScrolledAwayDropsItsRequest();
     void heldThumbnailsWaitForTheirRelease();
+    void thumbnailsDoNotPushAPageOutOfTheDecoder();
 
 private:
     PageList pagesOf(int count) const;
+    PageList pagesIn(const QString& name, const QList<QColor>& colours) const;
+    DecodeKey thumbnailKeyOf(const PageList& pages, int page) const;
+    void verifyShowsPage(int slot, QColor colour);
     void openComic(const PageList& pages, bool extended = false);
     int panelHeightFor(int wholeSlots) const;
     void verifySelected(int slot);
@@ -144,7 +159,7 @@ void tst_ThumbnailPanel::initTestCase()
     m_pagesFolder = m_dir.filePath(QStringLiteral("pages"));
     QVERIFY(QDir().mkpath(m_pagesFolder));
     for (int i = 0; i < PageCount; ++i)
-        QVERIFY(writePicture(m_pagesFolder + QLatin1Char('/') + pageName(i), QColor::fromHsv(i * 17 % 360, 200, 200)));
+        QVERIFY(writePicture(m_pagesFolder + QLatin1Char('/') + pageName(i), colourOf(i)));
 }
 
 void tst_ThumbnailPanel::init()
@@ -163,6 +178,10 @@ void tst_ThumbnailPanel::cleanup()
 {
     delete m_panel;
     m_panel = nullptr;
+    // Whatever a case did to the shared decoder ends with it.
+    m_decoder.resume();
+    m_decoder.setByteBound(PageDecoder::DefaultByteBound);
+    m_decoder.clear();
 }
 
 int tst_ThumbnailPanel::panelHeightFor(int wholeSlots) const
@@ -178,6 +197,41 @@ PageList tst_ThumbnailPanel::pagesOf(int count) const
     for (int i = 0; i < count; ++i)
         pages.files << pageName(i);
     return pages;
+}
+
+// A folder of 300 x 450 pages of the given colours.
+PageList tst_ThumbnailPanel::pagesIn(const QString& name, const QList<QColor>& colours) const
+{
+    PageList pages;
+    pages.folder = m_dir.filePath(name);
+    QDir().mkpath(pages.folder);
+    for (int i = 0; i < colours.size(); ++i) {
+        writePicture(pages.folder + QLatin1Char('/') + pageName(i), colours.at(i));
+        pages.files << pageName(i);
+    }
+    return pages;
+}
+
+// What the strip asks the decoder for a page's thumbnail, on a screen of ratio 1.
+DecodeKey tst_ThumbnailPanel::thumbnailKeyOf(const PageList& pages, int page) const
+{
+    DecodeKey key;
+    key.kind = DecodeKind::Thumbnail;
+    key.page = page;
+    key.file = pages.pathOf(page);
+    key.drawnSize = QSize(ThumbnailPanel::PictureWidth, ThumbnailPanel::PictureHeight);
+    return key;
+}
+
+// The slot shows a thumbnail of a 2 : 3 page of that colour, fitted in its 76 x 120 room.
+void tst_ThumbnailPanel::verifyShowsPage(int slot, QColor colour)
+{
+    const QImage shown = m_panel->slot(slot).picture->pixmap().toImage();
+    QVERIFY2(!shown.isNull(), qPrintable(QStringLiteral("slot %1 is empty").arg(slot)));
+    QCOMPARE(shown.size(), QSize(76, 114));
+    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    QVERIFY2(isNear(centre, colour), qPrintable(QStringLiteral("slot %1 shows %2, not %3")
+                                                    .arg(slot).arg(centre.name(), colour.name())));
 }
 
 // The order of the main window: the strip is prepared once the pages are listed, then the
@@ -246,6 +300,9 @@ void tst_ThumbnailPanel::openSelectsAndShowsFirstPage()
         QCOMPARE(s.picture->geometry(), QRect(17, s.frame.top() + 2, 76, 120));
         QCOMPARE(s.caption->y(), s.frame.top() + 124 + 3);
     }
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    for (int i = 0; i < SlotsMade; ++i)
+        verifyShowsPage(i, colourOf(i));
 }
 
 void tst_ThumbnailPanel::fewerPagesThanSlots()
@@ -411,20 +468,24 @@ void tst_ThumbnailPanel::cacheDropsOldestAndRemakesThem()
     const PageList pages = pagesOf(PageCount);
     m_panel->cache().setCapacity(SlotsMade + 3);
     openComic(pages);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
     QCOMPARE(m_panel->cache().count(), SlotsMade);
 
     m_host.goTo(10);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
     m_host.goTo(PageCount - 1);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
     QCOMPARE(m_panel->cache().count(), SlotsMade + 3);
     for (int i = 0; i < SlotsMade; ++i)
         QVERIFY2(!m_panel->cache().contains(pages.pathOf(i)), qPrintable(pageName(i)));
     QVERIFY(m_panel->cache().contains(pages.pathOf(PageCount - 1)));
 
     m_host.goTo(0);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
     QCOMPARE(m_panel->cache().count(), SlotsMade + 3);
     for (int i = 0; i < SlotsMade; ++i) {
         QVERIFY(m_panel->cache().contains(pages.pathOf(i)));
-        QVERIFY(!m_panel->slot(i).picture->pixmap().isNull());
+        verifyShowsPage(i, colourOf(i));
     }
     QCOMPARE(m_host.shown, pages.pathOf(0));
 }
@@ -447,7 +508,7 @@ void tst_ThumbnailPanel::extendedFormatShowsFullPictures()
     QCOMPARE(first.caption->toolTip(), QStringLiteral("00001.thumb.jpg"));
     QCOMPARE(first.file, folder + QStringLiteral("/00001.fullpic.jpg"));
     QCOMPARE(m_host.shown, folder + QStringLiteral("/00001.fullpic.jpg"));
-    QVERIFY(m_panel->cache().contains(folder + QStringLiteral("/00001.fullpic.jpg")));
+    QTRY_VERIFY(m_panel->cache().contains(folder + QStringLiteral("/00001.fullpic.jpg")));
     const QImage drawn = first.picture->pixmap().toImage();
     QVERIFY(!drawn.isNull());
     const QRgb centre = drawn.pixel(drawn.width() / 2, drawn.height() / 2);
@@ -460,11 +521,18 @@ void tst_ThumbnailPanel::extendedFormatShowsFullPictures()
 
 void tst_ThumbnailPanel::clearHidesEverySlot()
 {
+    // The thumbnails asked for wait in the decoder's queue: closing the comic drops them.
+    m_decoder.hold();
     openComic(pagesOf(PageCount));
     m_host.goTo(10);
+    QCOMPARE(m_decoder.queuedCount(), SlotsMade);
     m_host.list = PageList();
     m_host.open = false;
     m_panel->clear();
+    QCOMPARE(m_decoder.queuedCount(), 0);
+    const int decodes = m_decoder.decodesRun();
+    m_decoder.resume();
+    QCOMPARE(m_decoder.decodesRun(), decodes);
 
     for (int i = 0; i < m_panel->slotCount(); ++i) {
         const ThumbSlot& s = m_panel->slot(i);
@@ -475,6 +543,7 @@ void tst_ThumbnailPanel::clearHidesEverySlot()
         QVERIFY(s.file.isEmpty());
     }
     QCOMPARE(m_panel->cache().count(), 0);
+    QVERIFY(!m_panel->thumbnailsPending());
     QCOMPARE(m_panel->firstSlotPage(), int(ThumbnailPanel::RefillMarker));
     QCOMPARE(m_panel->scrollBars()->Value(cScrollBars::Vertical), 0);
     QVERIFY(!m_panel->thumbTimer().isActive());
@@ -497,24 +566,44 @@ void tst_ThumbnailPanel::reopenStartsAtTop()
     QCOMPARE(m_panel->firstSlotPage(), 0);
 }
 
-void tst_ThumbnailPanel::undecodableThumbnailShowsBrokenMark()
+void tst_ThumbnailPanel::brokenPageShowsTheMark_data()
 {
-    const QString folder = m_dir.filePath(QStringLiteral("damaged"));
+    QTest::addColumn<bool>("damagedFile");
+    QTest::newRow("a file that cannot be decoded") << true;
+    // The reader could not draw the page: a thumbnail asked for it does not cover the mark.
+    QTest::newRow("a page the reader could not draw") << false;
+}
+
+void tst_ThumbnailPanel::brokenPageShowsTheMark()
+{
+    QFETCH(bool, damagedFile);
+    const QString folder = m_dir.filePath(damagedFile ? QStringLiteral("damaged") : QStringLiteral("undrawn"));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(writePicture(folder + QStringLiteral("/a.png"), Qt::green));
-    QVERIFY(writeGarbage(folder + QStringLiteral("/b.png")));
+    QVERIFY(damagedFile ? writeGarbage(folder + QStringLiteral("/b.png"))
+                        : writePicture(folder + QStringLiteral("/b.png"), Qt::green));
     QVERIFY(writePicture(folder + QStringLiteral("/c.png"), Qt::green));
     const PageList pages = listPages(folder, pagePatterns());
     QCOMPARE(pages.count(), 3);
     openComic(pages);
+    if (!damagedFile)
+        m_panel->markBroken(1);
 
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
     const ThumbSlot& damaged = m_panel->slot(1);
     QVERIFY(!damaged.caption->isHidden());
     QVERIFY(damaged.frameShown);
     QCOMPARE(damaged.caption->text(), QStringLiteral("Стр. 2"));
     QCOMPARE(damaged.picture->pixmap().toImage(), ThumbnailPanel::brokenPageMark());
-    QVERIFY(!m_panel->slot(0).picture->pixmap().isNull());
-    QVERIFY(!m_panel->slot(2).picture->pixmap().isNull());
+    verifyShowsPage(0, Qt::green);
+    verifyShowsPage(2, Qt::green);
+    // Kept as broken: scrolling back to it decodes nothing.
+    const int decodes = m_decoder.decodesRun();
+    m_panel->LoadThumbs(1, false);
+    m_panel->LoadThumbs(0, false);
+    QVERIFY(!m_panel->thumbnailsPending());
+    QCOMPARE(m_decoder.decodesRun(), decodes);
+    QCOMPARE(m_panel->slot(1).picture->pixmap().toImage(), ThumbnailPanel::brokenPageMark());
 
     m_host.goTo(2);
     QCOMPARE(m_host.shown, pages.pathOf(2));
@@ -539,15 +628,20 @@ void tst_ThumbnailPanel::fiveThousandPagesMakeOnlySlotThumbnails()
         pages.files << pageName(i);
     }
     openComic(pages);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
 
     QCOMPARE(m_panel->cache().count(), SlotsMade);
     QCOMPARE(m_panel->scrollBars()->Max(cScrollBars::Vertical), pageCount - WholeSlots);
     QCOMPARE(m_host.shown, pages.pathOf(0));
 
+    const int decodes = m_decoder.decodesRun();
     m_host.goTo(4000);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    QCOMPARE(m_decoder.decodesRun() - decodes, SlotsMade);
     QCOMPARE(m_panel->cache().count(), 2 * SlotsMade);
     QCOMPARE(m_panel->firstSlotPage(), 4000);
     QCOMPARE(m_panel->slot(0).caption->text(), QStringLiteral("Стр. 4001"));
+    verifyShowsPage(0, colourOf(0));
     QCOMPARE(m_host.shown, pages.pathOf(4000));
 }
 
@@ -644,26 +738,32 @@ void tst_ThumbnailPanel::resizeFollowsVisibleSlots()
 }
 
 
-void tst_ThumbnailPanel::backgroundThumbnailsArriveLater()
+void tst_ThumbnailPanel::thumbnailsComeAfterTheFirstPage()
 {
-    m_panel->setMakeInBackground(true);
     PageList pages = pagesOf(PageCount);
     openComic(pages);
     // The first page is shown without waiting for any thumbnail.
     QCOMPARE(m_host.showCalls, QStringList{pages.pathOf(0)});
+    QVERIFY(m_panel->thumbnailsPending());
+    QVERIFY(m_panel->slot(0).picture->pixmap().isNull());
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    for (int i = 0; i < SlotsMade; ++i)
+        verifyShowsPage(i, colourOf(i));
+
+    // Thumbnails still on their way when the comic closes never reach the next one, whose
+    // pages stand at the same places.
+    const QList<QColor> greys(PageCount, QColor(Qt::darkGray));
+    const PageList next = pagesIn(QStringLiteral("next comic"), greys);
+    m_panel->clear();
+    openComic(pages);
+    m_panel->clear();
+    openComic(next);
     QTRY_VERIFY(!m_panel->thumbnailsPending());
     QCOMPARE(m_panel->cache().count(), SlotsMade);
-    for (int i = 0; i < SlotsMade; ++i)
-        QVERIFY2(!m_panel->slot(i).picture->pixmap().isNull(), qPrintable(pageName(i)));
-
-    // Thumbnails still on their way when the comic closes never reach the next one.
-    m_panel->clear();
-    openComic(pagesOf(PageCount));
-    m_panel->clear();
-    m_panel->waitForWorkers();
-    QCoreApplication::processEvents();
-    QCOMPARE(m_panel->cache().count(), 0);
-    QVERIFY(!m_panel->thumbnailsPending());
+    for (int i = 0; i < SlotsMade; ++i) {
+        QVERIFY(!m_panel->cache().contains(pages.pathOf(i)));
+        verifyShowsPage(i, Qt::darkGray);
+    }
 }
 
 void tst_ThumbnailPanel::pageStillUnpackingGetsItsThumbnailWhenReady()
@@ -671,68 +771,119 @@ void tst_ThumbnailPanel::pageStillUnpackingGetsItsThumbnailWhenReady()
     const PageList pages = pagesOf(PageCount);
     m_host.unpacking = {1};
     openComic(pages);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
     const ThumbSlot& waiting = m_panel->slot(1);
     QVERIFY(!waiting.caption->isHidden());
     QVERIFY(waiting.picture->pixmap().isNull());
-    // Not remembered as a damaged page: scrolling back later must not keep it empty.
+    verifyShowsPage(2, colourOf(2));
+    // Not asked for, and not remembered as a damaged page: scrolling back later must not keep
+    // it empty.
+    QVERIFY(!m_decoder.isUnderWay(thumbnailKeyOf(pages, 1)));
     QVERIFY(!m_panel->cache().contains(pages.pathOf(1)));
 
     m_host.unpacking.clear();
     m_panel->pageReady(1);
-    QVERIFY(!m_panel->slot(1).picture->pixmap().isNull());
-    QVERIFY(m_panel->cache().contains(pages.pathOf(1)));
+    QVERIFY(m_panel->thumbnailsPending());
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    verifyShowsPage(1, colourOf(1));
 }
 
-void tst_ThumbnailPanel::thumbnailsScrolledPastAreNotMade()
+void tst_ThumbnailPanel::slotScrolledAwayDropsItsRequest()
 {
-    m_panel->setMakeInBackground(true);
     const PageList pages = pagesOf(PageCount);
+    // The decoder is busy: the first slots' thumbnails wait in its queue.
+    m_decoder.hold();
+    const int decodes = m_decoder.decodesRun();
     openComic(pages);
-    // Straight on to the last pages, before the worker got far with the first ones.
-    m_panel->LoadThumbs(PageCount - SlotsMade, false);
+    QCOMPARE(m_decoder.queuedCount(), SlotsMade);
+    QVERIFY(m_decoder.isUnderWay(thumbnailKeyOf(pages, 0)));
+
+    // Straight on to the last pages, before any of the first ones came.
+    const int first = PageCount - SlotsMade;
+    m_panel->LoadThumbs(first, false);
+    QCOMPARE(m_decoder.queuedCount(), SlotsMade);
+    for (int i = 0; i < SlotsMade; ++i) {
+        QVERIFY2(!m_decoder.isUnderWay(thumbnailKeyOf(pages, i)), qPrintable(pageName(i)));
+        QVERIFY(m_decoder.isUnderWay(thumbnailKeyOf(pages, first + i)));
+    }
+    m_decoder.resume();
     QTRY_VERIFY(!m_panel->thumbnailsPending());
-    m_panel->waitForWorkers();
-    QCoreApplication::processEvents();
-    int madeOfFirst = 0;
+
+    // Only the pages the slots show were decoded, and each slot shows its own page.
+    QCOMPARE(m_decoder.decodesRun() - decodes, SlotsMade);
+    for (int i = 0; i < SlotsMade; ++i) {
+        QVERIFY(!m_panel->cache().contains(pages.pathOf(i)));
+        verifyShowsPage(i, colourOf(first + i));
+    }
+
+    // A thumbnail under way when its slot moves on is stopped and never drawn there.
+    m_panel->LoadThumbs(0, false);
+    m_panel->LoadThumbs(first, false);
+    QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
+    QVERIFY(!m_panel->cache().contains(pages.pathOf(0)));
     for (int i = 0; i < SlotsMade; ++i)
-        madeOfFirst += m_panel->cache().contains(pages.pathOf(i)) ? 1 : 0;
-    // At most the one already under way when the strip moved on.
-    QVERIFY2(madeOfFirst <= 1, qPrintable(QString::number(madeOfFirst)));
-    for (int i = PageCount - SlotsMade; i < PageCount; ++i)
-        QVERIFY(m_panel->cache().contains(pages.pathOf(i)));
+        verifyShowsPage(i, colourOf(first + i));
 }
 
 void tst_ThumbnailPanel::heldThumbnailsWaitForTheirRelease()
 {
-    m_panel->setMakeInBackground(true);
     const PageList pages = pagesOf(PageCount);
+    const int decodes = m_decoder.decodesRun();
     m_panel->holdThumbnails();
     openComic(pages);
-    m_panel->waitForWorkers();
-    QCoreApplication::processEvents();
-    QCOMPARE(m_panel->cache().count(), 0);
+    QVERIFY(m_panel->thumbnailsHeld());
     QVERIFY(m_panel->thumbnailsPending());
-    m_panel->releaseThumbnails();
-    QTRY_VERIFY(!m_panel->thumbnailsPending());
-    QCOMPARE(m_panel->cache().count(), SlotsMade);
+    QCOMPARE(m_decoder.queuedCount(), 0);
+    QCOMPARE(m_decoder.decodesRun(), decodes);
 
-    // Closing the comic ends the hold and forgets what waited.
+    // Moved on while held: what the slots show at the release is what is made.
+    m_panel->LoadThumbs(5, false);
+    m_panel->releaseThumbnails();
+    QVERIFY(!m_panel->thumbnailsHeld());
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    QCOMPARE(m_decoder.decodesRun() - decodes, SlotsMade);
+    for (int i = 0; i < SlotsMade; ++i)
+        verifyShowsPage(i, colourOf(5 + i));
+
+    // Closing the comic ends the hold.
     m_panel->holdThumbnails();
     m_panel->clear();
     QVERIFY(!m_panel->thumbnailsHeld());
     openComic(pages);
-    QTRY_COMPARE(m_panel->cache().count(), SlotsMade);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    verifyShowsPage(0, colourOf(0));
 
     // Never released, they come by themselves once the hold has lasted its limit.
     m_panel->clear();
     m_panel->holdThumbnails();
     openComic(pages);
-    QTest::qWait(ThumbnailPanel::HoldLimitMs / 2);
-    m_panel->waitForWorkers();
-    QCoreApplication::processEvents();
-    QCOMPARE(m_panel->cache().count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_panel->cache().count(), SlotsMade, 10000);
-    QVERIFY(!m_panel->thumbnailsHeld());
+    QCOMPARE(m_decoder.queuedCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->thumbnailsHeld(), 10 * ThumbnailFeed::HoldLimitMs);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    verifyShowsPage(0, colourOf(0));
+}
+
+// Regression: kept in the decoder's cache, a strip's worth of thumbnails evicted the page
+// drawn there, which then had to be decoded again.
+void tst_ThumbnailPanel::thumbnailsDoNotPushAPageOutOfTheDecoder()
+{
+    const PageList pages = pagesOf(PageCount);
+    DecodeKey page;
+    page.page = 0;
+    page.file = pages.pathOf(0);
+    page.drawnSize = QSize(60, 90);
+    // Room for the page and two thumbnails beside it.
+    const qint64 pageBytes = 60 * 90 * 4;
+    m_decoder.setByteBound(pageBytes + 2 * 76 * 114 * 4);
+    m_decoder.request(page, PageDecoder::Priority::Shown);
+    QTRY_VERIFY(m_decoder.isCached(page));
+
+    openComic(pages);
+    QTRY_VERIFY(!m_panel->thumbnailsPending());
+    verifyShowsPage(SlotsMade - 1, colourOf(SlotsMade - 1));
+    QVERIFY(m_decoder.isCached(page));
+    QCOMPARE(m_decoder.cachedCount(), 1);
+    QCOMPARE(m_decoder.cachedBytes(), pageBytes);
 }
 
 QTEST_MAIN(tst_ThumbnailPanel)

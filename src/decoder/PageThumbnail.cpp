@@ -1,4 +1,4 @@
-#include "thumbs/PageThumbnail.h"
+#include "decoder/PageThumbnail.h"
 
 #include "engine/ImageEngine.h"
 #include "loading/PageSource.h"

@@ -1,6 +1,6 @@
 #include "engine/ImageEngine.h"
 #include "common/Error.h"
-#include "thumbs/PageThumbnail.h"
+#include "decoder/PageThumbnail.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
