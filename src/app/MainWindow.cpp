@@ -14,7 +14,6 @@
 #include "fullscreen/Slideshow.h"
 #include "library/Library.h"
 #include "common/PathHelpers.h"
-#include "decoder/PageThumbnail.h"
 #include "thumbs/ThumbnailPanel.h"
 #include "view/ContinuousView.h"
 #include "view/PagePicture.h"
@@ -179,8 +178,12 @@ void MainWindow::buildMenus()
     ViewMenu* v = m_viewMenu;
     connect(v, &ViewMenu::pageChosen, this, [this](int index) { m_pageBox->setCurrentIndex(index); });
     connect(v->mnuBookmarks, &QMenu::aboutToShow, this, [this] {
-        m_viewMenu->fillBookmarksMenu(m_comicLife->bookmarks().pages(), [this](int page) { return bookmarkPicture(page); });
+        const QVector<int> pages = m_comicLife->bookmarks().pages();
+        m_bookmarkPictures->want(pages, devicePixelRatioF());
+        m_viewMenu->fillBookmarksMenu(pages, [this](int page) { return m_bookmarkPictures->pictureOf(page); });
     });
+    connect(v->mnuBookmarks, &QMenu::aboutToHide, this, [this] { m_bookmarkPictures->want({}, devicePixelRatioF()); });
+    connect(m_bookmarkPictures, &BookmarkPictures::pictureMade, m_viewMenu, &ViewMenu::setBookmarkPicture);
     connect(v, &ViewMenu::zoomChosen, this, [this](int index) { m_zoomBox->setCurrentIndex(index); });
     connect(v, &ViewMenu::intervalChosen, this, [this](int index) { m_intervalBox->setCurrentIndex(index); });
 }
@@ -302,19 +305,6 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_launch.takeWhenShown();
-}
-
-QIcon MainWindow::bookmarkPicture(int page) const
-{
-    if (!m_reader.isPageReady(page))
-        return {};
-    try {
-        return QIcon(QPixmap::fromImage(
-            PageThumbnail::make(m_reader.pages().pathOf(page), QSize(48, 64), m_reader.pageSource().get())));
-    } catch (const std::exception&) {
-        // A page that cannot be decoded is listed by its number alone.
-        return {};
-    }
 }
 
 void MainWindow::ShowFsMenu(const QPoint& globalPosition)

@@ -14,6 +14,7 @@
 #include "app/ReadingModes.h"
 #include "app/RecentFiles.h"
 #include "app/RuntimeVersions.h"
+#include "app/BookmarkPictures.h"
 #include "app/ShelfSwitch.h"
 #include "app/UserMessages.h"
 #include "app/WindowEnablement.h"
@@ -108,7 +109,6 @@ public:
     void FSMenuEn(bool en) override;
     void ShowFsMenu(const QPoint& globalPosition);
     // The small picture of a bookmarked page; none while its file is not there yet.
-    QIcon bookmarkPicture(int page) const;
     // Runs a command when its button is enabled (a command without a button always runs);
     // a failure is reported as the program's message.
     void dispatch(Command command, Press press = Press::Fresh);
@@ -262,6 +262,7 @@ private:
     KeyRouter* m_keys = nullptr;
     std::unique_ptr<ReadingModes> m_modes;
     ShelfSwitch* m_views = nullptr;
+    BookmarkPictures* m_bookmarkPictures = new BookmarkPictures(m_decoder, m_reader, this);
     bool m_isFullScreen = false;
     std::optional<SaveCommands::Ui> m_testSaveUi;
 };

@@ -159,10 +159,19 @@ void ViewMenu::fillBookmarksMenu(const QVector<int>& pages, const std::function<
         if (page < 0 || page >= m_pageEntries.size())
             continue;
         QAction* a = mnuBookmarks->addAction(pictureOf(page), m_pageEntries.at(page));
+        a->setData(page);
         connect(a, &QAction::triggered, this, [this, page] { Q_EMIT pageChosen(page); });
     }
     if (mnuBookmarks->isEmpty())
         resetSubmenu(mnuBookmarks, QStringLiteral("Пусто"));
+}
+
+void ViewMenu::setBookmarkPicture(int page, const QIcon& picture)
+{
+    for (QAction* item : mnuBookmarks->actions()) {
+        if (item->data().isValid() && item->data().toInt() == page)
+            item->setIcon(picture);
+    }
 }
 
 void ViewMenu::CheckMenuPage(int selectedIndex)

@@ -75,6 +75,8 @@ public:
     // The bookmarks submenu: one item per marked page, captioned as in the page submenu, with
     // its small picture; "Пусто" when there is none. Choosing one reports pageChosen.
     void fillBookmarksMenu(const QVector<int>& pages, const std::function<QIcon(int page)>& pictureOf);
+    // The picture of a bookmarked page came while the menu is open.
+    void setBookmarkPicture(int page, const QIcon& picture);
 
     // The zoom submenu, rebuilt from the zoom box each time the menu is about to be shown.
     void ClearZoomMenu();

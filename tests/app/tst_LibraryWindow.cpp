@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "app/MainWindow.h"
 #include "app/ViewMenu.h"
 #include "thumbs/ThumbnailPanel.h"
@@ -236,6 +237,12 @@ void tst_LibraryWindow::bookmarksFollowTheComicAcrossARename()
     w->LoadArc(after, false);
     QTRY_COMPARE(w->reader().pageCount(), 6);
     QCOMPARE(bookmarkItems(*w->viewMenu()), marked);
+    // Each item's small picture of its page comes while the menu is open.
+    const auto allPictured = [w] {
+        const QList<QAction*> items = w->viewMenu()->mnuBookmarks->actions();
+        return std::all_of(items.cbegin(), items.cend(), [](const QAction* a) { return !a->icon().isNull(); });
+    };
+    QTRY_VERIFY(allPictured());
     QTRY_VERIFY(stripCaptions(*w->thumbPanel()).contains(4));
     QVERIFY(stripCaptions(*w->thumbPanel()).value(4).startsWith(QStringLiteral("★ ")));
     w->goToPage(1);
