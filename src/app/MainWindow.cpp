@@ -120,7 +120,8 @@ void MainWindow::buildComicLife()
     window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
     window.zoom = [this] { return zoomFromBox(m_zoomBox->currentIndex(), m_zoomBox->currentText()); };
     m_comicLife = new ComicController(
-        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder},
+        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder,
+                       m_zoomBox},
         std::move(window), this);
     // Every comic's place is kept in the library's store when there is one.
     if (m_views->library())
@@ -154,8 +155,11 @@ void MainWindow::buildToolbars()
     // A selection redraws, whether the user or the program made it. The box goes to -1 only
     // while a value is typed, and Enter applies that value itself.
     connect(m_zoomBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
-        if (index >= 0)
-            ApplyZoom();
+        if (index < 0)
+            return;
+        if (m_comicLife)
+            m_comicLife->zoomChosen();
+        ApplyZoom();
     });
 }
 
@@ -224,7 +228,12 @@ void MainWindow::buildClientArea()
     const auto shown = [this] { QTimer::singleShot(0, this, [this] { m_messages.windowShown(); }); };
     connect(m_view, &PageView::firstPainted, this, shown);
     connect(m_continuous, &ContinuousView::firstPainted, this, shown);
-    m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages, [this] { ApplyZoom(); }, this);
+    m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages,
+                               [this] {
+                                   m_comicLife->zoomChosen();
+                                   ApplyZoom();
+                               },
+                               this);
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(
         this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
@@ -284,6 +293,13 @@ Options MainWindow::currentOptions() const
     // A private run is private for itself; the option stays as the reader set it.
     if (m_privateRun)
         o.privateReading = m_options.privateReading;
+    // The reading menu and the zoom box show the open comic's own settings.
+    const ReadingSettings& global = m_comicLife->globalSettings();
+    o.pageSpread = global.spreads;
+    o.mangaOrder = global.mangaOrder;
+    o.continuous = global.continuous;
+    o.zoomIndex = global.zoom.index;
+    o.zoomText = global.zoom.index >= 0 ? m_zoomBox->itemText(global.zoom.index) : global.zoom.text;
     o.loupePower = m_view->loupeLook().power;
     o.loupeSize = m_view->loupeLook().size;
     return o;

@@ -127,7 +127,9 @@ MainWindow* tst_MainWindow::makeWindow()
 
 QString tst_MainWindow::makeComicFolder(const QString& name, int pages)
 {
-    const QString folder = m_data.filePath(name);
+    // A folder of its own around each: what one case chose for its comic would otherwise be
+    // the settings of the folder the next case's comic stands in.
+    const QString folder = m_data.filePath(name + QLatin1Char('/') + name);
     QDir().mkpath(folder);
     for (int i = 1; i <= pages; ++i) {
         QImage img(800 + i, 1200, QImage::Format_RGB32);
