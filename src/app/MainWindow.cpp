@@ -81,6 +81,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool priva
     m_optionControls->show(m_options);
     if (m_privateRun)
         m_viewMenu->mnuPrivate->setChecked(true);
+    m_readerScroll->setOn(m_options.keyScroll);
     m_continuous->setGap(m_options.continuousGap);
     // One loupe for both views: the look set over one is the other's too.
     m_view->setLoupeLook(LoupeLook::bounded(m_options.loupePower, m_options.loupeSize));
@@ -217,6 +218,8 @@ void MainWindow::buildClientArea()
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_viewMenu->mnuKeys, &QAction::triggered, this, &MainWindow::editKeys);
+    m_readerScroll = new ReaderScrolling(*m_view, [this](ScrollTurn turn, Press press) { turnFromScroll(turn, press); }, this);
+    connect(m_viewMenu->mnuKeyScroll, &QAction::toggled, m_readerScroll, &ReaderScrolling::setOn);
     connect(m_view->picture(), &PagePicture::clicked, this, &MainWindow::turnByClick);
     connect(m_view->picture(), &PagePicture::doubleClicked, this, [this] {
         if (m_viewMenu->mnuClickTurn->isChecked())
@@ -442,6 +445,61 @@ void MainWindow::shutdown()
         m_recent.SaveResent(settings);
     });
     runStep([] { PurgeWorkFolders(); });
+}
+
+bool MainWindow::isReaderScroll(Command command)
+{
+    switch (command) {
+    case Command::ScrollDown:
+    case Command::ScrollUp:
+    case Command::ScreenDown:
+    case Command::ScreenUp:
+    case Command::FirstPage:
+    case Command::LastPage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::readerScrollWanted() const
+{
+    // The continuous view scrolls with these keys itself.
+    if (!m_readerScroll || !m_readerScroll->isOn() || isContinuous())
+        return false;
+    const QWidget* focus = focusWidget();
+    return !focus || focus == m_view->picture();
+}
+
+void MainWindow::scrollLikeReaders(Command command, Press press)
+{
+    if (!isComicOpen() || isContinuous())
+        return;
+    switch (command) {
+    case Command::ScrollDown: m_readerScroll->line(+1); break;
+    case Command::ScrollUp: m_readerScroll->line(-1); break;
+    case Command::ScreenDown: m_readerScroll->screen(+1, press); break;
+    case Command::ScreenUp: m_readerScroll->screen(-1, press); break;
+    case Command::FirstPage: m_reader.goToFirst(); break;
+    case Command::LastPage: m_reader.goToLast(); break;
+    default: break;
+    }
+}
+
+void MainWindow::turnFromScroll(ScrollTurn turn, Press press)
+{
+    if (turn == ScrollTurn::Next) {
+        dispatchKey(Command::Next, press);
+        return;
+    }
+    if (!m_reader.hasPrevious())
+        return;
+    // Going back, the reader meets the page before from its bottom.
+    const int before = m_reader.currentIndex();
+    m_view->openNextAtBottom();
+    dispatchKey(Command::Prev, press);
+    if (m_reader.currentIndex() == before)
+        m_view->openNextAtBottom(false);
 }
 
 void MainWindow::toggleLoupe()

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -271,6 +273,7 @@ void PageView::showFile(const QString& path, int half, ReadingDirection directio
     m_secondPageFile.clear();
     m_spread.reset();
     m_pageChanged = true;
+    m_atBottom = std::exchange(m_nextAtBottom, false);
     readWholeFrom(currentSource());
 }
 
@@ -297,6 +300,7 @@ void PageView::showBroken(const QString& path, const QString& reason)
     m_sourceSize = m_pageSize;
     m_lastViewFile.reset();
     m_pageChanged = true;
+    m_atBottom = std::exchange(m_nextAtBottom, false);
 }
 
 void PageView::drawBroken()
@@ -350,6 +354,7 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     m_currentPageFile = left;
     m_secondPageFile = right;
     m_pageChanged = true;
+    m_atBottom = std::exchange(m_nextAtBottom, false);
     readWholeFrom(currentSource());
 }
 
@@ -490,7 +495,7 @@ void PageView::placePicture()
         m_picture->move(m_picture->x(), centredOffset(innerHeight(), m_picture->height()));
     } else {
         m_picture->move(m_picture->x(), 0);
-        m_scroll->setValue(cScrollBars::Vertical, 0);
+        m_scroll->setValue(cScrollBars::Vertical, m_atBottom ? m_scroll->Max(cScrollBars::Vertical) : 0);
     }
     if (m_picture->width() < innerWidth()) {
         m_picture->move(centredOffset(innerWidth(), m_picture->width()), m_picture->y());

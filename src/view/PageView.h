@@ -95,6 +95,9 @@ public:
     void drawOnceOnScreen() { m_waitForScreen = !m_painted; }
     void forgetLastSize();
     void forgetLastFile();
+    // The next page shown opens scrolled to its bottom, as a reader going back through the
+    // pages meets it; false takes back a wish no page came for.
+    void openNextAtBottom(bool atBottom = true) { m_nextAtBottom = atBottom; }
     // Back to the empty view of a closed comic.
     void clearPage();
 
@@ -275,6 +278,8 @@ private:
     QSize m_pageSize;     // of the page on screen as its file has it (cropped)
     QSize m_sourceSize;
     bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
+    bool m_nextAtBottom = false;
+    bool m_atBottom = false;   // the page on screen was come to from the page after it
     bool m_painted = false;
     bool m_waitForScreen = false;
     // Raised by every drawing; shared with the worker, so that a smooth drawing superseded

@@ -274,7 +274,7 @@ void tst_LibraryWindow::settingsFollowEachComic()
              QString());
     MainWindow* w = m_fixture.openWindow(QSize(900, 700));
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const auto open = [w](const QString& path) {
+    const auto open = [&w](const QString& path) {
         w->LoadArc(path, false);
         QTRY_COMPARE(w->reader().pageCount(), 3);
     };

@@ -13,6 +13,7 @@
 #include "view/PageView.h"
 #include "view/PagePicture.h"
 #include "view/RenderMath.h"
+#include "view/cScrollBars.h"
 #include "thumbs/ThumbnailPanel.h"
 
 #include "support/WindowFixture.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void spreadsShowTwoPagesAsOnePlace();
     void continuousReadingFromTheMenu();
     void continuousReadingFollowsTheStrip();
+    void readerScrollingTurnsAtThePageEnds();
     void turnsAndFlipsComeBackAfterContinuousReading();
     void continuousCopyOfAHugePageIsHeldReduced();
     void keysWorkAfterEveryWayOfOpening_data();
@@ -498,6 +500,87 @@ void tst_MainWindow::turnsAndFlipsComeBackAfterContinuousReading()
     QCOMPARE(changesOn(), 0);
     w->viewMenu()->fsmSlideStop->trigger();
     QCOMPARE(changesOn(), 5);
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
+namespace {
+
+// One notch of a mouse wheel over the view, up (+1) or down (-1).
+void wheelNotch(QWidget* view, int direction)
+{
+    const QPointF at = QPointF(view->rect().center());
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+}
+
+} // namespace
+
+// "Прокрутка как в читалках": off, the keys and the wheel do what they did; on, Down and Up
+// move a tenth of the view, Space a screen and then the page, Shift+Space back to the page
+// before at its bottom, the wheel a tenth a notch and a further notch turns, Home and End go
+// to the ends of the comic; a box that has the keys keeps them.
+void tst_MainWindow::readerScrollingTurnsAtThePageEnds()
+{
+    const QString folder = fixtures::writePageFolder(m_data.filePath(QStringLiteral("ReaderScroll")),
+                                                     QStringLiteral("pages"), 4, QSize(600, 1800));
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LoadArc(folder, true);
+    PageView* view = w->pageView();
+    cScrollBars* bars = view->scrollBars();
+    QTRY_VERIFY(view->hasPage() && bars->Visible(cScrollBars::Vertical));
+    const auto value = [bars] { return bars->Value(cScrollBars::Vertical); };
+    const auto settled = [view] { return !view->resizeTimer()->isActive() && !view->isSmoothDrawPending(); };
+    QWidget* page = view->picture();
+    QTRY_VERIFY(page->hasFocus());
+    for (const int key : {int(Qt::Key_Space), int(Qt::Key_Down), int(Qt::Key_End)})
+        QTest::keyClick(page, Qt::Key(key));
+    QCOMPARE(value(), 0);
+    QCOMPARE(w->reader().currentPage(), 0);
+
+    w->viewMenu()->mnuKeyScroll->trigger();
+    QVERIFY(w->currentOptions().keyScroll);
+    const int tenth = view->innerHeight() / 10;
+    QTest::keyClick(page, Qt::Key_Down);
+    QCOMPARE(value(), tenth);
+    QTest::keyClick(page, Qt::Key_Up);
+    QCOMPARE(value(), 0);
+    QTest::keyClick(page, Qt::Key_Space);
+    QCOMPARE(value(), view->innerHeight());
+    const int max = bars->Max(cScrollBars::Vertical);
+    for (int presses = 0; value() < max && presses < 50; ++presses)
+        QTest::keyClick(page, Qt::Key_Space);
+    QCOMPARE(value(), max);
+    QCOMPARE(w->reader().currentPage(), 0);
+    QTest::keyClick(page, Qt::Key_Space);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    QTRY_VERIFY(settled());
+    QCOMPARE(value(), 0);
+    QTest::keyClick(page, Qt::Key_Space, Qt::ShiftModifier);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+    QTRY_VERIFY(settled());
+    QCOMPARE(value(), bars->Max(cScrollBars::Vertical));
+
+    const int bottom = bars->Max(cScrollBars::Vertical);
+    wheelNotch(view, +1);
+    QCOMPARE(value(), bottom - view->innerHeight() / 10);
+    wheelNotch(view, -1);
+    QCOMPARE(value(), bottom);
+    QCOMPARE(w->reader().currentPage(), 0);
+    wheelNotch(view, -1);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    QTRY_VERIFY(settled());
+    wheelNotch(view, +1);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+
+    QTest::keyClick(page, Qt::Key_End);
+    QTRY_COMPARE(w->reader().currentPage(), 3);
+    QTest::keyClick(page, Qt::Key_Home);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+    w->pageBox()->setFocus();
+    QTest::keyClick(w->pageBox(), Qt::Key_End);
+    QCOMPARE(w->reader().currentPage(), 0);
     QVERIFY(m_fixture.messages.isEmpty());
 }
 
