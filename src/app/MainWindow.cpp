@@ -220,6 +220,13 @@ void MainWindow::buildClientArea()
     connect(m_viewMenu->mnuKeys, &QAction::triggered, this, &MainWindow::editKeys);
     m_readerScroll = new ReaderScrolling(*m_view, [this](ScrollTurn turn, Press press) { turnFromScroll(turn, press); }, this);
     connect(m_viewMenu->mnuKeyScroll, &QAction::toggled, m_readerScroll, &ReaderScrolling::setOn);
+    m_touch = new TouchReading(*m_view,
+                               {[this](int percent, QPointF onPage, QPoint inView) { zoomAround(percent, onPage, inView); },
+                                [this](ScrollTurn turn) {
+                                    dispatchKey(turn == ScrollTurn::Next ? Command::Next : Command::Prev, Press::Fresh);
+                                },
+                                [this] { return m_viewMenu->mnuMangaOrder->isChecked(); }},
+                               this);
     connect(m_view->picture(), &PagePicture::clicked, this, &MainWindow::turnByClick);
     connect(m_view->picture(), &PagePicture::doubleClicked, this, [this] {
         if (m_viewMenu->mnuClickTurn->isChecked())
@@ -500,6 +507,20 @@ void MainWindow::turnFromScroll(ScrollTurn turn, Press press)
     dispatchKey(Command::Prev, press);
     if (m_reader.currentIndex() == before)
         m_view->openNextAtBottom(false);
+}
+
+void MainWindow::zoomAround(int percent, QPointF onPage, QPoint inView)
+{
+    if (!m_zoomBox->isEnabled())
+        return;
+    m_view->holdPointAt(onPage, inView);
+    {
+        const QSignalBlocker block(m_zoomBox);
+        m_zoomBox->setCurrentIndex(-1);
+        m_zoomBox->setEditText(QString::number(percent) + QStringLiteral(" %"));
+    }
+    m_comicLife->zoomChosen();
+    ApplyZoom();
 }
 
 void MainWindow::toggleLoupe()

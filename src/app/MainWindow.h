@@ -12,6 +12,7 @@
 #include "app/Options.h"
 #include "app/PageCaption.h"
 #include "app/ReaderScrolling.h"
+#include "app/TouchReading.h"
 #include "app/ReadingModes.h"
 #include "app/RecentFiles.h"
 #include "app/RuntimeVersions.h"
@@ -220,6 +221,8 @@ private:
     bool readerScrollWanted() const;
     // Space or the wheel at the end of the page in their direction.
     void turnFromScroll(ScrollTurn turn, Press press);
+    // A pinch: the zoom box to a typed per cent, the point under the fingers kept there.
+    void zoomAround(int percent, QPointF onPage, QPoint inView);
     // On the shelf the keys that act on a page are the shelf's own.
     std::optional<Command> shelfKey(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
@@ -272,6 +275,7 @@ private:
     KeyRouter* m_keys = nullptr;
     std::unique_ptr<ReadingModes> m_modes;
     ReaderScrolling* m_readerScroll = nullptr;
+    TouchReading* m_touch = nullptr;
     ShelfSwitch* m_views = nullptr;
     bool m_isFullScreen = false;
     std::optional<SaveCommands::Ui> m_testSaveUi;
