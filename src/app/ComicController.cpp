@@ -14,8 +14,25 @@
 #include "view/PageView.h"
 
 #include <QComboBox>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace strivela {
+
+namespace {
+
+// Enough pages to tell a strip comic by, few enough to be read at once.
+constexpr int kStripSample = 16;
+
+void checkQuietly(QAction* item, bool checked)
+{
+    const QSignalBlocker block(item);
+    item->setChecked(checked);
+}
+
+} // namespace
 
 ComicController::ComicController(Reader& reader, Controls controls, Window window, QObject* parent)
     : QObject(parent)
@@ -57,8 +74,10 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     connect(menu->mnuSpreadShift, &QAction::triggered, this, [this] {
         Reading reading = m_reading;
         reading.shifted = !reading.shifted;
+        noteChange(reading);
         setReading(reading);
     });
+    connect(menu->mnuResetSettings, &QAction::triggered, this, &ComicController::resetComicSettings);
 }
 
 void ComicController::readReadingMenu()
@@ -70,6 +89,13 @@ void ComicController::readReadingMenu()
     reading.privately = m_c.viewMenu->mnuPrivate->isChecked();
     reading.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     reading.splitSpreads = m_c.viewMenu->mnuSplitSpreads->isChecked();
+    noteChange(reading);
+    if (!m_memory.isOpen()) {
+        // With no comic open the controls show the options file's settings.
+        ReadingSettings global = m_memory.global();
+        global.zoom = m_zoom = zoomInBox();
+        m_memory.setGlobal(global);
+    }
     setReading(reading);
     // Pages one under the other make no pairs.
     m_c.viewMenu->mnuSpread->setEnabled(!reading.continuous);
@@ -89,6 +115,7 @@ void ComicController::LoadArc(const QString& fname, bool folder)
     // Known before the pages are listed, so that the first page shown is the one left off.
     const QString key = ReadingPlaces::comicKey(fname);
     m_placeKey = m_reading.resume ? key : QString();
+    m_memory.open(key, SettingsPerComic::folderKey(fname), m_reading.privately);
     // A private reading still opens where the comic was left, but marks nothing.
     m_bookmarks.open(m_reading.privately ? QString() : key);
     if (!listedAhead)
@@ -171,11 +198,18 @@ void ComicController::onListed()
     }
     m_c.viewMenu->fillPagesMenu(entries);
     m_kinds.clear();
+    // The comic opens as it was read last, or its folder's comics were, before its first page shows.
+    const ReadingSettings settings = m_memory.resolved(m_info.mangaRightToLeft, false);
+    const bool switching = settings.continuous != m_reading.continuous;
+    showSettings(settings);
+    if (switching)
+        showViewForReading();
     if (m_reading.continuous)
         fillContinuous();
     layOut();
     if (m_reader.pageCount() > 0)
         m_reader.goToPage(m_placeKey.isEmpty() ? 0 : m_places.pageToOpen(m_placeKey, m_reader.pageCount()));
+    probeStrip();
     if (!m_opening.isEmpty() && !m_reader.isListing()) {
         const QString fname = m_opening;
         m_opening.clear();
@@ -245,6 +279,15 @@ void ComicController::setReading(const Reading& reading)
 void ComicController::switchViews()
 {
     const int page = m_reader.currentPage();
+    showViewForReading();
+    if (m_reader.pageCount() == 0)
+        return;
+    layOut();
+    m_reader.goToPage(std::max(0, page));
+}
+
+void ComicController::showViewForReading()
+{
     // Asked of the window, which keeps its focus widget while a menu has the keyboard.
     const QWidget* focus = m_c.view->window()->focusWidget();
     const bool pageHadFocus = focus == m_c.view->picture() || focus == m_c.continuous;
@@ -265,10 +308,118 @@ void ComicController::switchViews()
         m_c.continuous->clear();
         m_c.continuous->hide();
     }
-    if (m_reader.pageCount() == 0)
+}
+
+ZoomChoice ComicController::zoomInBox() const
+{
+    const int index = m_c.zoomBox->currentIndex();
+    return ZoomChoice{index, index < 0 ? m_c.zoomBox->currentText() : QString()};
+}
+
+ReadingSettings ComicController::readingSettings() const
+{
+    return ReadingSettings{m_reading.spreads, m_reading.shifted, m_reading.mangaOrder, m_reading.continuous, m_zoom};
+}
+
+void ComicController::noteChange(const Reading& after)
+{
+    ReadingSettings now = readingSettings();
+    now.spreads = after.spreads;
+    now.shifted = after.shifted;
+    now.mangaOrder = after.mangaOrder;
+    now.continuous = after.continuous;
+    m_memory.changed(readingSettings(), now);
+}
+
+void ComicController::zoomChosen()
+{
+    const ZoomChoice chosen = zoomInBox();
+    ReadingSettings now = readingSettings();
+    now.zoom = chosen;
+    m_memory.changed(readingSettings(), now);
+    m_zoom = chosen;
+}
+
+void ComicController::showSettings(const ReadingSettings& settings)
+{
+    ViewMenu* menu = m_c.viewMenu;
+    checkQuietly(menu->mnuSpread, settings.spreads);
+    checkQuietly(menu->mnuMangaOrder, settings.mangaOrder);
+    checkQuietly(menu->mnuContinuous, settings.continuous);
+    menu->mnuSpread->setEnabled(!settings.continuous);
+    menu->mnuSpreadShift->setEnabled(!settings.continuous);
+    menu->mnuSplitSpreads->setEnabled(!settings.continuous);
+    if (settings.zoom != zoomInBox()) {
+        const QSignalBlocker block(m_c.zoomBox);
+        m_c.zoomBox->setCurrentIndex(settings.zoom.index >= 0 ? settings.zoom.index : -1);
+        if (settings.zoom.index < 0)
+            m_c.zoomBox->setEditText(settings.zoom.text);
+    }
+    m_zoom = settings.zoom;
+    m_reading.spreads = settings.spreads;
+    m_reading.shifted = settings.shifted;
+    m_reading.mangaOrder = settings.mangaOrder;
+    m_reading.continuous = settings.continuous;
+}
+
+void ComicController::applySettings(const ReadingSettings& settings)
+{
+    const Reading before = m_reading;
+    const ZoomChoice zoomBefore = m_zoom;
+    showSettings(settings);
+    Reading reading = m_reading;
+    m_reading = before;
+    setReading(reading);
+    if (m_zoom != zoomBefore && reading.continuous == before.continuous)
+        ApplyZoom();
+}
+
+void ComicController::resetComicSettings()
+{
+    if (!m_memory.isOpen())
         return;
-    layOut();
-    m_reader.goToPage(std::max(0, page));
+    m_memory.reset();
+    applySettings(m_memory.resolved(m_info.mangaRightToLeft, m_strip));
+}
+
+void ComicController::probeStrip()
+{
+    if (m_stripAsked || !m_memory.isOpen() || m_reader.pageSource() || m_memory.own().continuous)
+        return;
+    const int sample = std::min(m_reader.pageCount(), kStripSample);
+    QStringList files;
+    for (int page = 0; page < sample; ++page) {
+        if (!m_reader.isPageReady(page))
+            return;
+        files << m_reader.pageFile(page);
+    }
+    if (files.isEmpty())
+        return;
+    m_stripAsked = true;
+    const quint64 generation = m_stripGeneration;
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_stripGeneration && watcher->result())
+            onStripFound();
+    });
+    // Headers only, but of many files: off the window's thread. A file the close took away
+    // has no size and counts for nothing.
+    watcher->setFuture(QtConcurrent::run([files] {
+        QVector<QSize> sizes;
+        sizes.reserve(files.size());
+        for (const QString& file : files)
+            sizes << PictureHeader::sizeOf(file);
+        return SettingsResolution::isStrip(sizes);
+    }));
+}
+
+void ComicController::onStripFound()
+{
+    m_strip = true;
+    const ReadingSettings settings = m_memory.resolved(m_info.mangaRightToLeft, true);
+    if (!(settings == readingSettings()))
+        applySettings(settings);
 }
 
 void ComicController::fillContinuous()
@@ -379,6 +530,12 @@ void ComicController::CloseComix()
     m_c.continuous->clear();
     m_c.strip->clear();
     m_c.caption->clear();
+    // With no comic open the controls show the options file's settings again, as they are kept.
+    m_memory.close();
+    m_strip = false;
+    m_stripAsked = false;
+    ++m_stripGeneration;
+    applySettings(m_memory.global());
 }
 
 void ComicController::onPageBoxSelected(int index)
@@ -566,6 +723,8 @@ void ComicController::prefetchAhead()
 void ComicController::onPageReady(int page)
 {
     m_c.strip->pageReady(page);
+    if (page < kStripSample)
+        probeStrip();
     if (m_reading.continuous) {
         m_c.continuous->setPageFile(page, m_reader.pageFile(page));
         return;

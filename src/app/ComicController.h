@@ -5,6 +5,7 @@
 #include "loading/ComicInfo.h"
 #include "loading/ReadingPlaces.h"
 #include "reading/Reader.h"
+#include "reading/ReadingMemory.h"
 #include "reading/SpreadLayout.h"
 #include "decoder/WholePage.h"
 #include "view/RenderMath.h"
@@ -54,6 +55,7 @@ public:
         PageCaption* caption = nullptr;
         NavigationPanel* fullScreenPanel = nullptr;
         PageDecoder* decoder = nullptr;
+        QComboBox* zoomBox = nullptr;
     };
 
     // How the comic is read: the options of the reading menu.
@@ -83,8 +85,20 @@ public:
     void setPlaceBook(std::shared_ptr<PlaceBook> book)
     {
         m_bookmarks.setBook(book);
+        m_memory.setBook(book);
         m_places.setBook(std::move(book));
     }
+    // The reader chose a zoom in the zoom box (not the program): the open comic keeps it.
+    void zoomChosen();
+    // "Сбросить настройки комикса": the open comic forgets what was chosen for it and for its
+    // folder, and is read as the options file says.
+    void resetComicSettings();
+    // The settings the comic on screen is read with.
+    ReadingSettings readingSettings() const;
+    // The options file's settings, which the controls show only while no comic is open.
+    const ReadingSettings& globalSettings() const { return m_memory.global(); }
+    // The open comic's pages were found to be strips (known from their headers, read on a worker).
+    bool isStripComic() const { return m_strip; }
     // The open comic's bookmarks, kept in the place book.
     const ComicBookmarks& bookmarks() const { return m_bookmarks; }
     // Marks the page shown, or takes its mark away; the strip follows. False when it could not be kept.
@@ -122,7 +136,8 @@ public:
     void workOnShownPicture(WholePage::Work work);
     // True when a spread's later page is drawn on the left (the option, or the comic's own
     // ComicInfo says so).
-    bool isMangaOrder() const { return m_reading.mangaOrder || m_info.mangaRightToLeft; }
+    // ComicInfo's word is in the reading the comic was opened with, unless the reader chose otherwise.
+    bool isMangaOrder() const { return m_reading.mangaOrder; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
 
@@ -151,6 +166,18 @@ private:
     // The caption on the last place of a comic file when no comic comes after it.
     void showLastOfAll();
     void switchViews();
+    // The single view or the continuous one, for the reading set now.
+    void showViewForReading();
+    // The settings shown in the reading menu and the zoom box, without telling their listeners.
+    void showSettings(const ReadingSettings& settings);
+    // The settings shown, and the open comic laid out and drawn for them.
+    void applySettings(const ReadingSettings& settings);
+    // The reading menu's changes, as the reader made them, kept for the comic.
+    void noteChange(const Reading& after);
+    ZoomChoice zoomInBox() const;
+    // Reads the headers of the first pages on a worker once they are there.
+    void probeStrip();
+    void onStripFound();
     void fillContinuous();
     void followPlace();
     void onMiddlePageChanged(int page);
@@ -174,6 +201,11 @@ private:
     QString m_middleFile;
     // The reader is moving because the continuous view scrolled: it is not scrolled back.
     bool m_followingScroll = false;
+    ReadingMemory m_memory{ReadingPlaces::defaultFolder()};
+    ZoomChoice m_zoom;          // the zoom the open comic is read with, as last shown or chosen
+    bool m_strip = false;
+    bool m_stripAsked = false;
+    quint64 m_stripGeneration = 0;   // raised by every close: a late answer is dropped
 };
 
 } // namespace strivela

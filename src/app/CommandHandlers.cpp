@@ -61,6 +61,12 @@ void CommandHandlers::run(Command command, Press press)
     case Command::Library: m_host.switchLibrary(); break;
     case Command::Bookmark: if (fresh) m_host.toggleBookmark(); break;
     case Command::Loupe: m_host.toggleLoupe(); break;
+    case Command::ScrollDown:
+    case Command::ScrollUp:
+    case Command::ScreenDown:
+    case Command::ScreenUp:
+    case Command::FirstPage:
+    case Command::LastPage: m_host.scrollLikeReaders(command, press); break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;

@@ -86,6 +86,8 @@ public:
     virtual void toggleBookmark() {}
     // Shows or hides the magnifier over the page.
     virtual void toggleLoupe() {}
+    // The scrolling commands of "Прокрутка как в читалках".
+    virtual void scrollLikeReaders(Command, Press) {}
     virtual void FSMenuEn(bool en) = 0;
 };
 

@@ -89,6 +89,20 @@ QVector<CommandRow> makeRows()
          {{Qt::Key_D, Held::CtrlAlone}}},
         // The magnifier over the page, in the window and in full screen.
         {C::Loupe, "loupe", "", "", false, "Лупа", "Z", NoBar, S::Plain, false, none, false, {{Qt::Key_Z}}},
+        // Scrolling as other readers do, over the page in the window; the window answers to
+        // them only while "Прокрутка как в читалках" is on and the page has the keys.
+        {C::ScrollDown, "scrolldown", "", "", false, "Прокрутить вниз", "Down", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_Down, Held::Bare, Where::Window}}},
+        {C::ScrollUp, "scrollup", "", "", false, "Прокрутить вверх", "Up", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_Up, Held::Bare, Where::Window}}},
+        {C::ScreenDown, "screendown", "", "", false, "Экран вниз, затем следующая страница", "Space", NoBar, S::Plain,
+         false, none, false, {{Qt::Key_Space, Held::Bare, Where::Window}}},
+        {C::ScreenUp, "screenup", "", "", false, "Экран вверх, затем предыдущая страница", "Shift+Space", NoBar,
+         S::Plain, false, none, false, {{Qt::Key_Space, Held::ShiftAlone, Where::Window}}},
+        {C::FirstPage, "firstpage", "", "", false, "Первая страница", "Home", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_Home, Held::Bare, Where::Window}}},
+        {C::LastPage, "lastpage", "", "", false, "Последняя страница", "End", NoBar, S::Plain, false, none, false,
+         {{Qt::Key_End, Held::Bare, Where::Window}}},
     };
 }
 
@@ -103,6 +117,10 @@ bool heldMatches(KeyChord::Held held, Qt::KeyboardModifiers modifiers)
         return m == Qt::ControlModifier;
     case Held::AltAlone:
         return m == Qt::AltModifier;
+    case Held::ShiftAlone:
+        return m == Qt::ShiftModifier;
+    case Held::Bare:
+        return m == Qt::NoModifier;
     }
     return false;
 }

@@ -14,9 +14,10 @@ enum class ButtonStyle { Plain, DropDown, Check, Separator, Spacer };
 // The toolbar that carries a command's button.
 enum class Toolbar { None, Main, Page };
 
-// A key that asks for a command: with any modifiers, or with Ctrl or Alt alone held.
+// A key that asks for a command: with any modifiers, with Ctrl, Alt or Shift alone held, or
+// with none.
 struct KeyChord {
-    enum class Held { Any, CtrlAlone, AltAlone };
+    enum class Held { Any, CtrlAlone, AltAlone, ShiftAlone, Bare };
     enum class Where { Window, FullScreen, Both };
     int key = 0;             // Qt::Key_Return stands for both Enter keys
     Held held = Held::Any;

@@ -37,6 +37,8 @@ QKeySequence chordSequence(const KeyChord& chord)
         modifiers = Qt::ControlModifier;
     else if (chord.held == KeyChord::Held::AltAlone)
         modifiers = Qt::AltModifier;
+    else if (chord.held == KeyChord::Held::ShiftAlone)
+        modifiers = Qt::ShiftModifier;
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(chord.key)));
 }
 
@@ -51,6 +53,17 @@ bool ownKeyMatches(const CommandRow& row, const QKeySequence& own, int key, Qt::
         }
     }
     return sequenceIs(own, combination(key, modifiers));
+}
+
+// Whether the command would answer to the key in the window, or in full screen: a key of its
+// table row only where the row says, any other key in both.
+bool actsIn(Command command, const QKeySequence& key, bool fullScreen)
+{
+    for (const KeyChord& chord : CommandTable::of(command).keys) {
+        if (chordSequence(chord) == key)
+            return chord.where == KeyChord::Where::Both || (chord.where == KeyChord::Where::FullScreen) == fullScreen;
+    }
+    return true;
 }
 
 } // namespace
@@ -97,6 +110,9 @@ std::optional<Command> KeyMap::ownerOf(const QKeySequence& key, Command except) 
         return std::nullopt;
     const QKeyCombination pressed = key[0];
     for (const bool fullScreen : {false, true}) {
+        // Space turns the page in full screen and scrolls it in the window: each keeps its place.
+        if (!actsIn(except, key, fullScreen))
+            continue;
         const std::optional<Command> owner = forKey(pressed.key(), pressed.keyboardModifiers(), fullScreen);
         if (owner && *owner != except)
             return owner;

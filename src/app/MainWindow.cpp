@@ -80,6 +80,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool priva
     m_optionControls->show(m_options);
     if (m_privateRun)
         m_viewMenu->mnuPrivate->setChecked(true);
+    m_readerScroll->setOn(m_options.keyScroll);
     m_continuous->setGap(m_options.continuousGap);
     // One loupe for both views: the look set over one is the other's too.
     m_view->setLoupeLook(LoupeLook::bounded(m_options.loupePower, m_options.loupeSize));
@@ -119,7 +120,8 @@ void MainWindow::buildComicLife()
     window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
     window.zoom = [this] { return zoomFromBox(m_zoomBox->currentIndex(), m_zoomBox->currentText()); };
     m_comicLife = new ComicController(
-        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder},
+        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder,
+                       m_zoomBox},
         std::move(window), this);
     // Every comic's place is kept in the library's store when there is one.
     if (m_views->library())
@@ -153,8 +155,11 @@ void MainWindow::buildToolbars()
     // A selection redraws, whether the user or the program made it. The box goes to -1 only
     // while a value is typed, and Enter applies that value itself.
     connect(m_zoomBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
-        if (index >= 0)
-            ApplyZoom();
+        if (index < 0)
+            return;
+        if (m_comicLife)
+            m_comicLife->zoomChosen();
+        ApplyZoom();
     });
 }
 
@@ -216,6 +221,15 @@ void MainWindow::buildClientArea()
     connect(m_view, &PageView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_continuous, &ContinuousView::contextMenuWanted, this, &MainWindow::ShowFsMenu);
     connect(m_viewMenu->mnuKeys, &QAction::triggered, this, &MainWindow::editKeys);
+    m_readerScroll = new ReaderScrolling(*m_view, [this](ScrollTurn turn, Press press) { turnFromScroll(turn, press); }, this);
+    connect(m_viewMenu->mnuKeyScroll, &QAction::toggled, m_readerScroll, &ReaderScrolling::setOn);
+    m_touch = new TouchReading(*m_view,
+                               {[this](int percent, QPointF onPage, QPoint inView) { zoomAround(percent, onPage, inView); },
+                                [this](ScrollTurn turn) {
+                                    dispatchKey(turn == ScrollTurn::Next ? Command::Next : Command::Prev, Press::Fresh);
+                                },
+                                [this] { return m_viewMenu->mnuMangaOrder->isChecked(); }},
+                               this);
     connect(m_view->picture(), &PagePicture::clicked, this, &MainWindow::turnByClick);
     connect(m_view->picture(), &PagePicture::doubleClicked, this, [this] {
         if (m_viewMenu->mnuClickTurn->isChecked())
@@ -227,7 +241,12 @@ void MainWindow::buildClientArea()
     const auto shown = [this] { QTimer::singleShot(0, this, [this] { m_messages.windowShown(); }); };
     connect(m_view, &PageView::firstPainted, this, shown);
     connect(m_continuous, &ContinuousView::firstPainted, this, shown);
-    m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages, [this] { ApplyZoom(); }, this);
+    m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages,
+                               [this] {
+                                   m_comicLife->zoomChosen();
+                                   ApplyZoom();
+                               },
+                               this);
     // The window sees every keystroke meant for its controls before they do.
     m_keys = new KeyRouter(
         this, [this](int key, Qt::KeyboardModifiers modifiers) { return keyCommand(key, modifiers); },
@@ -287,6 +306,13 @@ Options MainWindow::currentOptions() const
     // A private run is private for itself; the option stays as the reader set it.
     if (m_privateRun)
         o.privateReading = m_options.privateReading;
+    // The reading menu and the zoom box show the open comic's own settings.
+    const ReadingSettings& global = m_comicLife->globalSettings();
+    o.pageSpread = global.spreads;
+    o.mangaOrder = global.mangaOrder;
+    o.continuous = global.continuous;
+    o.zoomIndex = global.zoom.index;
+    o.zoomText = global.zoom.index >= 0 ? m_zoomBox->itemText(global.zoom.index) : global.zoom.text;
     o.loupePower = m_view->loupeLook().power;
     o.loupeSize = m_view->loupeLook().size;
     return o;
@@ -416,6 +442,75 @@ void MainWindow::shutdown()
         m_recent.SaveResent(settings);
     });
     runStep([] { PurgeWorkFolders(); });
+}
+
+bool MainWindow::isReaderScroll(Command command)
+{
+    switch (command) {
+    case Command::ScrollDown:
+    case Command::ScrollUp:
+    case Command::ScreenDown:
+    case Command::ScreenUp:
+    case Command::FirstPage:
+    case Command::LastPage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::readerScrollWanted() const
+{
+    // The continuous view scrolls with these keys itself.
+    if (!m_readerScroll || !m_readerScroll->isOn() || isContinuous())
+        return false;
+    const QWidget* focus = focusWidget();
+    return !focus || focus == m_view->picture();
+}
+
+void MainWindow::scrollLikeReaders(Command command, Press press)
+{
+    if (!isComicOpen() || isContinuous())
+        return;
+    switch (command) {
+    case Command::ScrollDown: m_readerScroll->line(+1); break;
+    case Command::ScrollUp: m_readerScroll->line(-1); break;
+    case Command::ScreenDown: m_readerScroll->screen(+1, press); break;
+    case Command::ScreenUp: m_readerScroll->screen(-1, press); break;
+    case Command::FirstPage: m_reader.goToFirst(); break;
+    case Command::LastPage: m_reader.goToLast(); break;
+    default: break;
+    }
+}
+
+void MainWindow::turnFromScroll(ScrollTurn turn, Press press)
+{
+    if (turn == ScrollTurn::Next) {
+        dispatchKey(Command::Next, press);
+        return;
+    }
+    if (!m_reader.hasPrevious())
+        return;
+    // Going back, the reader meets the page before from its bottom.
+    const int before = m_reader.currentIndex();
+    m_view->openNextAtBottom();
+    dispatchKey(Command::Prev, press);
+    if (m_reader.currentIndex() == before)
+        m_view->openNextAtBottom(false);
+}
+
+void MainWindow::zoomAround(int percent, QPointF onPage, QPoint inView)
+{
+    if (!m_zoomBox->isEnabled())
+        return;
+    m_view->holdPointAt(onPage, inView);
+    {
+        const QSignalBlocker block(m_zoomBox);
+        m_zoomBox->setCurrentIndex(-1);
+        m_zoomBox->setEditText(QString::number(percent) + QStringLiteral(" %"));
+    }
+    m_comicLife->zoomChosen();
+    ApplyZoom();
 }
 
 void MainWindow::toggleLoupe()

@@ -11,6 +11,8 @@
 #include "app/KeyMap.h"
 #include "app/Options.h"
 #include "app/PageCaption.h"
+#include "app/ReaderScrolling.h"
+#include "app/TouchReading.h"
 #include "app/ReadingModes.h"
 #include "app/RecentFiles.h"
 #include "app/RuntimeVersions.h"
@@ -147,6 +149,7 @@ public:
     void toggleBookmark() override { m_comicLife->toggleBookmark(); }
     const QVector<int>& comicBookmarks() const { return m_comicLife->bookmarks().pages(); }
     void toggleLoupe() override;
+    void scrollLikeReaders(Command command, Press press) override;
     ShelfSwitch& views() { return *m_views; }
     // strivela --library [FOLDER]
     void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }
@@ -208,8 +211,18 @@ private:
         const std::optional<Command> command = m_keyMap.forKey(key, modifiers, false);
         if (command == Command::Library && key == Qt::Key_Escape && !(m_views && m_views->library()))
             return std::nullopt;
+        if (command && isReaderScroll(*command) && !readerScrollWanted())
+            return std::nullopt;
         return command;
     }
+    static bool isReaderScroll(Command command);
+    // The scrolling keys are the single view's while "Прокрутка как в читалках" is on and the
+    // page has the keys; otherwise they stay with the control that has them, as before.
+    bool readerScrollWanted() const;
+    // Space or the wheel at the end of the page in their direction.
+    void turnFromScroll(ScrollTurn turn, Press press);
+    // A pinch: the zoom box to a typed per cent, the point under the fingers kept there.
+    void zoomAround(int percent, QPointF onPage, QPoint inView);
     // On the shelf the keys that act on a page are the shelf's own.
     std::optional<Command> shelfKey(int key, Qt::KeyboardModifiers modifiers) const;
     void buildComicLife();
@@ -261,6 +274,8 @@ private:
     ViewMenu* m_viewMenu = nullptr;
     KeyRouter* m_keys = nullptr;
     std::unique_ptr<ReadingModes> m_modes;
+    ReaderScrolling* m_readerScroll = nullptr;
+    TouchReading* m_touch = nullptr;
     ShelfSwitch* m_views = nullptr;
     BookmarkPictures* m_bookmarkPictures = new BookmarkPictures(m_decoder, m_reader, this);
     bool m_isFullScreen = false;

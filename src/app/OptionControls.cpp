@@ -46,6 +46,7 @@ void OptionControls::show(const Options& o) const
     checkQuietly(m_c.viewMenu->mnuCropMargins, o.cropMargins);
     checkQuietly(m_c.viewMenu->mnuSplitSpreads, o.splitSpreads);
     checkQuietly(m_c.viewMenu->mnuClickTurn, o.clickTurn);
+    checkQuietly(m_c.viewMenu->mnuKeyScroll, o.keyScroll);
 }
 
 Options OptionControls::read(Options o) const
@@ -66,6 +67,7 @@ Options OptionControls::read(Options o) const
     o.cropMargins = m_c.viewMenu->mnuCropMargins->isChecked();
     o.splitSpreads = m_c.viewMenu->mnuSplitSpreads->isChecked();
     o.clickTurn = m_c.viewMenu->mnuClickTurn->isChecked();
+    o.keyScroll = m_c.viewMenu->mnuKeyScroll->isChecked();
     return o;
 }
 

@@ -142,6 +142,7 @@ Options readOptions(QSettings& settings)
     if (loupeSize && *loupeSize >= 120 && *loupeSize <= 600)
         o.loupeSize = *loupeSize;
     o.clickTurn = readToggle(settings, QStringLiteral("clickturn"), false);
+    o.keyScroll = readToggle(settings, QStringLiteral("keyscroll"), false);
     o.window = readPlacement(settings);
     settings.endGroup();
     return o;
@@ -169,6 +170,7 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("loupepower"), QString::number(o.loupePower));
     settings.setValue(QStringLiteral("loupesize"), QString::number(o.loupeSize));
     settings.setValue(QStringLiteral("clickturn"), toggleText(o.clickTurn));
+    settings.setValue(QStringLiteral("keyscroll"), toggleText(o.keyScroll));
     if (o.window.normal.isValid()) {
         settings.setValue(QStringLiteral("windowx"), QString::number(o.window.normal.x()));
         settings.setValue(QStringLiteral("windowy"), QString::number(o.window.normal.y()));

@@ -31,6 +31,7 @@ struct Options {
     int loupePower = 2;             // "loupepower": screen pixels per pixel of the page's file, 1..6
     int loupeSize = 240;            // "loupesize": the loupe's diameter in pixels, 120..600
     bool clickTurn = false;         // "clickturn": a click on the page's outer thirds turns it
+    bool keyScroll = false;         // "keyscroll": the arrows, Space, Home, End and the wheel as in other readers
     WindowPlacement window;         // "windowx", "windowy", "windowwidth", "windowheight", "windowmaximized"
 };
 

@@ -45,6 +45,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuSplitSpreads = checkItem(reading, QStringLiteral("Делить развороты"));
     mnuContinuous = checkItem(reading, QStringLiteral("Непрерывная лента"));
     mnuCropMargins = checkItem(reading, QStringLiteral("Обрезать поля"));
+    mnuResetSettings = reading->addAction(QStringLiteral("Сбросить настройки комикса"));
     reading->addSeparator();
     commandItem(reading, Command::NextComic);
     commandItem(reading, Command::PreviousComic);
@@ -57,6 +58,7 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuResume = checkItem(reading, QStringLiteral("Открывать на месте остановки"));
     mnuPrivate = checkItem(reading, QStringLiteral("Не запоминать"));
     mnuClickTurn = checkItem(reading, QStringLiteral("Листать щелчком по краю"));
+    mnuKeyScroll = checkItem(reading, QStringLiteral("Прокрутка как в читалках"));
     reading->addSeparator();
     mnuKeys = reading->addAction(QStringLiteral("Клавиши…"));
     addSeparator();

@@ -46,6 +46,8 @@ public:
     QAction* mnuMangaOrder = nullptr;
     QAction* mnuContinuous = nullptr;
     QAction* mnuCropMargins = nullptr;
+    // The open comic forgets the settings chosen for it.
+    QAction* mnuResetSettings = nullptr;
     QAction* mnuResume = nullptr;
     QAction* mnuPrivate = nullptr;
     QAction* mnuBookmark = nullptr;
@@ -54,6 +56,7 @@ public:
     QAction* mnuLoupe = nullptr;
     QAction* mnuKeys = nullptr;
     QAction* mnuClickTurn = nullptr;
+    QAction* mnuKeyScroll = nullptr;
     QAction* fsmFullScreen = nullptr;
     QAction* fsmNoFullScreen = nullptr;
     QAction* fsmSlideRun = nullptr;

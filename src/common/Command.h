@@ -12,6 +12,8 @@ enum class Command {
     Library,
     Bookmark,
     Loupe,
+    // Scrolling as in other readers, while "Прокрутка как в читалках" is on.
+    ScrollDown, ScrollUp, ScreenDown, ScreenUp, FirstPage, LastPage,
 };
 
 // How a command was asked for. A key held down repeats its command; a repeat turns pages but

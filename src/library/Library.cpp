@@ -136,4 +136,18 @@ bool Library::setBookmark(const QString& key, int page, bool marked)
     return m_store.setBookmark(key, page, marked);
 }
 
+ComicSettings Library::settings(const QString& key) const
+{
+    try {
+        return m_store.settings(key);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+bool Library::keepSettings(const QString& key, const ComicSettings& settings)
+{
+    return m_store.keepSettings(key, settings);
+}
+
 } // namespace strivela

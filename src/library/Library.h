@@ -57,6 +57,8 @@ public:
     bool keep(const QString& key, int page, int pageCount) override;
     QVector<int> bookmarks(const QString& key) const override;
     bool setBookmark(const QString& key, int page, bool marked) override;
+    ComicSettings settings(const QString& key) const override;
+    bool keepSettings(const QString& key, const ComicSettings& settings) override;
 
 Q_SIGNALS:
     void loaded(const strivela::ComicEntries& comics);

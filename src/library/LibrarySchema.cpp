@@ -35,6 +35,10 @@ const QVector<const char*>& LibrarySchema::steps()
         // comic keeps them.
         "CREATE TABLE bookmarks(content_key TEXT NOT NULL, page INTEGER NOT NULL,"
         " PRIMARY KEY(content_key, page)) WITHOUT ROWID;",
+        // 4: the reading settings chosen for a comic (by content key) or for the comics of a
+        // folder (by "series:" and its path); NULL is a setting never chosen there.
+        "CREATE TABLE reading_settings(key TEXT PRIMARY KEY, spreads INTEGER, shifted INTEGER, manga INTEGER,"
+        " continuous INTEGER, zoom INTEGER, zoom_text TEXT, changed INTEGER NOT NULL) WITHOUT ROWID;",
     };
     return list;
 }

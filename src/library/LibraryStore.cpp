@@ -332,6 +332,70 @@ bool LibraryStore::setBookmark(const QString& key, int page, bool marked)
     }
 }
 
+namespace {
+
+std::optional<bool> toggleAt(const SqliteDatabase::Statement& row, int column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    return row.number(column) != 0;
+}
+
+void bindToggle(SqliteDatabase::Statement& statement, int index, const std::optional<bool>& setting)
+{
+    if (setting)
+        statement.bind(index, qint64(*setting ? 1 : 0));
+    else
+        statement.bindNull(index);
+}
+
+} // namespace
+
+ComicSettings LibraryStore::settings(const QString& key) const
+{
+    SqliteDatabase::Statement select(
+        *m_db, "SELECT spreads, shifted, manga, continuous, zoom, zoom_text FROM reading_settings WHERE key = ?1");
+    select.bind(1, key);
+    ComicSettings s;
+    if (!select.step())
+        return s;
+    s.spreads = toggleAt(select, 0);
+    s.shifted = toggleAt(select, 1);
+    s.mangaOrder = toggleAt(select, 2);
+    s.continuous = toggleAt(select, 3);
+    if (!select.isNull(4) && select.number(4) >= -1)
+        s.zoom = ZoomChoice{int(select.number(4)), select.text(5)};
+    return s;
+}
+
+bool LibraryStore::keepSettings(const QString& key, const ComicSettings& settings)
+{
+    if (key.isEmpty())
+        return false;
+    try {
+        if (settings.isEmpty()) {
+            SqliteDatabase::Statement(*m_db, "DELETE FROM reading_settings WHERE key = ?1").bind(1, key).run();
+            return true;
+        }
+        SqliteDatabase::Statement upsert(*m_db,
+                                         "INSERT OR REPLACE INTO reading_settings(key, spreads, shifted, manga,"
+                                         " continuous, zoom, zoom_text, changed) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        upsert.bind(1, key);
+        bindToggle(upsert, 2, settings.spreads);
+        bindToggle(upsert, 3, settings.shifted);
+        bindToggle(upsert, 4, settings.mangaOrder);
+        bindToggle(upsert, 5, settings.continuous);
+        if (settings.zoom)
+            upsert.bind(6, qint64(settings.zoom->index)).bind(7, settings.zoom->text);
+        else
+            upsert.bindNull(6).bindNull(7);
+        upsert.bind(8, now()).run();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 bool LibraryStore::importReadingPlaces(const QString& jsonPath)
 {
     if (m_db->scalar("SELECT count(*) FROM meta WHERE name = 'places-imported'") > 0)

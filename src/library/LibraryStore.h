@@ -65,6 +65,8 @@ public:
     bool keep(const QString& key, int page, int pageCount) override;
     QVector<int> bookmarks(const QString& key) const override;
     bool setBookmark(const QString& key, int page, bool marked) override;
+    ComicSettings settings(const QString& key) const override;
+    bool keepSettings(const QString& key, const ComicSettings& settings) override;
     // Reads reading-places.json into the store the first time it is called on a store; the
     // file is not touched. True when it was read now.
     bool importReadingPlaces(const QString& jsonPath);

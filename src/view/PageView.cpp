@@ -8,6 +8,7 @@
 #include "view/Loupe.h"
 #include "view/LoupeFeed.h"
 #include "view/PagePicture.h"
+#include "view/TouchSteps.h"
 #include "view/cScrollBars.h"
 
 #include <QCursor>
@@ -20,6 +21,8 @@
 #include <QStyle>
 #include <QPointer>
 #include <QWheelEvent>
+
+#include <utility>
 
 #include <algorithm>
 #include <cerrno>
@@ -303,6 +306,8 @@ void PageView::showFile(const QString& path, int half, ReadingDirection directio
     m_secondPageFile.clear();
     m_spread.reset();
     m_pageChanged = true;
+    m_atBottom = std::exchange(m_nextAtBottom, false);
+    m_zoomAnchor.reset();
     readWholeFrom(currentSource());
 }
 
@@ -328,6 +333,8 @@ void PageView::showBroken(const QString& path, const QString& reason)
     m_sourceSize = m_pageSize;
     m_lastViewFile.reset();
     m_pageChanged = true;
+    m_atBottom = std::exchange(m_nextAtBottom, false);
+    m_zoomAnchor.reset();
 }
 
 void PageView::drawBroken()
@@ -380,6 +387,8 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     m_currentPageFile = left;
     m_secondPageFile = right;
     m_pageChanged = true;
+    m_atBottom = std::exchange(m_nextAtBottom, false);
+    m_zoomAnchor.reset();
     readWholeFrom(currentSource());
 }
 
@@ -508,7 +517,7 @@ void PageView::ResizePicture(Pass pass)
     // The drawing is asked for before a scroll bar is shown: showing one asks the X server
     // where the pointer is, and the answer waits until the server has taken the window's
     // last picture, a while when the window has just come up.
-    if (scrollsAfterDrawing || index > 1)
+    if (scrollsAfterDrawing || index > 1 || index < 0)
         ScrollApply(true, true);
     placePicture();
     updateParts();
@@ -516,18 +525,40 @@ void PageView::ResizePicture(Pass pass)
 
 void PageView::placePicture()
 {
+    // The bar tells no change when it already stands at the value asked for: the picture is
+    // put where the bar says in any case.
     if (m_picture->height() < innerHeight()) {
         m_picture->move(m_picture->x(), centredOffset(innerHeight(), m_picture->height()));
     } else {
-        m_picture->move(m_picture->x(), 0);
-        m_scroll->setValue(cScrollBars::Vertical, 0);
+        const int top = m_zoomAnchor ? TouchSteps::anchoredScroll(m_zoomAnchor->fraction.y(), m_picture->height(),
+                                                                  m_zoomAnchor->inView.y())
+                        : m_atBottom ? m_scroll->Max(cScrollBars::Vertical)
+                                     : 0;
+        m_scroll->setValue(cScrollBars::Vertical, top);
+        m_picture->move(m_picture->x(), top == 0 ? 0 : -m_scroll->Value(cScrollBars::Vertical));
     }
     if (m_picture->width() < innerWidth()) {
         m_picture->move(centredOffset(innerWidth(), m_picture->width()), m_picture->y());
     } else {
-        m_picture->move(0, m_picture->y());
-        m_scroll->setValue(cScrollBars::Horizontal, 0);
+        const int left = m_zoomAnchor ? TouchSteps::anchoredScroll(m_zoomAnchor->fraction.x(), m_picture->width(),
+                                                                   m_zoomAnchor->inView.x())
+                                      : 0;
+        m_scroll->setValue(cScrollBars::Horizontal, left);
+        m_picture->move(left == 0 ? 0 : -m_scroll->Value(cScrollBars::Horizontal), m_picture->y());
     }
+}
+
+QPointF PageView::pageFractionAt(QPoint inView) const
+{
+    if (m_picture->width() <= 0 || m_picture->height() <= 0)
+        return QPointF(0.5, 0.5);
+    const QPoint onPicture = m_picture->mapFrom(this, inView);
+    return QPointF(double(onPicture.x()) / m_picture->width(), double(onPicture.y()) / m_picture->height());
+}
+
+void PageView::holdPointAt(QPointF fraction, QPoint inView)
+{
+    m_zoomAnchor = ZoomAnchor{fraction, inView};
 }
 
 void PageView::RefreshPic(Pass pass)

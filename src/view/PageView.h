@@ -95,6 +95,14 @@ public:
     void drawOnceOnScreen() { m_waitForScreen = !m_painted; }
     void forgetLastSize();
     void forgetLastFile();
+    // The next page shown opens scrolled to its bottom, as a reader going back through the
+    // pages meets it; false takes back a wish no page came for.
+    void openNextAtBottom(bool atBottom = true) { m_nextAtBottom = atBottom; }
+    // Where inView (the view's coordinates) falls on the page, as fractions of its size.
+    QPointF pageFractionAt(QPoint inView) const;
+    // The point of the page at fraction stays under inView through the zoom changes that
+    // follow, as under a pinch's fingers, until the page changes.
+    void holdPointAt(QPointF fraction, QPoint inView);
     // Back to the empty view of a closed comic.
     void clearPage();
 
@@ -285,6 +293,13 @@ private:
     QSize m_pageSize;     // of the page on screen as its file has it (cropped)
     QSize m_sourceSize;
     bool m_pinned = false;   // turned or flipped: kept in memory until the page changes
+    bool m_nextAtBottom = false;
+    bool m_atBottom = false;   // the page on screen was come to from the page after it
+    struct ZoomAnchor {
+        QPointF fraction;   // of the picture's size
+        QPoint inView;
+    };
+    std::optional<ZoomAnchor> m_zoomAnchor;
     bool m_painted = false;
     bool m_waitForScreen = false;
     // Raised by every drawing; shared with the worker, so that a smooth drawing superseded

@@ -43,7 +43,12 @@ void tst_KeyBindings::keys_data()
     QTest::newRow("Ctrl+PageDown") << int(Qt::Key_PageDown) << ctrl << MaybeCommand(C::Next) << MaybeCommand(C::Next);
     QTest::newRow("PageUp") << int(Qt::Key_PageUp) << 0 << MaybeCommand(C::Prev) << MaybeCommand(C::Prev);
     QTest::newRow("F1") << int(Qt::Key_F1) << 0 << MaybeCommand(C::About) << MaybeCommand(C::About);
-    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << none << MaybeCommand(C::Next);
+    // The window's Space, arrows, Home and End are the reader-style scrolling's, which the
+    // window answers to only while it is on; full screen keeps its own.
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << MaybeCommand(C::ScreenDown) << MaybeCommand(C::Next);
+    QTest::newRow("Shift+Space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << MaybeCommand(C::ScreenUp)
+                                 << MaybeCommand(C::Next);
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << none << MaybeCommand(C::Next);
     QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << none << MaybeCommand(C::Prev);
     QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << MaybeCommand(C::Open) << none;
     QTest::newRow("Ctrl+Shift+O") << int(Qt::Key_O) << (ctrl | int(Qt::ShiftModifier)) << none << none;
@@ -65,8 +70,11 @@ void tst_KeyBindings::keys_data()
     // In the window Esc goes from the page to the shelf; full screen keeps its own.
     QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << MaybeCommand(C::Library) << MaybeCommand(C::LeaveFullScreen);
     QTest::newRow("Ctrl+L") << int(Qt::Key_L) << int(Qt::ControlModifier) << MaybeCommand(C::Library) << none;
-    QTest::newRow("arrows do not scroll") << int(Qt::Key_Down) << 0 << none << none;
-    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << none << none;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0 << MaybeCommand(C::ScrollDown) << none;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << MaybeCommand(C::ScrollUp) << none;
+    QTest::newRow("Shift+Down") << int(Qt::Key_Down) << int(Qt::ShiftModifier) << none << none;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << MaybeCommand(C::FirstPage) << none;
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << MaybeCommand(C::LastPage) << none;
 }
 
 void tst_KeyBindings::keys()

@@ -10,6 +10,7 @@
 #include "support/LibraryFixtures.h"
 #include "support/WindowFixture.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QSettings>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void shelfKeysDoNotTurnThePage();
     void startsOnTheShelfOnlyWithAFolder();
     void bookmarksFollowTheComicAcrossARename();
+    void settingsFollowEachComic();
+    void stripComicOpensContinuous();
     void privateReadingLeavesNoTrace_data();
     void privateReadingLeavesNoTrace();
 
@@ -249,6 +252,110 @@ void tst_LibraryWindow::bookmarksFollowTheComicAcrossARename()
     QTRY_COMPARE(w->reader().currentPage(), 1);
     w->viewMenu()->mnuBookmarks->actions().at(1)->trigger();
     QTRY_COMPARE(w->reader().currentPage(), 4);
+}
+
+namespace {
+
+bool mangaChecked(MainWindow& w)
+{
+    return w.viewMenu()->mnuMangaOrder->isChecked();
+}
+
+} // namespace
+
+// Manga order and the zoom chosen while a comic is open come back with that comic, whatever
+// was read in between; a comic of the same folder with none of its own takes its folder's;
+// the reset returns a comic to the options file's, and ComicInfo's manga order yields to the
+// reader's choice.
+void tst_LibraryWindow::settingsFollowEachComic()
+{
+    const QString a = m_root.filePath(QStringLiteral("per-comic/series/a1.cbz"));
+    const QString a2 = m_root.filePath(QStringLiteral("per-comic/series/a2.cbz"));
+    const QString b = m_root.filePath(QStringLiteral("per-comic/other/b.cbz"));
+    const QString info = m_root.filePath(QStringLiteral("per-comic/info/manga.cbz"));
+    QCOMPARE(libraryfixtures::writeComic(a, 3, Qt::red), QString());
+    QCOMPARE(libraryfixtures::writeComic(a2, 3, Qt::blue), QString());
+    QCOMPARE(libraryfixtures::writeComic(b, 3, Qt::green), QString());
+    QCOMPARE(libraryfixtures::writeComic(info, 3, Qt::yellow,
+                                         "<?xml version=\"1.0\"?>\n<ComicInfo><Manga>YesAndRightToLeft</Manga></ComicInfo>\n"),
+             QString());
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const auto open = [&w](const QString& path) {
+        w->LoadArc(path, false);
+        QTRY_COMPARE(w->reader().pageCount(), 3);
+    };
+    open(a);
+    QVERIFY(!mangaChecked(*w));
+    w->viewMenu()->mnuMangaOrder->trigger();
+    w->zoomBox()->setCurrentIndex(2);
+    open(b);
+    // Read last, the choice is the options file's too: a comic of another folder opens with it.
+    QVERIFY(mangaChecked(*w));
+    w->viewMenu()->mnuMangaOrder->trigger();
+    w->zoomBox()->setCurrentIndex(1);
+    open(a);
+    QVERIFY(mangaChecked(*w));
+    QCOMPARE(w->zoomBox()->currentIndex(), 2);
+    open(b);
+    QVERIFY(!mangaChecked(*w));
+    QCOMPARE(w->zoomBox()->currentIndex(), 1);
+    open(a2);
+    QVERIFY(mangaChecked(*w));
+    QCOMPARE(w->zoomBox()->currentIndex(), 2);
+    QVERIFY(!w->currentOptions().mangaOrder);
+    QCOMPARE(w->currentOptions().zoomIndex, 1);
+
+    // A new run finds them, and keeps the options file's as they were.
+    w = m_fixture.openWindow(QSize(900, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(!mangaChecked(*w));
+    open(a);
+    QVERIFY(mangaChecked(*w));
+    QVERIFY(w->pageView()->hasPage());
+    w->viewMenu()->mnuResetSettings->trigger();
+    QVERIFY(!mangaChecked(*w));
+    QCOMPARE(w->zoomBox()->currentIndex(), 1);
+    open(a2);
+    QVERIFY(!mangaChecked(*w));
+
+    open(info);
+    QVERIFY(mangaChecked(*w));
+    w->viewMenu()->mnuMangaOrder->trigger();
+    open(a);
+    open(info);
+    QVERIFY(!mangaChecked(*w));
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
+// Pages more than three times as tall as wide are read one under the other, unless the reader
+// turned that off for the comic.
+void tst_LibraryWindow::stripComicOpensContinuous()
+{
+    const QString strip = fixtures::writePageFolder(m_root.filePath(QStringLiteral("strips")), QStringLiteral("tall"), 5,
+                                                    QSize(120, 600));
+    const QString pages = fixtures::writePageFolder(m_root.filePath(QStringLiteral("strips")), QStringLiteral("pages"), 5,
+                                                    QSize(400, 600));
+    MainWindow* w = m_fixture.openWindow(QSize(900, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LoadArc(pages, true);
+    QTRY_COMPARE(w->reader().pageCount(), 5);
+    w->LoadArc(strip, true);
+    QTRY_VERIFY(w->isContinuous());
+    QVERIFY(w->viewMenu()->mnuContinuous->isChecked());
+    QVERIFY(!w->currentOptions().continuous);
+    w->LoadArc(pages, true);
+    QTRY_COMPARE(w->reader().pageCount(), 5);
+    QVERIFY(!w->isContinuous());
+    w->LoadArc(strip, true);
+    QTRY_VERIFY(w->isContinuous());
+    w->viewMenu()->mnuContinuous->trigger();
+    QVERIFY(!w->isContinuous());
+    w->LoadArc(pages, true);
+    w->LoadArc(strip, true);
+    QTRY_COMPARE(w->reader().pageCount(), 5);
+    QVERIFY(w->pageView()->hasPage());
+    QVERIFY(!w->isContinuous());
 }
 
 void tst_LibraryWindow::privateReadingLeavesNoTrace_data()

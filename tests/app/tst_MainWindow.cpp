@@ -13,11 +13,14 @@
 #include "view/PageView.h"
 #include "view/PagePicture.h"
 #include "view/RenderMath.h"
+#include "view/cScrollBars.h"
 #include "thumbs/ThumbnailPanel.h"
 
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QBuffer>
 #include <QClipboard>
 #include <QLineEdit>
@@ -67,6 +70,8 @@ private Q_SLOTS:
     void spreadsShowTwoPagesAsOnePlace();
     void continuousReadingFromTheMenu();
     void continuousReadingFollowsTheStrip();
+    void readerScrollingTurnsAtThePageEnds();
+    void touchPinchZoomsAroundTheFingersAndSwipeTurns();
     void turnsAndFlipsComeBackAfterContinuousReading();
     void continuousCopyOfAHugePageIsHeldReduced();
     void keysWorkAfterEveryWayOfOpening_data();
@@ -127,7 +132,9 @@ MainWindow* tst_MainWindow::makeWindow()
 
 QString tst_MainWindow::makeComicFolder(const QString& name, int pages)
 {
-    const QString folder = m_data.filePath(name);
+    // A folder of its own around each: what one case chose for its comic would otherwise be
+    // the settings of the folder the next case's comic stands in.
+    const QString folder = m_data.filePath(name + QLatin1Char('/') + name);
     QDir().mkpath(folder);
     for (int i = 1; i <= pages; ++i) {
         QImage img(800 + i, 1200, QImage::Format_RGB32);
@@ -496,6 +503,164 @@ void tst_MainWindow::turnsAndFlipsComeBackAfterContinuousReading()
     QCOMPARE(changesOn(), 0);
     w->viewMenu()->fsmSlideStop->trigger();
     QCOMPARE(changesOn(), 5);
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
+namespace {
+
+// One notch of a mouse wheel over the view, up (+1) or down (-1).
+void wheelNotch(QWidget* view, int direction)
+{
+    const QPointF at = QPointF(view->rect().center());
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+}
+
+} // namespace
+
+// "Прокрутка как в читалках": off, the keys and the wheel do what they did; on, Down and Up
+// move a tenth of the view, Space a screen and then the page, Shift+Space back to the page
+// before at its bottom, the wheel a tenth a notch and a further notch turns, Home and End go
+// to the ends of the comic; a box that has the keys keeps them.
+void tst_MainWindow::readerScrollingTurnsAtThePageEnds()
+{
+    const QString folder = fixtures::writePageFolder(m_data.filePath(QStringLiteral("ReaderScroll")),
+                                                     QStringLiteral("pages"), 4, QSize(600, 1800));
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LoadArc(folder, true);
+    PageView* view = w->pageView();
+    cScrollBars* bars = view->scrollBars();
+    QTRY_VERIFY(view->hasPage() && bars->Visible(cScrollBars::Vertical));
+    const auto value = [bars] { return bars->Value(cScrollBars::Vertical); };
+    const auto settled = [view] { return !view->resizeTimer()->isActive() && !view->isSmoothDrawPending(); };
+    QWidget* page = view->picture();
+    QTRY_VERIFY(page->hasFocus());
+    for (const int key : {int(Qt::Key_Space), int(Qt::Key_Down), int(Qt::Key_End)})
+        QTest::keyClick(page, Qt::Key(key));
+    QCOMPARE(value(), 0);
+    QCOMPARE(w->reader().currentPage(), 0);
+
+    w->viewMenu()->mnuKeyScroll->trigger();
+    QVERIFY(w->currentOptions().keyScroll);
+    const int tenth = view->innerHeight() / 10;
+    QTest::keyClick(page, Qt::Key_Down);
+    QCOMPARE(value(), tenth);
+    QTest::keyClick(page, Qt::Key_Up);
+    QCOMPARE(value(), 0);
+    QTest::keyClick(page, Qt::Key_Space);
+    QCOMPARE(value(), view->innerHeight());
+    const int max = bars->Max(cScrollBars::Vertical);
+    for (int presses = 0; value() < max && presses < 50; ++presses)
+        QTest::keyClick(page, Qt::Key_Space);
+    QCOMPARE(value(), max);
+    QCOMPARE(w->reader().currentPage(), 0);
+    QTest::keyClick(page, Qt::Key_Space);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    QTRY_VERIFY(settled());
+    QCOMPARE(value(), 0);
+    QTest::keyClick(page, Qt::Key_Space, Qt::ShiftModifier);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+    QTRY_VERIFY(settled());
+    QCOMPARE(value(), bars->Max(cScrollBars::Vertical));
+
+    const int bottom = bars->Max(cScrollBars::Vertical);
+    wheelNotch(view, +1);
+    QCOMPARE(value(), bottom - view->innerHeight() / 10);
+    wheelNotch(view, -1);
+    QCOMPARE(value(), bottom);
+    QCOMPARE(w->reader().currentPage(), 0);
+    wheelNotch(view, -1);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    QTRY_VERIFY(settled());
+    wheelNotch(view, +1);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+
+    QTest::keyClick(page, Qt::Key_End);
+    QTRY_COMPARE(w->reader().currentPage(), 3);
+    QTest::keyClick(page, Qt::Key_Home);
+    QTRY_COMPARE(w->reader().currentPage(), 0);
+    w->pageBox()->setFocus();
+    QTest::keyClick(w->pageBox(), Qt::Key_End);
+    QCOMPARE(w->reader().currentPage(), 0);
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
+namespace {
+
+void nativeGesture(QWidget* target, Qt::NativeGestureType type, QPointF at, double value)
+{
+    QNativeGestureEvent gesture(type, QPointingDevice::primaryPointingDevice(), 2, at, at, target->mapToGlobal(at), value,
+                                QPointF());
+    QApplication::sendEvent(target, &gesture);
+}
+
+// The page's point, as fractions of the picture, under a point of the view.
+QPointF pageFractionAt(PageView* view, QPoint inView)
+{
+    const QPoint onPicture = view->picture()->mapFrom(view, inView);
+    return QPointF(double(onPicture.x()) / view->picture()->width(), double(onPicture.y()) / view->picture()->height());
+}
+
+} // namespace
+
+// A touchpad's pinch and two fingers on a touch screen zoom around the fingers: the zoom box
+// takes a typed value and the point under them stays there. A swipe across turns the page,
+// the other way in manga order.
+void tst_MainWindow::touchPinchZoomsAroundTheFingersAndSwipeTurns()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Touch"), 4);
+    MainWindow* w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LoadArc(folder, true);
+    PageView* view = w->pageView();
+    QTRY_VERIFY(view->hasPage() && view->picture()->width() > 100);
+    QTRY_VERIFY(!view->resizeTimer()->isActive() && !view->isSmoothDrawPending());
+    const int fitted = view->picture()->width();
+    const QPoint fingers(view->width() / 3, view->height() / 3);
+    const QPointF under = pageFractionAt(view, fingers);
+
+    nativeGesture(view->picture(), Qt::BeginNativeGesture, view->picture()->mapFrom(view, fingers), 0);
+    for (int step = 0; step < 2; ++step)
+        nativeGesture(view->picture(), Qt::ZoomNativeGesture, view->picture()->mapFrom(view, fingers), 0.2);
+    nativeGesture(view->picture(), Qt::EndNativeGesture, view->picture()->mapFrom(view, fingers), 0);
+    QCOMPARE(w->zoomBox()->currentIndex(), -1);
+    const int percent = w->zoomBox()->currentText().section(QLatin1Char(' '), 0, 0).toInt();
+    const int fittedPercent = qRound(100.0 * fitted / 801);
+    QVERIFY2(qAbs(percent - std::min(300, qRound(fittedPercent * 1.2 * 1.2))) <= 1,
+             qPrintable(w->zoomBox()->currentText() + QStringLiteral(" from %1 (%2 px)").arg(fittedPercent).arg(fitted)));
+    QTRY_VERIFY(!view->resizeTimer()->isActive() && !view->isSmoothDrawPending());
+    QVERIFY(view->picture()->width() > fitted * 1.3);
+    const QPointF after = pageFractionAt(view, fingers);
+    QVERIFY2(qAbs(after.x() - under.x()) < 0.01 && qAbs(after.y() - under.y()) < 0.01,
+             qPrintable(QStringLiteral("%1,%2 became %3,%4").arg(under.x()).arg(under.y()).arg(after.x()).arg(after.y())));
+
+    // Two fingers drawn apart to half as far again: the zoom grows by half.
+    QPointingDevice* screen = QTest::createTouchDevice();
+    const int before = w->zoomBox()->currentText().section(QLatin1Char(' '), 0, 0).toInt();
+    const QPoint c = view->picture()->mapFrom(view, view->rect().center());
+    QTest::touchEvent(view->picture(), screen).press(0, c - QPoint(100, 0)).press(1, c + QPoint(100, 0));
+    QTest::touchEvent(view->picture(), screen).move(0, c - QPoint(150, 0)).move(1, c + QPoint(150, 0));
+    QTest::touchEvent(view->picture(), screen).release(0, c - QPoint(150, 0)).release(1, c + QPoint(150, 0));
+    const int pinched = w->zoomBox()->currentText().section(QLatin1Char(' '), 0, 0).toInt();
+    QVERIFY2(qAbs(pinched - std::min(300, qRound(before * 1.5))) <= 1, qPrintable(w->zoomBox()->currentText()));
+    QCOMPARE(w->reader().currentPage(), 0);
+
+    // A swipe to the left reads on; two fingers moved together to the left too.
+    nativeGesture(view->picture(), Qt::SwipeNativeGesture, QPointF(c), 180);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    const QPoint d = view->picture()->mapFrom(view, view->rect().center());
+    QTest::touchEvent(view->picture(), screen).press(0, d + QPoint(150, -40)).press(1, d + QPoint(150, 40));
+    QTest::touchEvent(view->picture(), screen).move(0, d + QPoint(-250, -40)).move(1, d + QPoint(-250, 40));
+    QTest::touchEvent(view->picture(), screen).release(0, d + QPoint(-250, -40)).release(1, d + QPoint(-250, 40));
+    QTRY_COMPARE(w->reader().currentPage(), 2);
+    // In manga order the same swipe goes back.
+    w->viewMenu()->mnuMangaOrder->trigger();
+    nativeGesture(view->picture(), Qt::SwipeNativeGesture, QPointF(c), 180);
+    QTRY_COMPARE(w->reader().currentPage(), 1);
+    nativeGesture(view->picture(), Qt::SwipeNativeGesture, QPointF(c), 0);
+    QTRY_COMPARE(w->reader().currentPage(), 2);
     QVERIFY(m_fixture.messages.isEmpty());
 }
 

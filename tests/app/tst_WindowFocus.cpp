@@ -8,8 +8,10 @@
 
 #include "app/CommandBar.h"
 #include "app/MainWindow.h"
+#include "app/ViewMenu.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
+#include "view/cScrollBars.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -155,6 +157,7 @@ private Q_SLOTS:
     void keysTurnRightAfterOpening_data();
     void keysTurnRightAfterOpening();
     void keysTurnRightAfterADropFromAnotherWindow();
+    void spaceScrollsThenTurnsWithReaderScrolling();
 
 private:
     MainWindow* showWindow();
@@ -363,6 +366,50 @@ void tst_WindowFocus::keysTurnRightAfterADropFromAnotherWindow()
     QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 3 * ReaderScript::stepTimeMs);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
     QVERIFY(w->isActiveWindow());
+}
+
+// With "Прокрутка как в читалках" on, Space from the X server's keyboard scrolls the page a
+// screen at a time and, once its bottom is on screen, turns to the next page at its top.
+void tst_WindowFocus::spaceScrollsThenTurnsWithReaderScrolling()
+{
+    {
+        QSettings settings = openSettings();
+        Options options = readOptions(settings);
+        options.keyScroll = true;
+        writeOptions(settings, options);
+    }
+    const QString folder = fixtures::writePageFolder(m_data.path(), QStringLiteral("tall"), 3, QSize(500, 1400));
+    MainWindow* w = showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LoadArc(folder, true);
+    PageView* view = w->pageView();
+    cScrollBars* bars = view->scrollBars();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && bars->Visible(cScrollBars::Vertical), ReaderScript::stepTimeMs);
+    w->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && view->picture()->hasFocus(), ReaderScript::stepTimeMs);
+    // The page's final drawing puts it back at its top: the reader starts once it is up.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->resizeTimer()->isActive() && !view->isSmoothDrawPending(), ReaderScript::stepTimeMs);
+    QVERIFY(pointerTo(w->mapToGlobal(QPoint(-20, -20))));
+    QVERIFY(press(QStringLiteral("space")));
+    QTRY_VERIFY2_WITH_TIMEOUT(bars->Value(cScrollBars::Vertical) == view->innerHeight(),
+                              qPrintable(QStringLiteral("value %1 of %2, page %3, %4, keys on %5")
+                                             .arg(bars->Value(cScrollBars::Vertical))
+                                             .arg(bars->Max(cScrollBars::Vertical))
+                                             .arg(w->reader().currentPage())
+                                             .arg(state())
+                                             .arg(w->viewMenu()->mnuKeyScroll->isChecked())),
+                              ReaderScript::stepTimeMs);
+    QCOMPARE(w->reader().currentPage(), 0);
+    const int max = bars->Max(cScrollBars::Vertical);
+    for (int presses = 0; bars->Value(cScrollBars::Vertical) < max && presses < 20; ++presses) {
+        const int before = bars->Value(cScrollBars::Vertical);
+        QVERIFY(press(QStringLiteral("space")));
+        QTRY_VERIFY_WITH_TIMEOUT(bars->Value(cScrollBars::Vertical) > before, ReaderScript::stepTimeMs);
+    }
+    QCOMPARE(w->reader().currentPage(), 0);
+    QVERIFY(press(QStringLiteral("space")));
+    QTRY_COMPARE_WITH_TIMEOUT(w->reader().currentPage(), 1, ReaderScript::stepTimeMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bars->Value(cScrollBars::Vertical), 0, ReaderScript::stepTimeMs);
 }
 
 QTEST_MAIN(tst_WindowFocus)

@@ -55,6 +55,8 @@ int scanUntilKilled(const QString& store, const QString& folder)
 
 } // namespace
 
+Q_DECLARE_METATYPE(strivela::ComicSettings)
+
 class LibraryStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void placeFollowsContentAcrossMove();
     void bookmarksFollowContentAcrossRename_data();
     void bookmarksFollowContentAcrossRename();
+    void readingSettingsKeptPerKey_data();
+    void readingSettingsKeptPerKey();
     void killMidScanLosesNothingCommitted();
     void readingPlacesFileImportedOnce();
     void placesHaveNoCap();
@@ -285,6 +289,47 @@ void LibraryStoreTest::bookmarksFollowContentAcrossRename()
     QCOMPARE(library.bookmarks(ReadingPlaces::comicKey(after)), kept);
     QVERIFY(library.bookmarks(ReadingPlaces::comicKey(other)).isEmpty());
     QVERIFY(!library.setBookmark(QString(), 1, true));
+}
+
+void LibraryStoreTest::readingSettingsKeptPerKey_data()
+{
+    QTest::addColumn<ComicSettings>("settings");
+    ComicSettings manga;
+    manga.mangaOrder = true;
+    QTest::newRow("one setting, the rest unchosen") << manga;
+    ComicSettings off;
+    off.spreads = false;
+    off.shifted = false;
+    off.continuous = false;
+    off.mangaOrder = false;
+    off.zoom = ZoomChoice{2, QString()};
+    QTest::newRow("every setting off is not none") << off;
+    ComicSettings typed;
+    typed.spreads = true;
+    typed.zoom = ZoomChoice{-1, QStringLiteral("150 %")};
+    QTest::newRow("a typed zoom") << typed;
+}
+
+// What was chosen comes back exactly, from a fresh connection, for its key alone; settings
+// chosen off are not taken for settings never chosen, and empty ones are forgotten.
+void LibraryStoreTest::readingSettingsKeptPerKey()
+{
+    QFETCH(ComicSettings, settings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("library.sqlite3"));
+    {
+        LibraryStore store(path);
+        QVERIFY(store.keepSettings(QStringLiteral("file:1:aa"), settings));
+        QVERIFY(store.keepSettings(QStringLiteral("series:/comics"), ComicSettings{}));
+    }
+    LibraryStore store(path);
+    QVERIFY(store.settings(QStringLiteral("file:1:aa")) == settings);
+    QVERIFY(store.settings(QStringLiteral("file:1:ab")).isEmpty());
+    QVERIFY(store.settings(QStringLiteral("series:/comics")).isEmpty());
+    QVERIFY(store.keepSettings(QStringLiteral("file:1:aa"), ComicSettings{}));
+    QVERIFY(store.settings(QStringLiteral("file:1:aa")).isEmpty());
+    SqliteDatabase db(path);
+    QCOMPARE(db.scalar("SELECT count(*) FROM reading_settings"), qint64(0));
 }
 
 void LibraryStoreTest::killMidScanLosesNothingCommitted()
