@@ -61,6 +61,10 @@ void CommandHandlers::run(Command command, Press press)
     case Command::Library: m_host.switchLibrary(); break;
     case Command::Bookmark: if (fresh) m_host.toggleBookmark(); break;
     case Command::Loupe: m_host.toggleLoupe(); break;
+    case Command::Panels: m_host.togglePanels(); break;
+    // Steps by panel, taken before any command runs while reading by panels.
+    case Command::FirstPanel:
+    case Command::LastPanel: break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;

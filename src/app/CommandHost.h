@@ -86,6 +86,8 @@ public:
     virtual void toggleBookmark() {}
     // Shows or hides the magnifier over the page.
     virtual void toggleLoupe() {}
+    // Reading by panels on or off.
+    virtual void togglePanels() {}
     virtual void FSMenuEn(bool en) = 0;
 };
 

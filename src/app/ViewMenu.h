@@ -45,6 +45,7 @@ public:
     QAction* mnuSplitSpreads = nullptr;
     QAction* mnuMangaOrder = nullptr;
     QAction* mnuContinuous = nullptr;
+    QAction* mnuPanels = nullptr;
     QAction* mnuCropMargins = nullptr;
     QAction* mnuResume = nullptr;
     QAction* mnuPrivate = nullptr;

@@ -12,6 +12,7 @@ enum class Command {
     Library,
     Bookmark,
     Loupe,
+    Panels, FirstPanel, LastPanel,
 };
 
 // How a command was asked for. A key held down repeats its command; a repeat turns pages but
