@@ -376,7 +376,7 @@ std::optional<Command> MainWindow::shelfKey(int key, Qt::KeyboardModifiers modif
 void MainWindow::dispatch(Command command, Press press)
 {
     // Reading by panels, the next and previous commands step by panel, on and back across pages.
-    if (m_panels->take(command))
+    if (m_panels && m_panels->take(command))
         return;
     if (!m_enablement.isAvailable(command))
         return;
@@ -388,7 +388,7 @@ void MainWindow::dispatch(Command command, Press press)
 // caption still says why nothing turns, which a reader holding the key would not see.
 void MainWindow::dispatchKey(Command command, Press press)
 {
-    if (m_panels->take(command))
+    if (m_panels && m_panels->take(command))
         return;
     if (command == Command::Next && !m_enablement.isAvailable(command) && isComicOpen() && !m_reader.hasNext()) {
         m_comicLife->turnPastTheEnd(press);

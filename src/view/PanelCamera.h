@@ -2,7 +2,6 @@
 
 #include "view/PageFraming.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QRectF>
 #include <QString>
