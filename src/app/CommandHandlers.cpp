@@ -67,6 +67,10 @@ void CommandHandlers::run(Command command, Press press)
     case Command::ScreenUp:
     case Command::FirstPage:
     case Command::LastPage: m_host.scrollLikeReaders(command, press); break;
+    case Command::Panels: m_host.togglePanels(); break;
+    // Steps by panel, taken before any command runs while reading by panels.
+    case Command::FirstPanel:
+    case Command::LastPanel: break;
     case Command::Slides: showSlideshowGroup(); break;
     case Command::SlideRun: startSlideshow(); break;
     case Command::SlideStop: stopSlideshow(); break;

@@ -88,6 +88,8 @@ public:
     virtual void toggleLoupe() {}
     // The scrolling commands of "Прокрутка как в читалках".
     virtual void scrollLikeReaders(Command, Press) {}
+    // Reading by panels on or off.
+    virtual void togglePanels() {}
     virtual void FSMenuEn(bool en) = 0;
 };
 

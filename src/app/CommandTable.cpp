@@ -103,6 +103,13 @@ QVector<CommandRow> makeRows()
          {{Qt::Key_Home, Held::Bare, Where::Window}}},
         {C::LastPage, "lastpage", "", "", false, "Последняя страница", "End", NoBar, S::Plain, false, none, false,
          {{Qt::Key_End, Held::Bare, Where::Window}}},
+        // Reading a panel at a time, and its first and last panel of the page; Home and End
+        // answer only while it is on, so the strip of pages and the boxes keep them otherwise.
+        {C::Panels, "panels", "", "", false, "По кадрам", "G", NoBar, S::Plain, false, none, false, {{Qt::Key_G}}},
+        {C::FirstPanel, "firstpanel", "", "", false, "Первый кадр страницы", "Home", NoBar, S::Plain, false, none,
+         false, {{Qt::Key_Home}}},
+        {C::LastPanel, "lastpanel", "", "", false, "Последний кадр страницы", "End", NoBar, S::Plain, false, none,
+         false, {{Qt::Key_End}}},
     };
 }
 

@@ -18,7 +18,10 @@
 #include "view/ContinuousView.h"
 #include "view/PagePicture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QIcon>
 #include <QMenu>
@@ -89,6 +92,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool priva
     connect(m_continuous, &ContinuousView::loupeLookChanged, m_view, &PageView::setLoupeLook);
     dispatch(Command::Thumbs);
     m_comicLife->readReadingMenu();
+    if (m_viewMenu->mnuPanels->isChecked())
+        setPanels(true);
     m_recent.LoadResent(settings);
 
     m_baseCaption = windowTitle();
@@ -119,6 +124,8 @@ void MainWindow::buildComicLife()
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
     window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
     window.zoom = [this] { return zoomFromBox(m_zoomBox->currentIndex(), m_zoomBox->currentText()); };
+    m_panels = new PanelReading(m_reader, *m_view, m_decoder, [this] { return m_comicLife && m_comicLife->isMangaOrder(); },
+                                this);
     m_comicLife = new ComicController(
         m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder,
                        m_zoomBox},
@@ -126,6 +133,14 @@ void MainWindow::buildComicLife()
     // Every comic's place is kept in the library's store when there is one.
     if (m_views->library())
         m_comicLife->setPlaceBook(m_views->library());
+    // Reading by panels and the modes that show more than one page's part exclude each other.
+    for (QAction* item : {m_viewMenu->mnuSpread, m_viewMenu->mnuSplitSpreads, m_viewMenu->mnuContinuous}) {
+        connect(item, &QAction::toggled, this, [this](bool checked) {
+            if (checked && panelsOn())
+                setPanels(false);
+        });
+    }
+    connect(m_viewMenu->mnuMangaOrder, &QAction::toggled, m_panels, &PanelReading::orderChanged);
 }
 
 void MainWindow::applySkin()
@@ -376,6 +391,9 @@ std::optional<Command> MainWindow::shelfKey(int key, Qt::KeyboardModifiers modif
 // A command is available exactly when its button is enabled; this is its only check.
 void MainWindow::dispatch(Command command, Press press)
 {
+    // Reading by panels, the next and previous commands step by panel, on and back across pages.
+    if (m_panels && m_panels->take(command))
+        return;
     if (!m_enablement.isAvailable(command))
         return;
     runCaught([&] { m_handlers.run(command, press); },
@@ -386,6 +404,8 @@ void MainWindow::dispatch(Command command, Press press)
 // caption still says why nothing turns, which a reader holding the key would not see.
 void MainWindow::dispatchKey(Command command, Press press)
 {
+    if (m_panels && m_panels->take(command))
+        return;
     if (command == Command::Next && !m_enablement.isAvailable(command) && isComicOpen() && !m_reader.hasNext()) {
         m_comicLife->turnPastTheEnd(press);
         return;
@@ -417,6 +437,7 @@ void MainWindow::comicClosed()
     // A show ends with its comic; the next one starts its own.
     if (slideshow()->isRunning())
         m_handlers.stopSlideshow();
+    m_panels->clear();
     AllEnabled(false);
     setWindowTitle(m_baseCaption.isEmpty() ? windowTitle() : m_baseCaption);
     m_mainBar->setButtonEnabled(Command::Open, true);
@@ -519,6 +540,25 @@ void MainWindow::toggleLoupe()
     m_view->setLoupeShown(shown);
     m_continuous->setLoupeShown(shown);
     m_viewMenu->mnuLoupe->setChecked(shown);
+}
+
+void MainWindow::setPanels(bool on)
+{
+    {
+        const QSignalBlocker quiet(m_viewMenu->mnuPanels);
+        m_viewMenu->mnuPanels->setChecked(on);
+    }
+    if (on) {
+        // Each lays the comic out again as a page at a time, before the panels are shown.
+        for (QAction* item : {m_viewMenu->mnuSpread, m_viewMenu->mnuSplitSpreads, m_viewMenu->mnuContinuous})
+            item->setChecked(false);
+    }
+    m_panels->setOn(on);
+}
+
+bool MainWindow::panelKeysOn() const
+{
+    return panelsOn() && !qobject_cast<const QLineEdit*>(QApplication::focusWidget());
 }
 
 } // namespace strivela

@@ -13,6 +13,7 @@
 #include "app/PageCaption.h"
 #include "app/ReaderScrolling.h"
 #include "app/TouchReading.h"
+#include "app/PanelReading.h"
 #include "app/ReadingModes.h"
 #include "app/RecentFiles.h"
 #include "app/RuntimeVersions.h"
@@ -150,6 +151,11 @@ public:
     const QVector<int>& comicBookmarks() const { return m_comicLife->bookmarks().pages(); }
     void toggleLoupe() override;
     void scrollLikeReaders(Command command, Press press) override;
+    void togglePanels() override { setPanels(!panelsOn()); }
+    // "По кадрам": on, it turns spreads, split spreads and continuous reading off.
+    void setPanels(bool on);
+    bool panelsOn() const { return m_panels && m_panels->isOn(); }
+    PanelReading* panelReading() const { return m_panels; }
     ShelfSwitch& views() { return *m_views; }
     // strivela --library [FOLDER]
     void openLibrary(const QString& folderToAdd) { m_views->openLibrary(folderToAdd); }
@@ -202,9 +208,14 @@ private:
     std::optional<Command> keyCommand(int key, Qt::KeyboardModifiers modifiers) const
     {
         if (m_isFullScreen)
-            return m_keyMap.forKey(key, modifiers, true);
-        return m_views && m_views->isShelfShown() ? shelfKey(key, modifiers) : pageKey(key, modifiers);
+            return PanelReading::keyCommand(m_keyMap.forKey(key, modifiers, true), key, modifiers, panelKeysOn());
+        if (m_views && m_views->isShelfShown())
+            return shelfKey(key, modifiers);
+        return PanelReading::keyCommand(pageKey(key, modifiers), key, modifiers, panelKeysOn());
     }
+    // Reading by panels has the arrows, Space, Backspace, Home and End, except while a box is
+    // being typed in.
+    bool panelKeysOn() const;
     // Esc goes to the shelf only when there is one; without a library it does nothing, as before.
     std::optional<Command> pageKey(int key, Qt::KeyboardModifiers modifiers) const
     {
@@ -252,6 +263,8 @@ private:
     UserMessages m_messages{this};
     CTKUnrar m_unrar;
     Reader m_reader{m_unrar, *this};
+    // Made before the controller: it hears of each move of the reader first.
+    PanelReading* m_panels = nullptr;
     ComicController* m_comicLife = nullptr;
     CommandHandlers m_handlers{*this};
     WindowEnablement m_enablement;

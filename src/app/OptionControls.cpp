@@ -45,6 +45,7 @@ void OptionControls::show(const Options& o) const
     checkQuietly(m_c.viewMenu->mnuContinuous, o.continuous);
     checkQuietly(m_c.viewMenu->mnuCropMargins, o.cropMargins);
     checkQuietly(m_c.viewMenu->mnuSplitSpreads, o.splitSpreads);
+    checkQuietly(m_c.viewMenu->mnuPanels, o.panels);
     checkQuietly(m_c.viewMenu->mnuClickTurn, o.clickTurn);
     checkQuietly(m_c.viewMenu->mnuKeyScroll, o.keyScroll);
 }
@@ -66,6 +67,7 @@ Options OptionControls::read(Options o) const
     o.continuous = m_c.viewMenu->mnuContinuous->isChecked();
     o.cropMargins = m_c.viewMenu->mnuCropMargins->isChecked();
     o.splitSpreads = m_c.viewMenu->mnuSplitSpreads->isChecked();
+    o.panels = m_c.viewMenu->mnuPanels->isChecked();
     o.clickTurn = m_c.viewMenu->mnuClickTurn->isChecked();
     o.keyScroll = m_c.viewMenu->mnuKeyScroll->isChecked();
     return o;

@@ -135,6 +135,7 @@ Options readOptions(QSettings& settings)
         o.continuousGap = *gap;
     o.cropMargins = readToggle(settings, QStringLiteral("cropmargins"), false);
     o.splitSpreads = readToggle(settings, QStringLiteral("splitspreads"), false);
+    o.panels = readToggle(settings, QStringLiteral("panels"), false);
     const std::optional<int> power = readInt(settings, QStringLiteral("loupepower"));
     if (power && *power >= 1 && *power <= 6)
         o.loupePower = *power;
@@ -167,6 +168,7 @@ void writeOptions(QSettings& settings, const Options& o)
     settings.setValue(QStringLiteral("continuousgap"), QString::number(o.continuousGap));
     settings.setValue(QStringLiteral("cropmargins"), toggleText(o.cropMargins));
     settings.setValue(QStringLiteral("splitspreads"), toggleText(o.splitSpreads));
+    settings.setValue(QStringLiteral("panels"), toggleText(o.panels));
     settings.setValue(QStringLiteral("loupepower"), QString::number(o.loupePower));
     settings.setValue(QStringLiteral("loupesize"), QString::number(o.loupeSize));
     settings.setValue(QStringLiteral("clickturn"), toggleText(o.clickTurn));

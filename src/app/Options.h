@@ -28,6 +28,7 @@ struct Options {
     int continuousGap = 8;          // "continuousgap": pixels between them, 0..200
     bool cropMargins = false;       // "cropmargins"
     bool splitSpreads = false;      // "splitspreads": a wide page read as its two halves
+    bool panels = false;            // "panels": read a panel at a time
     int loupePower = 2;             // "loupepower": screen pixels per pixel of the page's file, 1..6
     int loupeSize = 240;            // "loupesize": the loupe's diameter in pixels, 120..600
     bool clickTurn = false;         // "clickturn": a click on the page's outer thirds turns it

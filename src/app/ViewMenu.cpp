@@ -44,6 +44,8 @@ ViewMenu::ViewMenu(const IconSet& icons, QWidget* parent)
     mnuMangaOrder = checkItem(reading, QStringLiteral("Манга: справа налево"));
     mnuSplitSpreads = checkItem(reading, QStringLiteral("Делить развороты"));
     mnuContinuous = checkItem(reading, QStringLiteral("Непрерывная лента"));
+    mnuPanels = commandItem(reading, Command::Panels);
+    mnuPanels->setCheckable(true);
     mnuCropMargins = checkItem(reading, QStringLiteral("Обрезать поля"));
     mnuResetSettings = reading->addAction(QStringLiteral("Сбросить настройки комикса"));
     reading->addSeparator();

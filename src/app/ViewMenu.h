@@ -45,6 +45,7 @@ public:
     QAction* mnuSplitSpreads = nullptr;
     QAction* mnuMangaOrder = nullptr;
     QAction* mnuContinuous = nullptr;
+    QAction* mnuPanels = nullptr;
     QAction* mnuCropMargins = nullptr;
     // The open comic forgets the settings chosen for it.
     QAction* mnuResetSettings = nullptr;

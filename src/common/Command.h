@@ -14,6 +14,7 @@ enum class Command {
     Loupe,
     // Scrolling as in other readers, while "Прокрутка как в читалках" is on.
     ScrollDown, ScrollUp, ScreenDown, ScreenUp, FirstPage, LastPage,
+    Panels, FirstPanel, LastPanel,
 };
 
 // How a command was asked for. A key held down repeats its command; a repeat turns pages but

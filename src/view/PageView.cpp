@@ -114,7 +114,7 @@ void PageView::setInputs(Inputs inputs)
 
 Zoom PageView::currentZoom() const
 {
-    if (!m_inputs.zoomIndex)
+    if (m_framed || !m_inputs.zoomIndex)
         return Zoom{};
     return zoomFromBox(m_inputs.zoomIndex(), m_inputs.zoomText());
 }
@@ -486,6 +486,11 @@ void PageView::ResizePicture(Pass pass)
         drawBroken();
         return;
     }
+    if (const std::optional<PageFraming> framing = m_framer ? m_framer() : std::nullopt) {
+        layOutFramed(*framing, pass);
+        return;
+    }
+    m_framed = false;
     const int index = m_inputs.zoomIndex ? m_inputs.zoomIndex() : 0;
     const int pageWidth = this->pageWidth();
     const int pageHeight = this->pageHeight();
@@ -521,6 +526,29 @@ void PageView::ResizePicture(Pass pass)
         ScrollApply(true, true);
     placePicture();
     updateParts();
+}
+
+void PageView::layOutFramed(const PageFraming& framing, Pass pass)
+{
+    m_framed = true;
+    m_scroll->setVisible(cScrollBars::Vertical, false);
+    m_scroll->setVisible(cScrollBars::Horizontal, false);
+    layoutScrollBars();
+    // On the way from one framing to the next the picture at hand is stretched over the new
+    // size; the final pass draws the page at that size.
+    if (pass == Pass::Quick && !m_pageChanged && m_picture->hasPicture() && !m_picture->isStretched()
+        && m_picture->size() != framing.size)
+        m_picture->setStretched(m_picture->picture());
+    m_picture->resize(framing.size);
+    RefreshPic(pass);
+    if (m_brokenReason) {
+        drawBroken();
+        return;
+    }
+    m_picture->move(framing.offset);
+    // Parts of the page belong to where the move ends.
+    if (pass == Pass::Final)
+        updateParts();
 }
 
 void PageView::placePicture()
@@ -974,6 +1002,9 @@ void PageView::layoutScrollBars()
 void PageView::onScrollChange(int bar)
 {
     const auto which = cScrollBars::eBar(bar);
+    // A framed page stands where its framing puts it.
+    if (m_framed)
+        return;
     if (!m_scroll->Visible(which)) {
         m_picture->move(0, 0);
         return;
@@ -1028,6 +1059,7 @@ void PageView::clearPage()
     m_brokenReason.reset();
     forgetParts();
     m_pinned = false;
+    m_framed = false;
     m_picture->clearPicture();
     m_picture->resize(30, 30);
     // No page, no bars, whatever size the view has: a view not laid out yet would otherwise

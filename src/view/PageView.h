@@ -8,6 +8,7 @@
 #include "loading/PageSource.h"
 #include "view/LoupeFeed.h"
 #include "view/LoupeMath.h"
+#include "view/PageFraming.h"
 #include "reading/SpreadLayout.h"
 #include "view/RenderMath.h"
 
@@ -88,6 +89,12 @@ public:
     // and size are as last drawn), the final one smoothly when smoothing is on.
     void RefreshPic(Pass pass);
     void ScrollApply(bool vertVis, bool horVis);
+    // A layout of the page in place of the zoom box's, asked for each time the page is laid
+    // out (reading by panels frames one panel so); none from it, or no framer, lets the zoom
+    // box lay the page out. A framed page has no scroll bars and is drawn as a fit mode is.
+    using Framer = std::function<std::optional<PageFraming>()>;
+    void setFramer(Framer framer) { m_framer = std::move(framer); }
+    bool isFramed() const { return m_framed; }
     // The viewport's resize handler: a quick pass now and the final pass later.
     void resizeHandler();
     // Pages are drawn only from the view's first time on screen on (until then a page shown
@@ -187,6 +194,7 @@ protected:
 
 private:
     void layoutScrollBars();
+    void layOutFramed(const PageFraming& framing, Pass pass);
     void onScrollChange(int bar);
     void onResizeTimer();
     void dragTo(QPoint position);
@@ -330,6 +338,8 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_partGeneration = std::make_shared<std::atomic<quint64>>(0);
     std::shared_ptr<std::atomic<quint64>> m_standInGeneration = std::make_shared<std::atomic<quint64>>(0);
     std::unique_ptr<LoupeFeed> m_loupeFeed;
+    Framer m_framer;
+    bool m_framed = false;
 };
 
 } // namespace strivela

@@ -1,5 +1,6 @@
 #include "app/Enablement.h"
 #include "app/KeyBindings.h"
+#include "app/PanelReading.h"
 
 #include <QTest>
 
@@ -24,6 +25,8 @@ class tst_KeyBindings : public QObject {
 private Q_SLOTS:
     void keys_data();
     void keys();
+    void panelKeys_data();
+    void panelKeys();
     void turning_data();
     void turning();
     void toolbarRules();
@@ -73,8 +76,54 @@ void tst_KeyBindings::keys_data()
     QTest::newRow("Down") << int(Qt::Key_Down) << 0 << MaybeCommand(C::ScrollDown) << none;
     QTest::newRow("Up") << int(Qt::Key_Up) << 0 << MaybeCommand(C::ScrollUp) << none;
     QTest::newRow("Shift+Down") << int(Qt::Key_Down) << int(Qt::ShiftModifier) << none << none;
-    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << MaybeCommand(C::FirstPage) << none;
-    QTest::newRow("End") << int(Qt::Key_End) << 0 << MaybeCommand(C::LastPage) << none;
+    // Home and End scroll as in other readers in the window, and go to the first and last panel
+    // while reading by panels (in full screen only that).
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << MaybeCommand(C::FirstPage) << MaybeCommand(C::FirstPanel);
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << MaybeCommand(C::LastPage) << MaybeCommand(C::LastPanel);
+    QTest::newRow("G") << int(Qt::Key_G) << 0 << MaybeCommand(C::Panels) << MaybeCommand(C::Panels);
+}
+
+void tst_KeyBindings::panelKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("panelsOn");
+    QTest::addColumn<MaybeCommand>("command");
+    using C = Command;
+    const MaybeCommand none;
+    const int shift = Qt::ShiftModifier;
+    for (const bool on : {false, true}) {
+        const char* mode = on ? "by panels" : "by pages";
+        const auto row = [mode](const char* what) -> QTestData& { return QTest::addRow("%s: %s", mode, what); };
+        // The reader's own keys answer as they do in page mode.
+        row("PageDown") << int(Qt::Key_PageDown) << 0 << on << MaybeCommand(C::Next);
+        row("PageUp") << int(Qt::Key_PageUp) << 0 << on << MaybeCommand(C::Prev);
+        row("Ctrl+Right") << int(Qt::Key_Right) << int(Qt::ControlModifier) << on << MaybeCommand(C::NextComic);
+        row("G") << int(Qt::Key_G) << 0 << on << MaybeCommand(C::Panels);
+        // By pages they are the scrolling of "Прокрутка как в читалках", which acts only while
+        // that is on; by panels they read on by panel.
+        row("Space") << int(Qt::Key_Space) << 0 << on << MaybeCommand(on ? C::Next : C::ScreenDown);
+        row("Shift+Space") << int(Qt::Key_Space) << shift << on << MaybeCommand(on ? C::Prev : C::ScreenUp);
+        row("Right") << int(Qt::Key_Right) << 0 << on << (on ? MaybeCommand(C::Next) : none);
+        row("Left") << int(Qt::Key_Left) << 0 << on << (on ? MaybeCommand(C::Prev) : none);
+        row("Backspace") << int(Qt::Key_Backspace) << 0 << on << (on ? MaybeCommand(C::Prev) : none);
+        row("Home") << int(Qt::Key_Home) << 0 << on << MaybeCommand(on ? C::FirstPanel : C::FirstPage);
+        row("End") << int(Qt::Key_End) << 0 << on << MaybeCommand(on ? C::LastPanel : C::LastPage);
+        row("keypad Right") << int(Qt::Key_Right) << int(Qt::KeypadModifier) << on << (on ? MaybeCommand(C::Next) : none);
+        row("Shift+Right selects, it does not read on") << int(Qt::Key_Right) << shift << on << none;
+        row("Down") << int(Qt::Key_Down) << 0 << on << (on ? none : MaybeCommand(C::ScrollDown));
+    }
+}
+
+// What a key asks for in the window, page mode or panel mode.
+void tst_KeyBindings::panelKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, panelsOn);
+    QFETCH(MaybeCommand, command);
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QCOMPARE(PanelReading::keyCommand(windowKey(key, mods), key, mods, panelsOn), command);
 }
 
 void tst_KeyBindings::keys()
