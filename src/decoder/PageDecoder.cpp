@@ -238,6 +238,7 @@ void PageDecoder::startJob(Queued queued)
     const bool pageJob = queued.isPageJob();
     ++m_running;
     ++(pageJob ? m_pageJobsRunning : m_otherJobsRunning);
+    ++m_jobsRun;
     m_pool.start([this, job = std::move(queued.job), pageJob] {
         try {
             job();
