@@ -346,6 +346,7 @@ void tst_PageView::passes()
     m_zoomText = text;
     m_smooth = smooth;
     QSignalSpy drawn(m_view, &PageView::pageDrawn);
+    const int decodesBefore = m_decoder.decodesRun();
     const QString page = makeChecker("checker.png", 800, 1200);
     show(page);
     // A new page is drawn once, off the window's thread, by its final pass: nothing shows first.
@@ -355,6 +356,7 @@ void tst_PageView::passes()
     QCOMPARE(seen(page), final);
     settle();
     QCOMPARE(drawn.count(), 1);
+    QCOMPARE(m_decoder.decodesRun(), decodesBefore + 1);
     if (final == Seen::Smooth) {
         // Applying the zoom again at that size shows the same drawing at once, from the
         // decoder's cache.
