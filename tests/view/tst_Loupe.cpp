@@ -330,6 +330,7 @@ void tst_Loupe::hiddenLoupeAsksForNothing()
     m_view->setLoupeShown(false);
     QVERIFY(!m_view->loupe()->isVisible());
     QVERIFY(m_view->loupe()->pixels().isNull());
+    QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
     const int decodes = m_decoder.decodesRun();
     const int jobs = m_decoder.jobsRun();
     m_view->moveLoupeTo(QPoint(300, 200));

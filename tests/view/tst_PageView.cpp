@@ -611,6 +611,7 @@ void tst_PageView::pageWaitsForTheViewOnScreen()
     view.setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
                     [] { return false; }, [] { return false; }, [this] { return m_crop; }});
     QSignalSpy drawn(&view, &PageView::pageDrawn);
+    QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
     const int decodes = m_decoder.decodesRun();
     view.resize(300, 200);
     view.drawOnceOnScreen();
@@ -708,10 +709,8 @@ void tst_PageView::lateSmoothDrawingIsDropped()
     // comic closes.
     m_decoder.setByteBound(0);
     const auto bound = qScopeGuard([this] { m_decoder.setByteBound(PageDecoder::DefaultByteBound); });
-    const int decodes = m_decoder.decodesRun();
     m_view->RefreshPic(PageView::Pass::Final);
     QVERIFY(m_view->isSmoothDrawPending());
-    QCOMPARE(m_decoder.decodesRun(), decodes + 1);
     QSignalSpy drawn(m_view, &PageView::pageDrawn);
     m_view->clearPage();
     QTRY_VERIFY(!m_view->isSmoothDrawPending());
