@@ -248,6 +248,7 @@ void PageDecoder::startJob(Queued queued)
     const bool pageJob = queued.isPageJob();
     ++m_running;
     ++(pageJob ? m_pageJobsRunning : m_stripWorkRunning);
+    ++m_jobsRun;
     m_pool.start([this, job = std::move(queued.job), pageJob] {
         try {
             job();

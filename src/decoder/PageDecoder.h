@@ -157,6 +157,9 @@ public:
     int runningCount() const { return m_running; }
     // Decodes actually run since the decoder was made.
     int decodesRun() const { return m_decodesRun; }
+    // Jobs of run() started since the decoder was made (a job that finds itself stale when
+    // its turn comes counts too: only the job knows).
+    int jobsRun() const { return m_jobsRun; }
 
     // What a worker does for key; errors become the result's error. A decode that stop() ends
     // comes back with neither picture nor error. Any thread.
@@ -221,6 +224,7 @@ private:
     int m_pageJobsRunning = 0;
     int m_stripWorkRunning = 0;
     int m_decodesRun = 0;
+    int m_jobsRun = 0;
     bool m_held = false;
 };
 

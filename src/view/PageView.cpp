@@ -337,6 +337,8 @@ void PageView::showBroken(const QString& path, const QString& reason)
     m_zoomAnchor.reset();
 }
 
+// The mark is not a drawing of the page, so pageDrawn is not told: whoever waits for one hears
+// of the failure instead.
 void PageView::drawBroken()
 {
     m_scroll->setVisible(cScrollBars::Vertical, false);
@@ -347,8 +349,6 @@ void PageView::drawBroken()
     const qreal ratio = devicePixelRatioF();
     m_picture->setPicture(BrokenPageMark::picture((QSizeF(m_picture->size()) * ratio).toSize(), ratio, *m_brokenReason));
     placePicture();
-    // Not a drawing of the page: whoever waits for one hears of the failure instead.
-    ++m_drawCount;
 }
 
 void PageView::failDrawing(const Error& error)
@@ -756,9 +756,8 @@ void PageView::makePicture(PageDecoder::Priority priority, const std::shared_ptr
     ++*m_jobsUnderWay;
     QPointer<PageView> self(this);
     m_decoder.run(priority, [self, live, generation, make = std::move(make), finish = std::move(finish),
-                             decodes = m_decodesRun, underWay = m_jobsUnderWay] {
+                             underWay = m_jobsUnderWay] {
         if (live->load() == generation) {
-            ++*decodes;
             QImage picture;
             std::optional<Error> error;
             // Whatever fails is the drawing's failure: nothing may leave a decoder thread.
@@ -797,7 +796,6 @@ void PageView::startSmoothDraw(int width, int height)
     const bool sharpen = isOn(m_inputs.sharpening);
     m_smoothPending = true;
     m_smoothDrawing = SmoothDrawing{path, size};
-    ++m_smoothDrawsStarted;
     makePicture(
         PageDecoder::Priority::Final, m_drawGeneration, generation,
         [kept, page, spread = m_spread, scaled, correct, sharpen, size, live = m_drawGeneration, generation] {
@@ -819,7 +817,6 @@ void PageView::requestDrawing(QSize size)
 {
     const DecodeKey key = lookKey(currentSource(), size, drawingFor(size) == PageDrawing::Scaled);
     m_smoothDrawing = SmoothDrawing{m_currentPageFile, size};
-    ++m_smoothDrawsStarted;
     if (const QImage kept = m_decoder.cached(key); !kept.isNull()) {
         showDecoded(key, kept);
         return;
@@ -1077,7 +1074,6 @@ void PageView::resizeEvent(QResizeEvent* event)
 
 void PageView::drawn()
 {
-    ++m_drawCount;
     updateLoupe();
     Q_EMIT pageDrawn();
 }

@@ -137,17 +137,11 @@ public:
     cScrollBars* scrollBars() const { return m_scroll; }
     QTimer* resizeTimer() { return &m_resizeTimer; }
 
-    // What the last drawing did, for the caption and for checks of the drawing passes.
-    DrawMethod lastDrawMethod() const { return m_lastMethod; }
-    int drawCount() const { return m_drawCount; }
     // A smooth drawing is resampled away from the window's thread and shown when ready.
     bool isSmoothDrawPending() const { return m_smoothPending; }
     // True when the page on screen came with its smooth drawing made ahead.
     bool shownFromPrefetch() const { return m_finalDrawnEarly; }
-    int smoothDrawsStarted() const { return m_smoothDrawsStarted; }
-    // Pages read and resampled on the worker so far, and whether it is busy: work that went
-    // stale before its turn is dropped unread.
-    int decodesRun() const { return m_decodesRun->load() + m_decoder.decodesRun(); }
+    // Whether the decoder's threads still have work of this view's page on hand.
     bool isWorking() const
     {
         return m_jobsUnderWay->load() > 0 || m_whole->isWorking() || m_decoder.isUnderWay(m_aheadKey)
@@ -284,7 +278,6 @@ private:
     QPoint m_dragStart;
     bool m_isDragging = false;
     DrawMethod m_lastMethod = DrawMethod::PlainStretch;
-    int m_drawCount = 0;
     bool m_smoothPending = false;
     // The page read ahead, its header once read, and the drawing asked for it. The drawing on
     // screen and the one waited for are the decoder's too, kept in its cache until replaced.
@@ -313,7 +306,6 @@ private:
     // Raised by every drawing; shared with the worker, so that a smooth drawing superseded
     // before it starts is not made at all.
     std::shared_ptr<std::atomic<quint64>> m_drawGeneration = std::make_shared<std::atomic<quint64>>(0);
-    std::shared_ptr<std::atomic<int>> m_decodesRun = std::make_shared<std::atomic<int>>(0);
     // What the smooth drawing on screen, or on its way, shows. A size change that leaves the
     // picture's size alone (the viewport's height under a fit-width page) needs no new one.
     struct SmoothDrawing {
@@ -321,7 +313,6 @@ private:
         QSize size;
     };
     std::optional<SmoothDrawing> m_smoothDrawing;
-    int m_smoothDrawsStarted = 0;
 
     QMargins m_crop;
     int m_half = 0;

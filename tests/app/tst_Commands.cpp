@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -395,20 +396,22 @@ void tst_Commands::zoomIndexSetByProgramDoesNotRedraw()
 {
     MainWindow* w = open(m_twelve);
     PageView* view = w->pageView();
-    QTRY_VERIFY(view->drawCount() > 0 && !view->isSmoothDrawPending());
+    QTRY_VERIFY(view->picture()->hasPicture() && !view->isSmoothDrawPending());
     // An index set by the program, as restoring the options does, redraws at once.
-    int draws = view->drawCount();
+    QSignalSpy drawn(view, &PageView::pageDrawn);
     w->zoomBox()->setCurrentIndex(6);
     QCOMPARE(view->picture()->size(), QSize(150, 225));
-    QCOMPARE(view->drawCount(), draws + 1);
+    QCOMPARE(drawn.count(), 1);
     // A choice from the list (a new index, then activated) draws once, not twice.
-    draws = view->drawCount();
+    drawn.clear();
     w->zoomBox()->setCurrentIndex(4);
     Q_EMIT w->zoomBox()->activated(4);
     QCOMPARE(view->picture()->size(), QSize(300, 450));
     // At its own size the page is drawn on the decoder's threads.
     QTRY_VERIFY(!view->isSmoothDrawPending() && !view->isWorking());
-    QCOMPARE(view->drawCount(), draws + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(view->picture()->picture().size(), QSize(300, 450));
     // Typing a value that is no entry yet, and the program clearing the box, warn of nothing.
     QLineEdit* edit = w->zoomBox()->lineEdit();
     edit->setFocus();

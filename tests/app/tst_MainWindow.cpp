@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QPainter>
@@ -200,6 +201,7 @@ void tst_MainWindow::stripWaitsForThePageAskedFor()
 {
     const QString folder = makeComicFolder(QStringLiteral("Strip waits"), 4);
     MainWindow* w = makeWindow();
+    QSignalSpy drawn(w->pageView(), &PageView::pageDrawn);
     w->LoadArc(folder, true);
     // The first page's drawing is under way; no thumbnail competes with it.
     QVERIFY(w->pageView()->isSmoothDrawPending());
@@ -207,7 +209,7 @@ void tst_MainWindow::stripWaitsForThePageAskedFor()
     bool heldWhenDrawn = true;
     const QMetaObject::Connection watch = connect(w->pageView(), &PageView::pageDrawn, this,
                                                   [&] { heldWhenDrawn = w->thumbPanel()->thumbnailsHeld(); });
-    QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
+    QTRY_VERIFY(!drawn.isEmpty() && !w->pageView()->isSmoothDrawPending());
     disconnect(watch);
     QVERIFY(!heldWhenDrawn);
     QTRY_VERIFY(!w->thumbPanel()->thumbnailsPending());
@@ -219,8 +221,9 @@ void tst_MainWindow::stripWaitsForThePageAskedFor()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("\xff\xd8\xff\xe0 not a picture");
     broken.close();
+    drawn.clear();
     w->LoadArc(folder, true);
-    QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
+    QTRY_VERIFY(!drawn.isEmpty() && !w->pageView()->isSmoothDrawPending());
     w->pageBox()->setCurrentIndex(4);
     QTRY_VERIFY(w->pageCaption()->toolTip().contains(QStringLiteral("p005.jpg")));
     QVERIFY(!w->thumbPanel()->thumbnailsHeld());
@@ -462,8 +465,9 @@ void tst_MainWindow::turnsAndFlipsComeBackAfterContinuousReading()
     const QString folder = makeComicFolder(QStringLiteral("Turned"), 3);
     MainWindow* w = makeWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
+    QSignalSpy drawn(w->pageView(), &PageView::pageDrawn);
     w->LoadArc(folder, true);
-    QTRY_VERIFY(w->pageView()->drawCount() > 0);
+    QTRY_VERIFY(!drawn.isEmpty());
     const auto changesOn = [w] {
         int on = 0;
         for (const Command command : {Command::RotateLeft, Command::RotateRight, Command::Rotate180,
@@ -815,8 +819,9 @@ void tst_MainWindow::undecodablePageSaysWhy()
     page.write(content);
     page.close();
     MainWindow* w = makeWindow();
+    QSignalSpy drawn(w->pageView(), &PageView::pageDrawn);
     w->LoadArc(folder, true);
-    QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
+    QTRY_VERIFY(!drawn.isEmpty() && !w->pageView()->isSmoothDrawPending());
     const QImage before = w->pageView()->picture()->picture();
     w->pageBar()->button(Command::Next)->trigger();
     const QString failed = name + QStringLiteral(" — не удалось открыть: ");

@@ -172,7 +172,7 @@ void tst_PanelReading::panelByPanelAcrossPages()
     w->viewMenu()->mnuMangaOrder->setChecked(manga);
     if (fullScreen)
         w->dispatch(Command::FullScreen);
-    QTRY_VERIFY(w->pageView()->drawCount() > 0 && !w->pageView()->isSmoothDrawPending());
+    QTRY_VERIFY(w->pageView()->picture()->hasPicture() && !w->pageView()->isSmoothDrawPending());
     press(Qt::Key_G);
     QVERIFY(w->panelsOn());
     QVERIFY(w->viewMenu()->mnuPanels->isChecked());

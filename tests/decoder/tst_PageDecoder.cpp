@@ -391,9 +391,13 @@ void tst_PageDecoder::jobsQueueAmongDecodesByPriority()
     decoder.run(Priority::VisibleThumbnail, job(QStringLiteral("thumbnail")));
     decoder.run(Priority::Shown, job(QStringLiteral("shown")));
     decoder.request(key(1), Priority::Final);
+    // Held, nothing has started: a job is counted as it starts, apart from the decodes.
+    QCOMPARE(decoder.jobsRun(), 0);
     decoder.resume();
     QTRY_COMPARE(order.size(), 5);
     QCOMPARE(order, (QStringList{"shown", "decode 1", "decode 0", "thumbnail", "rest"}));
+    QCOMPARE(decoder.jobsRun(), 3);
+    QCOMPARE(decoder.decodesRun(), 2);
 }
 
 void tst_PageDecoder::jobsOutliveSupersedeAndRunOnePageJobAtATime()

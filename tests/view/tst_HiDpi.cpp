@@ -129,10 +129,15 @@ void tst_HiDpi::pageAtHundredKeepsOnePixelLinesOnePixelWide()
 {
     m_zoomIndex = 4;
     m_zoomText = QStringLiteral("100 %");
-    show(makeLinedPage(QStringLiteral("lines.png"), QSize(400, 300)));
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
+    const QString page = makeLinedPage(QStringLiteral("lines.png"), QSize(400, 300));
+    show(page);
     QCOMPARE(m_view->picture()->size(), QSize(200, 150));
+    // The page's own pixels, not a resample of them.
+    QVERIFY(!m_view->picture()->isStretched());
     QCOMPARE(m_view->picture()->picture().size(), QSize(400, 300));
+    QImage own = QImage(page).convertToFormat(QImage::Format_RGB32);
+    own.setDevicePixelRatio(2.0);
+    QCOMPARE(m_view->picture()->picture().convertToFormat(QImage::Format_RGB32), own);
 
     const QPixmap grabbed = m_view->picture()->grab();
     QCOMPARE(grabbed.devicePixelRatio(), 2.0);
@@ -154,11 +159,22 @@ void tst_HiDpi::smoothDrawingFillsTheDevicePixels()
     m_zoomIndex = 0;
     m_zoomText = QStringLiteral("По ширине");
     show(makeLinedPage(QStringLiteral("tall.png"), QSize(1000, 3000)));
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
     const QSize logical = m_view->picture()->size();
     QCOMPARE(logical.width(), 600 - 2 - m_view->scrollBarWidth());
-    QCOMPARE(m_view->picture()->picture().size(), logical * 2);
+    QVERIFY(!m_view->picture()->isStretched());
+    const QImage drawn = m_view->picture()->picture();
+    QCOMPARE(drawn.size(), logical * 2);
     QCOMPARE(m_view->picture()->grab().toImage().size(), logical * 2);
+    // Resampled smoothly: the black column of one pixel, a little widened, shades into the
+    // white beside it; plain sampling leaves only black and white.
+    const int y = drawn.height() / 2;
+    const int column = 101 * drawn.width() / 1000;
+    bool shaded = false;
+    for (int x = column - 3; x <= column + 3; ++x) {
+        const int grey = qGray(drawn.pixel(x, y));
+        shaded = shaded || (grey > 30 && grey < 225);
+    }
+    QVERIFY(shaded);
 }
 
 void tst_HiDpi::thumbnailsAreMadeAtDeviceSize()

@@ -330,10 +330,14 @@ void tst_Loupe::hiddenLoupeAsksForNothing()
     m_view->setLoupeShown(false);
     QVERIFY(!m_view->loupe()->isVisible());
     QVERIFY(m_view->loupe()->pixels().isNull());
-    const int before = m_view->decodesRun();
+    QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
+    const int decodes = m_decoder.decodesRun();
+    const int jobs = m_decoder.jobsRun();
     m_view->moveLoupeTo(QPoint(300, 200));
     QVERIFY(!m_view->isLoupePending());
-    QCOMPARE(m_view->decodesRun(), before);
+    QCOMPARE(m_decoder.queuedCount(), 0);
+    QCOMPARE(m_decoder.decodesRun(), decodes);
+    QCOMPARE(m_decoder.jobsRun(), jobs);
 }
 
 // The second page of a strip, fitted to a width it is four times as wide as: grey on the

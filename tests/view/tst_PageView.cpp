@@ -4,6 +4,7 @@
 #include "common/Error.h"
 #include "engine/ImageEngine.h"
 #include "decoder/PageParts.h"
+#include "loading/PageSource.h"
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 #include "view/cScrollBars.h"
@@ -22,6 +23,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +32,21 @@
 using namespace strivela;
 
 Q_DECLARE_METATYPE(QMargins)
+
+namespace {
+// How the picture on screen was drawn, told by what the reader gets: a page's own pixels, a
+// smooth resample at the picture's size on screen, or plain sampling (stretched as it is
+// painted, or sampled without smoothing). Told apart on a page of one-pixel squares.
+enum class Seen { Own, Smooth, Plain, Unclear };
+
+char* toString(Seen seen)
+{
+    const char* names[] = {"own pixels", "smooth", "plain", "unclear"};
+    return qstrdup(names[int(seen)]);
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Seen)
 
 class tst_PageView : public QObject {
     Q_OBJECT
@@ -77,6 +95,8 @@ private Q_SLOTS:
 
 private:
     QString makePage(const QString& name, int w, int h);
+    QString makeChecker(const QString& name, int w, int h);
+    Seen seen(const QString& page) const;
     QString makeBands(const QString& name, int w, int h);
     QString makeFramed(const QString& name, int w, int h, QMargins frame, QColor border);
     QString writeFile(const QString& name, const QByteArray& content);
@@ -111,6 +131,76 @@ bool near(QRgb a, QRgb b, int tolerance = 6)
         && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+bool isBlackOrWhite(QRgb pixel)
+{
+    return pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255);
+}
+
+// The share, in per cent, of the pixels in the middle of picture that are neither black nor
+// white: all of them for a checkerboard resampled smoothly, none for one sampled plainly.
+int blendedShare(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect middle = QRect(QPoint(0, 0), rgb.size()).marginsRemoved(
+        QMargins(rgb.width() / 4, rgb.height() / 4, rgb.width() / 4, rgb.height() / 4));
+    int blended = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            blended += isBlackOrWhite(rgb.pixel(x, y)) ? 0 : 1;
+    }
+    return middle.isEmpty() ? 0 : int(qint64(blended) * 100 / (qint64(middle.width()) * middle.height()));
+}
+
+bool samePixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < left.height(); ++y) {
+        if (std::memcmp(left.constScanLine(y), right.constScanLine(y), size_t(left.width()) * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A document that draws one tall page of bands itself, as a book does, and counts the
+// drawings of it asked for: what the view reads of its page.
+class BandDocument : public PageSource {
+public:
+    BandDocument(QString path, QSize size)
+        : m_path(std::move(path))
+        , m_size(size)
+    {
+    }
+    int pageOf(const QString& path) const override { return path == m_path ? 0 : -1; }
+    QSize pageSize(int) override { return m_size; }
+    QImage renderAt(int page, const QSize& size) override
+    {
+        const QSize drawn = size.isValid() ? size : m_size;
+        return renderPart(page, drawn, QRect(QPoint(0, 0), drawn));
+    }
+    QImage renderPart(int, const QSize& size, const QRect& area) override
+    {
+        ++m_drawings;
+        QImage part(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < part.height(); ++y) {
+            const qint64 row = qint64(area.y() + y) * m_size.height() / size.height();
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            std::fill(line, line + part.width(), bandColour(int(row / kBandRows)));
+        }
+        return part;
+    }
+    QImage renderThumbnail(int page, const QSize& box) override { return renderAt(page, m_size.scaled(box, Qt::KeepAspectRatio)); }
+    void close() override {}
+    int drawings() const { return m_drawings.load(); }
+
+private:
+    const QString m_path;
+    const QSize m_size;
+    std::atomic<int> m_drawings{0};
+};
+
 using fixtures::pngHeaderOnly;
 using fixtures::PeakMemory;
 
@@ -138,6 +228,39 @@ QString tst_PageView::makePage(const QString& name, int w, int h)
     if (!QFile::exists(path))
         img.save(path);
     return path;
+}
+
+// Black and white squares of one pixel.
+QString tst_PageView::makeChecker(const QString& name, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    const QString path = m_dir.filePath(name);
+    if (!QFile::exists(path))
+        img.save(path);
+    return path;
+}
+
+Seen tst_PageView::seen(const QString& page) const
+{
+    const PagePicture* picture = m_view->picture();
+    if (!picture->hasPicture())
+        return Seen::Unclear;
+    if (picture->isStretched())
+        return Seen::Plain;
+    const QImage shown = picture->picture();
+    if (samePixels(shown, QImage(page)))
+        return Seen::Own;
+    const int blended = blendedShare(shown);
+    // A smooth drawing fills the picture's device pixels exactly.
+    const QSize device = devicePixels(QSizeF(picture->size()), picture->devicePixelRatioF());
+    if (blended >= 90 && shown.size() == device)
+        return Seen::Smooth;
+    return blended == 0 ? Seen::Plain : Seen::Unclear;
 }
 
 void tst_PageView::init()
@@ -204,15 +327,12 @@ void tst_PageView::passes_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("smooth");
-    QTest::addColumn<int>("quick");
-    QTest::addColumn<int>("final");
-    QTest::newRow("fit width, int") << 0 << "По ширине" << true << int(DrawMethod::PlainStretch)
-                                    << int(DrawMethod::Smooth);
-    QTest::newRow("fit width, no int") << 0 << "По ширине" << false << int(DrawMethod::PlainStretch)
-                                       << int(DrawMethod::PlainStretch);
-    QTest::newRow("200, int") << 2 << "200 %" << true << int(DrawMethod::PlainStretch)
-                              << int(DrawMethod::PlainStretch);
-    QTest::newRow("50, int") << 6 << "50 %" << true << int(DrawMethod::PlainStretch) << int(DrawMethod::Smooth);
+    QTest::addColumn<Seen>("quick");
+    QTest::addColumn<Seen>("final");
+    QTest::newRow("fit width, int") << 0 << "По ширине" << true << Seen::Plain << Seen::Smooth;
+    QTest::newRow("fit width, no int") << 0 << "По ширине" << false << Seen::Plain << Seen::Plain;
+    QTest::newRow("200, int") << 2 << "200 %" << true << Seen::Plain << Seen::Plain;
+    QTest::newRow("50, int") << 6 << "50 %" << true << Seen::Plain << Seen::Smooth;
 }
 
 void tst_PageView::passes()
@@ -220,43 +340,49 @@ void tst_PageView::passes()
     QFETCH(int, index);
     QFETCH(QString, text);
     QFETCH(bool, smooth);
-    QFETCH(int, quick);
-    QFETCH(int, final);
+    QFETCH(Seen, quick);
+    QFETCH(Seen, final);
     m_zoomIndex = index;
     m_zoomText = text;
     m_smooth = smooth;
-    int before = m_view->drawCount();
-    show(makePage("page.png", 800, 1200));
+    QSignalSpy drawn(m_view, &PageView::pageDrawn);
+    const int decodesBefore = m_decoder.decodesRun();
+    const QString page = makeChecker("checker.png", 800, 1200);
+    show(page);
     // A new page is drawn once, off the window's thread, by its final pass: nothing shows first.
-    QCOMPARE(m_view->drawCount(), before);
-    QTRY_COMPARE(m_view->drawCount(), before + 1);
-    QCOMPARE(int(m_view->lastDrawMethod()), final);
+    QCOMPARE(drawn.count(), 0);
+    QVERIFY(!m_view->picture()->hasPicture());
+    QTRY_COMPARE(drawn.count(), 1);
+    QCOMPARE(seen(page), final);
     settle();
-    QCOMPARE(m_view->drawCount(), before + 1);
-    if (final == int(DrawMethod::Smooth)) {
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(m_decoder.decodesRun(), decodesBefore + 1);
+    if (final == Seen::Smooth) {
         // Applying the zoom again at that size shows the same drawing at once, from the
         // decoder's cache.
-        const QImage drawn = m_view->picture()->picture();
-        before = m_view->drawCount();
+        const QImage shown = m_view->picture()->picture();
+        const int decodes = m_decoder.decodesRun();
+        drawn.clear();
         m_view->forgetLastSize();
         m_view->resizeHandler();
-        QCOMPARE(m_view->drawCount(), before + 1);
-        QCOMPARE(m_view->picture()->picture(), drawn);
+        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(m_view->picture()->picture(), shown);
         settle();
-        QCOMPARE(m_view->drawCount(), before + 1);
+        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(m_decoder.decodesRun(), decodes);
     }
     // With no room to keep drawings, the zoom applied again draws twice: at once, then
     // finally.
     m_decoder.setByteBound(0);
-    before = m_view->drawCount();
+    drawn.clear();
     m_view->forgetLastSize();
     m_view->resizeHandler();
     const auto bound = qScopeGuard([this] { m_decoder.setByteBound(PageDecoder::DefaultByteBound); });
-    QCOMPARE(m_view->drawCount(), before + 1);
-    QCOMPARE(int(m_view->lastDrawMethod()), quick);
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(seen(page), quick);
     QVERIFY(m_view->resizeTimer()->isActive());
-    QTRY_COMPARE(m_view->drawCount(), before + 2);
-    QCOMPARE(int(m_view->lastDrawMethod()), final);
+    QTRY_COMPARE(drawn.count(), 2);
+    QCOMPARE(seen(page), final);
     QVERIFY(!m_view->resizeTimer()->isActive());
     if (index >= 2) {
         const double factor = index == 2 ? 2.0 : 0.5;
@@ -268,12 +394,13 @@ void tst_PageView::unscaledAtHundred()
 {
     m_zoomIndex = 4;
     m_zoomText = "100 %";
-    show(makePage("page.png", 800, 1200));
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
+    const QString page = makeChecker("checker.png", 800, 1200);
+    show(page);
     QCOMPARE(m_view->picture()->size(), QSize(800, 1200));
     QTRY_COMPARE(m_view->picture()->picture().size(), QSize(800, 1200));
-    QTRY_VERIFY(!m_view->resizeTimer()->isActive());
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Unscaled));
+    QCOMPARE(seen(page), Seen::Own);
+    settle();
+    QCOMPARE(seen(page), Seen::Own);
 }
 
 void tst_PageView::smallPageCentred()
@@ -437,19 +564,22 @@ void tst_PageView::thumbsShowTheShareOfThePageInView()
 
 void tst_PageView::resizeBurstEndsInOneFinalDraw()
 {
-    show(makePage("page.png", 800, 1200));
+    const QString page = makeChecker("checker.png", 800, 1200);
+    show(page);
     settle();
-    const int before = m_view->drawCount();
+    QSignalSpy drawn(m_view, &PageView::pageDrawn);
+    const int decodes = m_decoder.decodesRun();
     for (int width : {580, 560, 540, 520})
         m_view->resize(width, 400);
     // Each size change draws at once with the plain stretch...
-    QCOMPARE(m_view->drawCount(), before + 4);
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::PlainStretch));
+    QCOMPARE(drawn.count(), 4);
+    QCOMPARE(seen(page), Seen::Plain);
     // ...and one smooth drawing follows the last of them.
-    QTRY_COMPARE(m_view->drawCount(), before + 5);
+    QTRY_COMPARE(drawn.count(), 5);
     QVERIFY(!m_view->resizeTimer()->isActive());
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(seen(page), Seen::Smooth);
     QCOMPARE(m_view->picture()->width(), 520 - 2 - m_view->scrollBarWidth());
+    QCOMPARE(m_decoder.decodesRun(), decodes + 1);
 }
 
 // The window takes its size after the page came and before anything of it was drawn: nothing
@@ -458,16 +588,18 @@ void tst_PageView::resizeBurstEndsInOneFinalDraw()
 // shows.
 void tst_PageView::resizeBeforeTheFirstDrawingWaitsForTheSmoothOne()
 {
-    show(makePage("page.png", 800, 1200));
+    QSignalSpy drawn(m_view, &PageView::pageDrawn);
+    const QString page = makeChecker("checker.png", 800, 1200);
+    show(page);
     QVERIFY(m_view->isSmoothDrawPending());
-    const int before = m_view->drawCount();
     m_view->resize(560, 400);
-    QCOMPARE(m_view->drawCount(), before);
+    QCOMPARE(drawn.count(), 0);
+    QVERIFY(!m_view->picture()->hasPicture());
     QVERIFY(!m_view->wholePage().isHeld());
     QVERIFY(m_view->isSmoothDrawPending());
     settle();
-    QCOMPARE(m_view->drawCount(), before + 1);
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(seen(page), Seen::Smooth);
     QCOMPARE(m_view->picture()->picture().width(), 560 - 2 - m_view->scrollBarWidth());
 }
 
@@ -478,42 +610,55 @@ void tst_PageView::pageWaitsForTheViewOnScreen()
     PageView view(m_decoder);
     view.setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
                     [] { return false; }, [] { return false; }, [this] { return m_crop; }});
+    QSignalSpy drawn(&view, &PageView::pageDrawn);
+    QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
+    const int decodes = m_decoder.decodesRun();
     view.resize(300, 200);
     view.drawOnceOnScreen();
     view.ShowPic(makePage("page.png", 800, 1200));
     view.forgetLastSize();
     view.resizeHandler();
-    QCOMPARE(view.smoothDrawsStarted(), 0);
     view.resize(500, 400);
-    QCOMPARE(view.smoothDrawsStarted(), 0);
+    // Nothing asked of the decoder yet.
+    QCOMPARE(m_decoder.decodesRun(), decodes);
+    QCOMPARE(m_decoder.queuedCount(), 0);
+    QVERIFY(!view.isSmoothDrawPending());
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(view.drawCount() > 0 && !view.isSmoothDrawPending());
-    QCOMPARE(view.smoothDrawsStarted(), 1);
+    QTRY_VERIFY(!drawn.isEmpty() && !view.isSmoothDrawPending());
+    QTRY_VERIFY(!view.isWorking());
+    QCoreApplication::processEvents();
+    // One drawing, made once, at the size on screen.
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(m_decoder.decodesRun(), decodes + 1);
     QCOMPARE(view.picture()->picture().width(), 500 - 2 - view.scrollBarWidth());
 }
 
 void tst_PageView::sizeChangeThatKeepsThePictureKeepsItsSmoothDrawing()
 {
-    show(makePage("tall.png", 1000, 3000));
+    const QString page = makeChecker("tall checker.png", 1000, 3000);
+    show(page);
     settle();
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
-    const int started = m_view->smoothDrawsStarted();
+    QCOMPARE(seen(page), Seen::Smooth);
     const QImage smooth = m_view->picture()->picture();
     const QSize size = m_view->picture()->size();
+    QSignalSpy drawn(m_view, &PageView::pageDrawn);
+    const int decodes = m_decoder.decodesRun();
 
-    // A toolbar growing by a few pixels: a fit-width page keeps its size and its picture.
+    // A toolbar growing by a few pixels: a fit-width page keeps its size and its picture, and
+    // is not drawn again.
     m_view->resize(600, 394);
     settle();
     QCOMPARE(m_view->picture()->size(), size);
-    QCOMPARE(m_view->smoothDrawsStarted(), started);
+    QCOMPARE(drawn.count(), 0);
+    QCOMPARE(m_decoder.decodesRun(), decodes);
     QCOMPARE(m_view->picture()->picture(), smooth);
 
     // A narrower view changes the picture's size: it is drawn again, smoothly.
     m_view->resize(580, 394);
     settle();
-    QCOMPARE(m_view->smoothDrawsStarted(), started + 1);
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(m_decoder.decodesRun(), decodes + 1);
+    QCOMPARE(seen(page), Seen::Smooth);
     QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
 }
 
@@ -560,11 +705,18 @@ void tst_PageView::lateSmoothDrawingIsDropped()
 {
     show(makePage("page.png", 800, 1200));
     settle();
+    // Nothing kept: the final pass's smooth drawing is made anew, and is on its way when the
+    // comic closes.
+    m_decoder.setByteBound(0);
+    const auto bound = qScopeGuard([this] { m_decoder.setByteBound(PageDecoder::DefaultByteBound); });
     m_view->RefreshPic(PageView::Pass::Final);
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QVERIFY(m_view->isSmoothDrawPending());
+    QSignalSpy drawn(m_view, &PageView::pageDrawn);
     m_view->clearPage();
     QTRY_VERIFY(!m_view->isSmoothDrawPending());
+    QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
     QCoreApplication::processEvents();
+    QCOMPARE(drawn.count(), 0);
     QVERIFY(!m_view->picture()->hasPicture());
 }
 
@@ -572,7 +724,7 @@ void tst_PageView::staleWorkIsDroppedBeforeItsTurn()
 {
     show(makePage("first.png", 800, 1200));
     settle();
-    const int before = m_view->decodesRun();
+    const int before = m_decoder.decodesRun();
     // A big page keeps the worker busy while pages passed over pile up behind it.
     show(makePage("big.png", 4000, 6000));
     QVERIFY(m_view->isSmoothDrawPending());
@@ -585,7 +737,7 @@ void tst_PageView::staleWorkIsDroppedBeforeItsTurn()
     QTRY_VERIFY(!m_view->isWorking());
     QCoreApplication::processEvents();
     // At most the one under way when it went stale was read; the rest were dropped unread.
-    QVERIFY2(m_view->decodesRun() - before <= 1, qPrintable(QString::number(m_view->decodesRun() - before)));
+    QVERIFY2(m_decoder.decodesRun() - before <= 1, qPrintable(QString::number(m_decoder.decodesRun() - before)));
     QVERIFY(!m_view->picture()->hasPicture());
 }
 
@@ -593,20 +745,23 @@ void tst_PageView::pageDecodedAheadShowsItsFinalPictureAtOnce()
 {
     show(makePage("first.png", 800, 1200));
     settle();
-    const QString next = makePage("next.png", 800, 1200);
+    const QString next = makeChecker("next.png", 800, 1200);
     m_view->prefetch(next);
     // Decoded ahead: a decode still under way is not waited for on the window's thread.
     QTRY_VERIFY(!m_view->isWorking());
-    const int before = m_view->drawCount();
+    QSignalSpy drawn(m_view, &PageView::pageDrawn);
+    const int decodes = m_decoder.decodesRun();
     show(next);
     // One drawing, and it is already the smooth one at the size the page gets.
-    QCOMPARE(m_view->drawCount(), before + 1);
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(seen(next), Seen::Smooth);
     QVERIFY(m_view->shownFromPrefetch());
     QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
     settle();
-    QTest::qWait(150);
-    QCOMPARE(m_view->drawCount(), before + 1);
+    QTRY_VERIFY(!m_view->isWorking());
+    QCoreApplication::processEvents();
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(m_decoder.decodesRun(), decodes);
 
     // The same picture the two passes make.
     const QImage early = m_view->picture()->picture();
@@ -619,18 +774,20 @@ void tst_PageView::pageDecodedAheadForAnotherSizeIsDrawnAgain()
 {
     show(makePage("first.png", 800, 1200));
     settle();
-    const QString next = makePage("next.png", 800, 1200);
+    const QString next = makeChecker("next.png", 800, 1200);
     m_view->prefetch(next);
     QTRY_VERIFY(!m_view->isWorking());
     m_view->resize(500, 400);
     settle();
-    const int before = m_view->drawCount();
+    QSignalSpy drawn(m_view, &PageView::pageDrawn);
+    const int decodes = m_decoder.decodesRun();
     show(next);
-    QCOMPARE(m_view->drawCount(), before);
-    QTRY_COMPARE(m_view->drawCount(), before + 1);
-    QCOMPARE(int(m_view->lastDrawMethod()), int(DrawMethod::Smooth));
+    QCOMPARE(drawn.count(), 0);
+    QTRY_COMPARE(drawn.count(), 1);
+    QCOMPARE(seen(next), Seen::Smooth);
     settle();
-    QCOMPARE(m_view->drawCount(), before + 1);
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(m_decoder.decodesRun(), decodes + 1);
     QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
 }
 
@@ -827,16 +984,24 @@ void tst_PageView::tallStripIsDrawnInPartsThatFollowTheScroll()
 
 void tst_PageView::stalePartsAreDropped()
 {
-    show(makeBands("strip.png", 300, 20 * kBandRows));
+    // The strip drawn by a document of its own, which counts what is read of it.
+    const QSize strip(300, 20 * kBandRows);
+    const auto document = std::make_shared<BandDocument>(m_dir.filePath("strip.book"), strip);
+    m_view->setPageSource(document);
+    show(m_dir.filePath("strip.book"));
+    QCOMPARE(int(m_view->pageDrawing()), int(PageDrawing::Parts));
     QTRY_VERIFY(!m_view->isPartPending() && m_view->picture()->hasPart());
-    const int before = m_view->decodesRun();
+    const int before = document->drawings();
     // Places passed over before the worker got to them are never read.
     for (const int place : {5000, 10000, 15000, 20000, 25000})
         m_view->scrollBars()->setValue(cScrollBars::Vertical, place);
     QTRY_VERIFY(!m_view->isPartPending() && !m_view->isWorking());
     QCoreApplication::processEvents();
-    QVERIFY2(m_view->decodesRun() - before <= 2, qPrintable(QString::number(m_view->decodesRun() - before)));
-    QVERIFY(m_view->picture()->partArea().contains(QRect(0, 25000, m_view->picture()->width(), 400)));
+    QVERIFY2(document->drawings() - before <= 2, qPrintable(QString::number(document->drawings() - before)));
+    const int width = m_view->picture()->width();
+    QVERIFY(m_view->picture()->partArea().contains(QRect(0, 25000, width, 400)));
+    const int row = int(qint64(25000 + 200) * strip.height() / m_view->picture()->height());
+    QVERIFY(near(partPixelAt(QPoint(width / 2, 25000 + 200)), bandColour(row / kBandRows)));
 }
 
 void tst_PageView::hugePageIsDecodedAtTheSizeDrawn()
