@@ -25,7 +25,7 @@ done
 
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j"$(nproc)" --target strivela-thumbnailer >/dev/null
-thumbnailer="$here/build/src/thumbnailer/strivela-thumbnailer"
+thumbnailer="$here/build/src/strivela-thumbnailer"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

@@ -9,7 +9,6 @@
 #include "chrome/ExtensionArrowStyle.h"
 #include "common/ComicKind.h"
 #include "common/Error.h"
-#include "engine/ImageEngine.h"
 #include "loading/WorkFolder.h"
 
 #include <QApplication>
@@ -93,13 +92,6 @@ int main(int argc, char* argv[])
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
-    // The image library takes a while to start (it loads its modules); the window does not
-    // need it, so it starts meanwhile. A failure shows again at the first picture read.
-    const std::string self = argv[0] ? argv[0] : "strivela";
-    std::thread imageLibraryStart([self] {
-        strivela::runCaught([&self] { strivela::initImageEngine(self.c_str()); },
-                            [](const strivela::Error& e) { std::fprintf(stderr, "%s\n", qPrintable(e.description)); });
-    });
     // An archive named on the command line is listed and its first page unpacked on a worker
     // while the window is built. Anything else (a folder, a book with its import window, a
     // missing file and its message) waits until the window is on the screen.
@@ -142,7 +134,6 @@ int main(int argc, char* argv[])
     QTimer::singleShot(0, &window, &strivela::MainWindow::takeCommandLineWhenShown);
     const int result = app.exec();
     leftoverPurge.join();
-    imageLibraryStart.join();
     fontsStart.join();
     return result;
 }

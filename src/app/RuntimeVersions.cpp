@@ -1,6 +1,6 @@
 #include "app/RuntimeVersions.h"
 
-#include <vips/vips.h>
+#include "engine/ImageEngine.h"
 
 #include <archive.h>
 
@@ -18,7 +18,7 @@ QVector<AboutInfo::Library> runtimeLibraries()
     QVector<AboutInfo::Library> libraries;
     libraries.push_back({QStringLiteral("Qt"), QString::fromLatin1(qVersion()),
                          QStringLiteral("окна, меню, диалоги и печать")});
-    libraries.push_back({QStringLiteral("libvips"), QString::fromUtf8(vips_version_string()),
+    libraries.push_back({QStringLiteral("libvips"), ImageEngine::libraryVersion(),
                          QStringLiteral("чтение, коррекция и запись изображений")});
     libraries.push_back({QStringLiteral("libarchive"),
                          QString::fromUtf8(archive_version_string()).remove(QStringLiteral("libarchive ")),

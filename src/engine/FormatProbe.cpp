@@ -8,11 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <vips/vips.h>
-
 namespace strivela {
-
-static_assert(FormatProbe::MaxSide <= VIPS_MAX_COORD, "libvips addresses no picture wider or higher");
 
 // The file header and the start of the info header; 12 is the old OS/2 layout with 16-bit
 // sizes, the others are the Windows layouts (and OS/2 2.x at 64) with 32-bit sizes.

@@ -4,22 +4,28 @@
 #include "engine/EncodeOptions.h"
 #include "engine/EngineErrors.h"
 #include "engine/FormatProbe.h"
+#include "engine/PictureBackend.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <functional>
-
-#include <vips/vips8>
+#include <memory>
 
 namespace strivela {
 
-// One picture and the operations the viewer applies to it, over libvips: each page drawn,
-// each thumbnail, each page saved or printed has one of its own. Every failing operation
-// throws Error { number, description } and leaves the picture as it was. Reading files is
-// PictureLoader's, the QImage layouts PictureConversion's, writing PictureEncoder's.
+class PictureBackend;
+struct LoadedPicture;
+
+// One picture and the operations the viewer applies to it: each page drawn, each thumbnail,
+// each page saved or printed has one of its own, and a copy is independent of its original.
+// Every failing operation throws Error { number, description } and leaves the picture as it
+// was. Plain JPEG and PNG pages are read and drawn by LightReader without the image library;
+// everything else, and every operation beyond drawing and trimming, goes to libvips, whose
+// module (EngineModule) is loaded when first needed, with its failure to load as an Error.
 class ImageEngine {
 public:
     static constexpr int ErrorNoPicture = EngineErrors::NoPicture;
@@ -38,6 +44,11 @@ public:
     static constexpr qint64 MaxWholePixels = FormatProbe::MaxWholePixels;
 
     ImageEngine();
+    ImageEngine(const ImageEngine& other);
+    ImageEngine(ImageEngine&& other) noexcept;
+    ImageEngine& operator=(const ImageEngine& other);
+    ImageEngine& operator=(ImageEngine&& other) noexcept;
+    ~ImageEngine();
 
     // InMemory decodes the whole picture at once. Streamed reads only the header now and the
     // pixels once, top to bottom, when one drawing asks for them: for a picture that is drawn
@@ -45,7 +56,7 @@ public:
     // StreamedStrictly: streamed, and a JPEG's decoder warnings fail its drawing (libjpeg only
     // warns when the data ends before the picture does): with ErrorCutShort when its data
     // ends early, with ErrorStrictOnly on any other warning.
-    enum class Loading { InMemory, Streamed, StreamedStrictly };
+    using Loading = PictureLoading;
     void LoadFile(const QString& path, Loading loading = Loading::InMemory);
     void LoadThumbnail(const QString& path, int width, int height);
     // For the screen: the page drawn at width x height (the caller keeps its aspect), decoded
@@ -82,9 +93,6 @@ public:
     int SourceHeight() const;
     bool isEmpty() const;
 
-    // An independent picture: the caller's copy stays valid when this instance changes.
-    vips::VImage GetPicture() const;
-    void SetPicture(const vips::VImage& picture);   // an empty VImage() clears
     void clear();
 
     // The picture as a QImage for the screen: at its own size, or scaled to width x height
@@ -100,27 +108,38 @@ public:
     // Page formats this engine reads, decided from the file's content.
     static bool isSupportedImage(const QString& path);
 
+    // A grey or RGB picture as PNG bytes, as small as it stays lossless at zlib's level
+    // compression: black and white at one bit a pixel when bilevel.
+    static QByteArray EncodePng(const QImage& picture, int compression, bool bilevel);
+    // The image library's version, loading it; empty when it cannot be loaded.
+    static QString libraryVersion();
+
+    // For the image library's module and its tools: the picture in the library's form (the
+    // light reader's handed over first), null while there is none; and a picture of the
+    // library's taken as this one, at its own size.
+    const PictureBackend* libraryPicture() const;
+    void adoptLibraryPicture(std::unique_ptr<PictureBackend> picture);
+
 private:
-    void takeLoaded(const vips::VImage& image, int sourceWidth, int sourceHeight);
-    void materialize() const;
-    // Runs work, which reads the picture's pixels; a failure of the decoder becomes Error.
-    template <typename F>
-    auto decoding(F&& work) const -> decltype(work());
+    void take(LoadedPicture loaded);
+    // The picture handed to the library when it is the light reader's; returns it.
+    PictureBackend& inLibrary() const;
+    // Runs work on the light reader's picture; when that leaves the file to the library, the
+    // library's picture of it runs the fallback instead.
+    template <typename Light, typename Library>
+    auto drawing(Light&& light, Library&& fallback) const -> decltype(light());
     // Throws ErrorNoPicture while there is none.
     void requirePicture() const;
 
-    // A streamed picture becomes an in-memory one when an operation needs that, even one that
-    // leaves it unchanged.
-    mutable vips::VImage m_image;
-    bool m_hasImage = false;
-    mutable bool m_streamed = false;
-    // Streamed strictly from this file: a failed drawing asks the file why.
-    QString m_strictPath;
+    // Handed over to the library, in place, by any operation that needs it, even a const one.
+    mutable std::unique_ptr<PictureBackend> m_picture;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
 };
 
-// Starts libvips once per process (idempotent); throws Error when it cannot start.
+// Loads the image library's module and starts the library once per process (idempotent);
+// throws Error when it cannot be loaded or started. Pages need not wait for it: the engine
+// does this itself when a page or an operation first needs the library.
 void initImageEngine(const char* argv0);
 
 } // namespace strivela

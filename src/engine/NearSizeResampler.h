@@ -8,12 +8,10 @@
 
 namespace strivela {
 
-// Resamples an 8-bit, three-band sRGB picture to a size near its own (any enlargement, or a
-// reduction to no less than 90 %) with bilinear filtering, reading it a band of rows at a time.
-// That is the common case of a page fitted to a wide screen. There libvips either enlarges
-// through its general affine path or reduces with a lanczos3 kernel that spans seven source
-// pixels at such scales: three to five times slower, for a difference hardly visible so near
-// the picture's own size. A page read whole first would hold another full-size copy in memory.
+// NearSizeScaler over a libvips picture (8-bit, three-band sRGB), read a band of rows at a time.
+// There libvips either enlarges through its general affine path or reduces with a lanczos3
+// kernel: three to five times slower so near the picture's own size. A page read whole first
+// would hold another full-size copy in memory.
 class NearSizeResampler {
 public:
     // A null picture when there is no memory for the result, or when stop() says the drawing

@@ -118,7 +118,7 @@ QSize tiffSize(QIODevice& device)
 }
 
 // The orientation in a JPEG's EXIF block (the APP1 segment's data after "Exif\0\0").
-int exifOrientation(const QByteArray& exif)
+int orientationInExif(const QByteArray& exif)
 {
     QByteArray tiff = exif.mid(6);
     QBuffer buffer(&tiff);
@@ -192,7 +192,7 @@ QSize jpegSize(QIODevice& device)
         if (code == 0xE1 && length > 8) {
             const QByteArray data = readAt(device, pos + 2, length - 2);
             if (data.startsWith(QByteArray("Exif\0\0", 6)))
-                orientation = exifOrientation(data);
+                orientation = orientationInExif(data);
         }
         pos += length;
     }
@@ -266,6 +266,11 @@ QSize PictureHeader::sizeOf(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return sizeOf(file);
+}
+
+int PictureHeader::exifOrientation(const QByteArray& app1)
+{
+    return orientationInExif(app1);
 }
 
 } // namespace strivela

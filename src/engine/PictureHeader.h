@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     static QSize sizeOf(const QString& path);
     // The same for bytes read from the device's start; it must be able to seek.
     static QSize sizeOf(QIODevice& device);
+    // The orientation tag (1 to 8) of a JPEG's EXIF block, given as its APP1 segment's data
+    // ("Exif\0\0" and what follows); 1 when it has none or cannot be read.
+    static int exifOrientation(const QByteArray& app1);
 };
 
 } // namespace strivela

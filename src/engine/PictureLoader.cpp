@@ -8,6 +8,7 @@
 #include "engine/PipelinePull.h"
 #include "engine/PsdComposite.h"
 #include "engine/TruncationCheck.h"
+#include "engine/VipsModule.h"
 #include "engine/VipsCalls.h"
 
 #include <QBuffer>
@@ -379,7 +380,7 @@ void checkPart(QSize pageSize, const QRect& part)
 
 PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSize> box, bool streamed, bool strict)
 {
-    initImageEngine("strivela");
+    VipsModule::startLibrary("strivela");
     const QByteArray head = readHead(path);
     const FileKind kind = checkedKind(path, head, !box);
 
@@ -448,7 +449,7 @@ PictureLoader::Loaded PictureLoader::load(const QString& path, std::optional<QSi
 
 QSize PictureLoader::readSize(const QString& path)
 {
-    initImageEngine("strivela");
+    VipsModule::startLibrary("strivela");
     const QByteArray head = readHead(path);
     const FileKind kind = sniffed(head);
     FormatProbe::checkHeadSize(kind, head);
@@ -488,7 +489,7 @@ PictureLoader::Loaded PictureLoader::loadRegion(const QString& path, QSize pageS
 {
     const QRect part = area & QRect(QPoint(0, 0), pageSize);
     checkPart(pageSize, part);
-    initImageEngine("strivela");
+    VipsModule::startLibrary("strivela");
     const QByteArray head = readHead(path);
     const FileKind kind = checkedKind(path, head, false);
 

@@ -8,17 +8,12 @@
 #include <QImage>
 #include <QSaveFile>
 
-#include <cstring>
-#include <memory>
+#include <cerrno>
 #include <optional>
-
-#include <vips/vips8>
 
 namespace strivela {
 
 namespace {
-
-using vips::VImage;
 
 // zlib's level 4: a text page comes out within a few per cent of the smallest file zlib
 // makes, in a fraction of the time of its strongest levels.
@@ -36,39 +31,15 @@ bool isBlackAndWhite(const QImage& grey)
     return true;
 }
 
-struct BlobUnref {
-    void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
-};
-
 // A grey or RGB page as PNG, as small as it stays lossless: a page of only black and white at
 // one bit a pixel (Qt writes such a page with a palette, which readers then expand to colour).
 QByteArray encodePng(const QImage& picture)
 {
-    initImageEngine("strivela");
-    const bool grey = picture.format() == QImage::Format_Grayscale8;
-    const int bands = grey ? 1 : 3;
-    // QImage pads its rows to four bytes; libvips takes them packed.
-    const qsizetype rowBytes = qsizetype(picture.width()) * bands;
-    QByteArray pixels(rowBytes * picture.height(), Qt::Uninitialized);
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(pixels.data() + y * rowBytes, picture.constScanLine(y), size_t(rowBytes));
-    const bool bilevel = grey && isBlackAndWhite(picture);
+    const bool bilevel = picture.format() == QImage::Format_Grayscale8 && isBlackAndWhite(picture);
     try {
-        const VImage image = VImage::new_from_memory(pixels.data(), size_t(pixels.size()), picture.width(),
-                                                     picture.height(), bands, VIPS_FORMAT_UCHAR);
-        // Filters pay for shaded pictures; for black and white they only cost time.
-        const std::unique_ptr<VipsBlob, BlobUnref> blob(image.pngsave_buffer(
-            VImage::option()
-                ->set("compression", kPngCompression)
-                ->set("bitdepth", bilevel ? 1 : 8)
-                ->set("filter", bilevel ? VIPS_FOREIGN_PNG_FILTER_NONE : VIPS_FOREIGN_PNG_FILTER_ALL)
-                ->set("strip", true)));
-        const auto* area = VIPS_AREA(blob.get());
-        return QByteArray(static_cast<const char*>(area->data), qsizetype(area->length));
-    } catch (const vips::VError& error) {
-        const QString text = QString::fromUtf8(error.what()).trimmed();
-        vips_error_clear();
-        throw Error(EIO, text);
+        return ImageEngine::EncodePng(picture, kPngCompression, bilevel);
+    } catch (const Error& error) {
+        throw Error(EIO, error.description);
     }
 }
 

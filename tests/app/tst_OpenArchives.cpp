@@ -24,6 +24,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vips/vips8>
 #include <QToolButton>
 
 #include <cerrno>

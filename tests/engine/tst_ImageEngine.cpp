@@ -1,6 +1,7 @@
 #include "engine/ImageEngine.h"
 #include "engine/LoaderModules.h"
 #include "engine/PipelinePull.h"
+#include "engine/VipsPictures.h"
 
 #include "support/RealFixtures.h"
 
@@ -22,6 +23,7 @@ using strivela::Error;
 using strivela::EncodeOptions;
 using strivela::ImageEngine;
 using strivela::PipelinePull;
+using strivela::VipsPictures;
 using vips::VImage;
 
 using EngineCall = std::function<void(ImageEngine&)>;
@@ -320,7 +322,7 @@ void ImageEngineTest::loadsPageFormats()
     QVERIFY(!engine.isEmpty());
     QCOMPARE(QSize(engine.Width(), engine.Height()), size);
     QCOMPARE(QSize(engine.SourceWidth(), engine.SourceHeight()), size);
-    const VImage picture = engine.GetPicture();
+    const VImage picture = VipsPictures::picture(engine);
     QCOMPARE(picture.format(), VIPS_FORMAT_UCHAR);
     QVERIFY(picture.bands() == 3 || picture.bands() == 4);
     const QImage shown = engine.toQImage();
@@ -510,7 +512,7 @@ void ImageEngineTest::normalizesToEightBitRgb()
     ImageEngine engine;
     engine.LoadFile(path);
     engine.NormalizeColorDepth();
-    const VImage picture = engine.GetPicture();
+    const VImage picture = VipsPictures::picture(engine);
     QCOMPARE(picture.format(), VIPS_FORMAT_UCHAR);
     QCOMPARE(picture.interpretation(), VIPS_INTERPRETATION_sRGB);
     QCOMPARE(picture.bands(), bands);
@@ -546,7 +548,7 @@ void ImageEngineTest::turnsAndMirrors()
     QFETCH(QPoint, redAt);
 
     ImageEngine engine;
-    engine.SetPicture(toVips(samplePicture(40, 20)));
+    VipsPictures::setPicture(engine, toVips(samplePicture(40, 20)));
     transform(engine);
     QCOMPARE(QSize(engine.Width(), engine.Height()), size);
     const QImage shown = engine.toQImage();
@@ -557,7 +559,7 @@ void ImageEngineTest::turnsAndMirrors()
 void ImageEngineTest::rotatesByAnyAngle()
 {
     ImageEngine engine;
-    engine.SetPicture(toVips(samplePicture(40, 20)));
+    VipsPictures::setPicture(engine, toVips(samplePicture(40, 20)));
     engine.Rotate(45, 0x00FF00);
     // The bounding box of a 40 x 20 picture turned by 45 degrees is 60 / sqrt(2) on each side.
     QVERIFY(std::abs(engine.Width() - 42.4) < 1.5 && std::abs(engine.Height() - 42.4) < 1.5);
@@ -585,10 +587,10 @@ void ImageEngineTest::resizesToExactSize()
     QFETCH(bool, alpha);
 
     ImageEngine engine;
-    engine.SetPicture(toVips(samplePicture(40, 20, alpha), alpha));
+    VipsPictures::setPicture(engine, toVips(samplePicture(40, 20, alpha), alpha));
     engine.Resize(target.width(), target.height());
     QCOMPARE(QSize(engine.Width(), engine.Height()), target);
-    QCOMPARE(engine.GetPicture().bands(), alpha ? 4 : 3);
+    QCOMPARE(VipsPictures::picture(engine).bands(), alpha ? 4 : 3);
     const QImage shown = engine.toQImage();
     // Far from the red block the blue stays blue: no darkening from the transparent half
     // and no ringing on flat colour.
@@ -627,7 +629,7 @@ void ImageEngineTest::scalesForScreen()
         for (int y = 0; y < stripes.height(); ++y)
             stripes.setPixel(x, y, x % 2 ? 0xFFFFFFFF : 0xFF000000);
     ImageEngine engine;
-    engine.SetPicture(toVips(stripes));
+    VipsPictures::setPicture(engine, toVips(stripes));
     const QImage shown = engine.toQImageScaled(target.width(), target.height(), smooth);
     QCOMPARE(shown.size(), target);
     QCOMPARE(engine.Width(), 60);   // the picture itself is not scaled
@@ -732,10 +734,10 @@ void ImageEngineTest::autoCorrectStretchesEachBand()
     VImage picture = VImage::bandjoin({ x + 60, x / 3 + 100, x * 0 + 70, x + 100 }).cast(VIPS_FORMAT_UCHAR)
                          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     ImageEngine engine;
-    engine.SetPicture(picture);
+    VipsPictures::setPicture(engine, picture);
     engine.AutoCorrectColors();
 
-    const VImage result = engine.GetPicture();
+    const VImage result = VipsPictures::picture(engine);
     QCOMPARE(result.format(), VIPS_FORMAT_UCHAR);
     QCOMPARE(result.bands(), 4);
     QCOMPARE(QSize(result.width(), result.height()), QSize(120, 10));
@@ -753,7 +755,7 @@ void ImageEngineTest::sharpenRaisesEdgeContrast()
     const VImage step = (VImage::xyz(64, 16).extract_band(0) > 32).ifthenelse(180, 70).cast(VIPS_FORMAT_UCHAR);
     const VImage soft = step.gaussblur(1).cast(VIPS_FORMAT_UCHAR);
     ImageEngine engine;
-    engine.SetPicture(VImage::bandjoin({ soft, soft, soft }).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+    VipsPictures::setPicture(engine, VImage::bandjoin({ soft, soft, soft }).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
     const QImage before = engine.toQImage();
     engine.Sharpen(70);
     const QImage after = engine.toQImage();
@@ -811,7 +813,7 @@ void ImageEngineTest::savesAndReloads()
     QFETCH(int, tolerance);
 
     ImageEngine engine;
-    engine.SetPicture(toVips(samplePicture(64, 48, alpha), alpha));
+    VipsPictures::setPicture(engine, toVips(samplePicture(64, 48, alpha), alpha));
     const QString path = file("saved_" + name);
     engine.SaveFile(path, settings);
 
@@ -905,22 +907,22 @@ void ImageEngineTest::rejectsBadCalls()
 void ImageEngineTest::pictureHandoffIsIndependent()
 {
     ImageEngine page;
-    page.SetPicture(toVips(samplePicture(40, 20)));
-    const VImage held = page.GetPicture();
+    VipsPictures::setPicture(page, toVips(samplePicture(40, 20)));
+    const VImage held = VipsPictures::picture(page);
     page.Rotate(90, 0xFFFFFF);
     page.Resize(10, 20);
     QCOMPARE(QSize(held.width(), held.height()), QSize(40, 20));
 
     ImageEngine view;
-    view.SetPicture(held);
+    VipsPictures::setPicture(view, held);
     QCOMPARE(view.toQImage(), samplePicture(40, 20).convertToFormat(QImage::Format_RGB32));
-    view.SetPicture(VImage());
+    VipsPictures::setPicture(view, VImage());
     QVERIFY(view.isEmpty());
     QCOMPARE(view.Width(), 0);
     QVERIFY(view.toQImage().isNull());
     page.clear();
     QVERIFY(page.isEmpty());
-    QVERIFY(page.GetPicture().is_null());
+    QVERIFY(VipsPictures::picture(page).is_null());
 }
 
 void ImageEngineTest::vipsErrorEscapesQtDecodedPicture_data()
