@@ -25,6 +25,9 @@ namespace {
 
 // Enough pages to tell a strip comic by, few enough to be read at once.
 constexpr int kStripSample = 16;
+// The pages before and after the place to show whose headers are read at once when it is
+// laid out; a few dozen microseconds each.
+constexpr int kKindsReadAtOnce = 3;
 
 void checkQuietly(QAction* item, bool checked)
 {
@@ -46,6 +49,7 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     connect(m_c.view, &PageView::workFailed, this, workFailed);
     connect(m_middlePage, &WholePage::failed, this, workFailed);
     connect(&m_reader, &Reader::listed, this, &ComicController::onListed);
+    connect(&m_kindReader, &PageSizeReader::sizesRead, this, &ComicController::onKindsRead);
     connect(&m_reader, &Reader::positionChanged, this, &ComicController::onPositionChanged);
     connect(&m_reader, &Reader::pageReady, this, &ComicController::onPageReady);
     connect(&m_reader, &Reader::unpackingFinished, this, &ComicController::onUnpackingFinished);
@@ -197,7 +201,8 @@ void ComicController::onListed()
         m_c.pageBox->setCurrentIndex(-1);
     }
     m_c.viewMenu->fillPagesMenu(entries);
-    m_kinds.clear();
+    m_arrangement.reset(m_reader.pageCount());
+    m_kindsAsked.fill(false, m_reader.pageCount());
     // The comic opens as it was read last, or its folder's comics were, before its first page shows.
     const ReadingSettings settings = m_memory.resolved(m_info.mangaRightToLeft, false);
     const bool switching = settings.continuous != m_reading.continuous;
@@ -206,9 +211,10 @@ void ComicController::onListed()
         showViewForReading();
     if (m_reading.continuous)
         fillContinuous();
-    layOut();
+    const int first = m_placeKey.isEmpty() ? 0 : m_places.pageToOpen(m_placeKey, m_reader.pageCount());
+    layOut(first);
     if (m_reader.pageCount() > 0)
-        m_reader.goToPage(m_placeKey.isEmpty() ? 0 : m_places.pageToOpen(m_placeKey, m_reader.pageCount()));
+        m_reader.goToPage(first);
     probeStrip();
     if (!m_opening.isEmpty() && !m_reader.isListing()) {
         const QString fname = m_opening;
@@ -217,43 +223,55 @@ void ComicController::onListed()
     }
 }
 
-PageKind ComicController::kindOfPage(int page) const
+PageArrangement::Way ComicController::arrangementWay() const
 {
-    // Only a page whose file is there has a size to read; until then it counts as portrait.
-    if (!m_reader.isPageReady(page))
-        return PageKind::Unknown;
-    return SpreadLayout::kindOf(PictureHeader::sizeOf(m_reader.pageFile(page)));
+    PageArrangement::Way way;
+    way.spreads = m_reading.spreads;
+    way.shifted = m_reading.shifted;
+    way.splitSpreads = m_reading.splitSpreads;
+    way.continuous = m_reading.continuous;
+    way.frontCovers = m_info.frontCovers;
+    way.doublePages = m_info.doublePages;
+    return way;
 }
 
-void ComicController::readKinds()
+void ComicController::layOut(int around)
+{
+    const PageArrangement::Way way = arrangementWay();
+    if (PageArrangement::needsKinds(way))
+        readKinds(around < 0 ? std::max(0, m_reader.currentPage()) : around);
+    m_reader.setLayout(m_arrangement.layout(way));
+}
+
+void ComicController::readKinds(int around)
 {
     // Header sizes only: pairs are known as the pages are listed or unpacked, not once they
-    // are decoded, so they do not move while reading.
-    if (m_kinds.size() != m_reader.pageCount()) {
-        m_kinds.resize(m_reader.pageCount());
-        for (int page = 0; page < m_reader.pageCount(); ++page)
-            m_kinds[page] = kindOfPage(page);
+    // are decoded, so they do not move while reading. The pages about the place to show are
+    // read at once, so that it is laid out right when it first shows; the others on a worker.
+    for (const int page : m_arrangement.unknownBetween(around - kKindsReadAtOnce, around + kKindsReadAtOnce)) {
+        if (m_reader.isPageReady(page))
+            m_arrangement.setSize(page, PictureHeader::sizeOf(m_reader.pageFile(page)));
     }
+    QVector<int> pages;
+    QStringList files;
+    for (const int page : m_arrangement.unknownBetween(0, m_arrangement.pageCount() - 1)) {
+        if (m_reader.isPageReady(page) && !m_kindsAsked.value(page)) {
+            m_kindsAsked[page] = true;
+            pages.push_back(page);
+            files << m_reader.pageFile(page);
+        }
+    }
+    if (!pages.isEmpty())
+        m_kindReader.read(pages, files, around);
 }
 
-void ComicController::layOut()
+void ComicController::onKindsRead(const QVector<PageSize>& sizes)
 {
-    // Two pages side by side and the continuous strip show wide pages whole.
-    if (m_reading.splitSpreads && !m_reading.spreads && !m_reading.continuous) {
-        readKinds();
-        m_reader.setLayout(SpreadLayout::splitWide(m_kinds));
-        return;
-    }
-    if (!m_reading.spreads || m_reading.continuous) {
-        m_reader.setLayout(singlePageLayout(m_reader.pageCount()));
-        return;
-    }
-    readKinds();
-    SpreadOptions options;
-    options.frontCovers = m_info.frontCovers;
-    options.doublePages = m_info.doublePages;
-    options.shifted = m_reading.shifted;
-    m_reader.setLayout(SpreadLayout::build(m_kinds, options));
+    bool changed = false;
+    for (const PageSize& size : sizes)
+        changed = m_arrangement.setSize(size.page, size.size) || changed;
+    if (changed && PageArrangement::needsKinds(arrangementWay()))
+        m_reader.setLayout(m_arrangement.layout(arrangementWay()));
 }
 
 void ComicController::setReading(const Reading& reading)
@@ -521,7 +539,9 @@ void ComicController::CloseComix()
     m_nextComic.clear();
     m_endNoticeShown = false;
     m_info = ComicInfo();
-    m_kinds.clear();
+    m_arrangement.reset(0);
+    m_kindsAsked.clear();
+    m_kindReader.cancel();
     m_reader.close();
     m_waitingPage = -1;
     m_window.closed();
@@ -730,10 +750,8 @@ void ComicController::onPageReady(int page)
         return;
     }
     // A page now unpacked may turn out wide: it stands alone, and the pairs after it follow.
-    if ((m_reading.spreads || m_reading.splitSpreads) && page < m_kinds.size() && m_kinds[page] != kindOfPage(page)) {
-        m_kinds[page] = kindOfPage(page);
+    if (PageArrangement::needsKinds(arrangementWay()) && !m_arrangement.isKnown(page))
         layOut();
-    }
     if (page == m_waitingPage && m_reader.currentPosition().contains(page)) {
         m_waitingPage = -1;
         showPosition(m_reader.currentPosition());

@@ -4,6 +4,8 @@
 #include "loading/ComicBookmarks.h"
 #include "loading/ComicInfo.h"
 #include "loading/ReadingPlaces.h"
+#include "decoder/PageSizeReader.h"
+#include "reading/PageArrangement.h"
 #include "reading/Reader.h"
 #include "reading/ReadingMemory.h"
 #include "reading/SpreadLayout.h"
@@ -157,10 +159,12 @@ private:
     void showNoPagesMessage(bool folder, const QString& path = QString());
     void clearPageBox();
     void prefetchAhead();
-    void layOut();
-    PageKind kindOfPage(int page) const;
-    // The kinds of every page, read once from their headers.
-    void readKinds();
+    // Lays the pages out for the reading set now, the place around (the current one when
+    // negative) read first.
+    void layOut(int around = -1);
+    PageArrangement::Way arrangementWay() const;
+    void readKinds(int around);
+    void onKindsRead(const QVector<PageSize>& sizes);
     void rememberPlace();
     void openSibling(int direction);
     // The caption on the last place of a comic file when no comic comes after it.
@@ -195,7 +199,10 @@ private:
     QString m_placeKey;     // the open comic in the reading places; empty when not kept
     ComicBookmarks m_bookmarks;
     ComicInfo m_info;
-    QVector<PageKind> m_kinds;
+    PageArrangement m_arrangement;
+    // The pages whose headers were asked of the reader, which reads them on a worker.
+    QVector<bool> m_kindsAsked;
+    PageSizeReader m_kindReader;
     // The page at the middle of the continuous view whole, as it is copied, saved and printed.
     WholePage* m_middlePage = nullptr;
     QString m_middleFile;

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void clickOnAnEdgeTurns();
     void resumesWhereTheReaderLeft();
     void spreadsShowTwoPagesAsOnePlace();
+    void farWidePageStandsAloneOnceItsHeaderIsRead();
     void continuousReadingFromTheMenu();
     void continuousReadingFollowsTheStrip();
     void readerScrollingTurnsAtThePageEnds();
@@ -394,6 +395,33 @@ void tst_MainWindow::spreadsShowTwoPagesAsOnePlace()
     QCOMPARE(w->pageBox()->currentIndex(), 3);
     QCOMPARE(w->pageView()->currentPageFile(), folder + "/P004.JPG");
     QCOMPARE(w->pageView()->currentSecondFile(), QString());
+}
+
+// A long comic read two pages at a time has its pages' headers read on a worker: a wide page
+// far from the place opened stands alone once its header is read, and one next to it is known
+// before the place first shows.
+void tst_MainWindow::farWidePageStandsAloneOnceItsHeaderIsRead()
+{
+    const QString folder = makeComicFolder(QStringLiteral("Far wide"), 40);
+    for (const int page : {3, 30}) {
+        QImage wide(1600, 1000, QImage::Format_RGB32);
+        wide.fill(Qt::darkYellow);
+        QVERIFY(wide.save(folder + QStringLiteral("/P%1.JPG").arg(page, 3, 10, QLatin1Char('0')), "JPG"));
+    }
+    MainWindow* w = makeWindow();
+    w->viewMenu()->mnuSpread->setChecked(true);
+    w->LoadArc(folder, true);
+    // Pages 2 and 3 (counted from 1) would pair if the wide page 3 were not known at once.
+    w->pageBar()->button(Command::Next)->trigger();
+    QCOMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 2"));
+    w->pageBar()->button(Command::Next)->trigger();
+    QCOMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 3"));
+    // Page 30 stands alone; 28-29 and 31-32 pair around it.
+    QTRY_COMPARE(w->reader().layout().at(positionOfPage(w->reader().layout(), 29)).pageCount, 1);
+    w->goToPage(29);
+    QTRY_COMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 30"));
+    w->pageBar()->button(Command::Next)->trigger();
+    QCOMPARE(w->pageBox()->currentText(), QStringLiteral("Стр. 31-32"));
 }
 
 // The page at the middle is read for a copy as the single view reads its page: one far larger
