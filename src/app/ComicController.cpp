@@ -602,7 +602,7 @@ void ComicController::showPosition(const ReadingPosition& position)
         }
         return;
     }
-    showPage(file, position.half);
+    showPage(position.page, position.half);
 }
 
 void ComicController::showSpread(const ReadingPosition& position)
@@ -620,6 +620,7 @@ void ComicController::showSpread(const ReadingPosition& position)
     if (left == m_c.view->currentPageFile() && right == m_c.view->currentSecondFile())
         return;
     m_c.strip->holdThumbnails();
+    m_shownPage = SpreadLayout::leftPage(position, direction);
     try {
         m_c.view->ShowSpread(left, right);
     } catch (const std::exception& caught) {
@@ -693,21 +694,17 @@ void ComicController::showAgain()
         showPosition(m_reader.currentPosition());
 }
 
-void ComicController::ShowPic(const QString& path)
-{
-    showPage(path, 0);
-}
-
-void ComicController::showPage(const QString& path, int half)
+void ComicController::showPage(int index, int half)
 {
     // The page asked for goes first; the strip's thumbnails follow once it is drawn.
     m_c.strip->holdThumbnails();
-    const int index = m_reader.pageOfFile(path);
     if (index >= 0 && !m_reader.isPageReady(index)) {
         // Shown as soon as it is unpacked, which happens next.
         m_waitingPage = index;
         return;
     }
+    const QString path = m_reader.pageFile(index);
+    m_shownPage = index;
     try {
         if (half > 0)
             m_c.view->ShowHalf(path, half, isMangaOrder() ? ReadingDirection::RightToLeft : ReadingDirection::LeftToRight);
@@ -781,7 +778,7 @@ void ComicController::onDrawingFailed(const Error& e)
     // The page's broken mark is on screen and reading goes on with the next key: the caption
     // says why this page is not shown, and its thumbnail is marked, with no box to dismiss.
     m_c.strip->releaseThumbnails();
-    m_c.strip->markBroken(m_reader.pageOfFile(m_c.view->currentPageFile()));
+    m_c.strip->markBroken(m_shownPage);
     m_c.caption->showFailure(m_c.view->currentPageFile(), e.description);
 }
 

@@ -112,8 +112,6 @@ public:
     void LoadComix(const QString& folder);
     void LoadComix(const PageList& pages);
     void CloseComix();
-    // Loads and draws a page file; one that cannot be read shows its broken mark.
-    void ShowPic(const QString& path);
     void ApplyZoom();
     // The caption for the page on screen.
     void updatePageCaption();
@@ -152,8 +150,8 @@ private:
     void onPageDrawn();
     void onDrawingFailed(const Error& e);
     void showPosition(const ReadingPosition& position);
-    // A page whole (half 0) or one of its halves, with its failure shown as ShowPic shows it.
-    void showPage(const QString& path, int half);
+    // A page whole (half 0) or one of its halves; one that cannot be read shows its broken mark.
+    void showPage(int page, int half);
     void showSpread(const ReadingPosition& position);
     void finishOpening(const QString& fname, bool folder);
     void showNoPagesMessage(bool folder, const QString& path = QString());
@@ -191,6 +189,8 @@ private:
     Controls m_c;
     Window m_window;
     int m_waitingPage = -1;
+    // The page the single view was last given (the first of a spread), by its index.
+    int m_shownPage = -1;
     bool m_endNoticeShown = false;   // cleared by any change of place
     QString m_nextComic;
     QString m_opening;      // the archive being listed, opened once its pages are known

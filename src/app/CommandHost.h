@@ -43,7 +43,6 @@ public:
     // copied, saved, printed, turned and flipped. It is read and worked on away from the
     // window's thread; a change is drawn once made, and a failure is told as the command's.
     virtual void workOnShownPicture(WholePage::Work work) = 0;
-    virtual void ShowPic(const QString& path) = 0;
     virtual void ApplyZoom() = 0;
     // The page drawn again from its decoded picture, for a new scaling mode.
     virtual void redrawScaled() = 0;

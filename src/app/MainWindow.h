@@ -135,7 +135,6 @@ public:
     std::shared_ptr<PageSource> pageSource() const override { return m_reader.pageSource(); }
     // The page file on screen; empty when none.
     QString currentPageFile() const override { return m_comicLife->shownPageFile(); }
-    void ShowPic(const QString& path) override { m_comicLife->ShowPic(path); }
     // What the commands' handlers ask of the window.
     QWidget* dialogParent() override { return this; }
     bool hasPage() const override { return !m_comicLife->shownPageFile().isEmpty(); }

@@ -41,7 +41,6 @@ public:
         if (work.done)
             work.done(page);
     }
-    void ShowPic(const QString& path) override { shown << path; }
     void ApplyZoom() override { ++zooms; }
     void redrawScaled() override {}
     int currentPage() const override { return page; }
