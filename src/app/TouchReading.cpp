@@ -53,9 +53,14 @@ void TouchReading::startPinch(QPoint anchor)
 
 bool TouchReading::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_view.hasPage())
+    // Only touches and gestures are looked at: the view's other events come also while it is
+    // being destroyed, when it is no page view any more.
+    const QEvent::Type type = event->type();
+    const bool touchOrGesture = type == QEvent::NativeGesture || type == QEvent::TouchBegin
+        || type == QEvent::TouchUpdate || type == QEvent::TouchEnd || type == QEvent::TouchCancel;
+    if (!touchOrGesture || !m_view.hasPage())
         return QObject::eventFilter(watched, event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::NativeGesture: {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         // Accepted, it goes no further up to the view, which would zoom again.
