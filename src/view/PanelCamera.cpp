@@ -11,6 +11,7 @@ namespace strivela {
 PanelCamera::PanelCamera(PageView& view, QObject* parent)
     : QObject(parent)
     , m_view(view)
+    , m_viewAlive(&view)
     , m_move(new QVariantAnimation(this))
 {
     m_move->setDuration(MoveMilliseconds);
@@ -33,7 +34,8 @@ PanelCamera::PanelCamera(PageView& view, QObject* parent)
 
 PanelCamera::~PanelCamera()
 {
-    m_view.setFramer({});
+    if (m_viewAlive)
+        m_viewAlive->setFramer({});
 }
 
 bool PanelCamera::isMoving() const

@@ -3,6 +3,7 @@
 #include "view/PageFraming.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -56,6 +57,8 @@ private:
     void layOut(bool finalPass);
 
     PageView& m_view;
+    // The view may go first when both belong to one window: it is let go of only while it lives.
+    QPointer<PageView> m_viewAlive;
     QVariantAnimation* m_move = nullptr;
     bool m_active = false;
     QString m_file;
