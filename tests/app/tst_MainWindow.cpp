@@ -40,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 #include <QToolButton>
 #include <QPainter>
 #include <QtEndian>
@@ -669,7 +671,9 @@ void tst_MainWindow::touchPinchZoomsAroundTheFingersAndSwipeTurns()
              qPrintable(QStringLiteral("%1,%2 became %3,%4").arg(under.x()).arg(under.y()).arg(after.x()).arg(after.y())));
 
     // Two fingers drawn apart to half as far again: the zoom grows by half.
-    QPointingDevice* screen = QTest::createTouchDevice();
+    // The test's own touch screen; it is taken off the system's list of devices again as it goes.
+    const std::unique_ptr<QPointingDevice> touchScreen(QTest::createTouchDevice());
+    QPointingDevice* screen = touchScreen.get();
     const int before = w->zoomBox()->currentText().section(QLatin1Char(' '), 0, 0).toInt();
     const QPoint c = view->picture()->mapFrom(view, view->rect().center());
     QTest::touchEvent(view->picture(), screen).press(0, c - QPoint(100, 0)).press(1, c + QPoint(100, 0));
