@@ -31,7 +31,9 @@ private:
     QRect trimmed(const QRect& area) const;
     QVector<Span> bands(const QRect& area, Qt::Orientation across) const;
     bool isGutterLine(const QRect& area, Qt::Orientation across, int line) const;
-    int longestClosedRun(const QRect& area, Qt::Orientation across, int line) const;
+    bool isBalloonCrossing(Qt::Orientation across, int line, int runStart, int run) const;
+    int openAcross(Qt::Orientation across, int line, int at, int reach) const;
+    int longestClosedRun(const QRect& area, Qt::Orientation across, int line, int& start) const;
     bool endsOpen(const QRect& area, Qt::Orientation across, int line) const;
     bool isEmptyLine(const QRect& area, Qt::Orientation across, int line) const;
 

@@ -80,6 +80,11 @@ void tst_PanelDetector::findsPanelsInReadingOrder_data()
         {"coloured gutters", tallBesideStack(3, false), blue, scan},
         {"balloons over gutters, grid", gridLayout(2, 3), balloons, scan},
         {"balloons over gutters, rows", rowsLayout({2, 3, 2}), balloons, modern},
+        {"balloons over gutters beside a tall panel", mixedLayout(), balloons, QSize(800, 1200)},
+        {"staggered rows", staggeredRowsLayout(), plain, scan},
+        {"staggered rows on aged paper", staggeredRowsLayout(), aged, modern},
+        {"tall panel between stacks whose gutters line up", tallBetweenStacks(), plain, scan},
+        {"frameless tall panel between lined-up stacks", tallBetweenStacks(0.26), frameless, modern},
         {"one panel inside the margins", gridLayout(1, 1), plain, scan},
     };
     quint32 seed = 100;
