@@ -148,6 +148,20 @@ void tst_PanelDetector::pagesWithoutPanels_data()
         painter.drawText(80, 120 + line * 24, QStringLiteral("Panels are read in order, one at a time, line %1.").arg(line));
     painter.end();
     QTest::newRow("page of text") << text;
+    // An advertisement: a strip of two pictures over columns of small print.
+    QImage advert = blank.copy();
+    painter.begin(&advert);
+    painter.setFont(font);
+    painter.setPen(QPen(Qt::black, 3));
+    painter.setBrush(QColor(200, 120, 90));
+    painter.drawRect(80, 80, 360, 520);
+    painter.drawRect(460, 80, 360, 520);
+    for (int line = 0; line < 27; ++line) {
+        painter.drawText(80, 660 + line * 24, QStringLiteral("Send no money, line %1").arg(line));
+        painter.drawText(480, 660 + line * 24, QStringLiteral("Order today, line %1").arg(line));
+    }
+    painter.end();
+    QTest::newRow("advertisement: pictures among text") << advert;
     QImage tiny(1, 1, QImage::Format_RGB32);
     tiny.fill(Qt::white);
     QTest::newRow("one pixel") << tiny;
