@@ -58,6 +58,14 @@ GutterSplit::GutterSplit(const GutterMap& map, Columns columns)
     split(QRect(0, 0, map.width(), map.height()), 0);
 }
 
+GutterSplit::GutterSplit(const GutterMap& map, Columns columns, const QRect& area, int depth)
+    : m_map(map)
+    , m_columns(columns)
+    , m_minGutter(qMax(2, qMin(map.width(), map.height()) / 200))
+{
+    split(area, depth);
+}
+
 bool GutterSplit::isGutterLine(const QRect& area, Qt::Orientation across, int line) const
 {
     const int length = lineLength(area, across);
@@ -214,12 +222,14 @@ void GutterSplit::split(const QRect& whole, int depth)
             return;
         }
     }
-    m_pieces += uncutPieces(area);
+    m_pieces += uncutPieces(area, depth);
 }
 
 // A stretch no gutter cuts straight across may still hold panels apart, one reaching into the
-// row above another: its ink regions of panel size are then the pieces.
-QVector<QRect> GutterSplit::uncutPieces(const QRect& area) const
+// row above another: its ink regions of panel size are then the pieces. A region may still be
+// two panels that a balloon across their gutter joins; cut on its own, without its neighbours'
+// ink in the way, its gutter runs straight across it.
+QVector<QRect> GutterSplit::uncutPieces(const QRect& area, int depth) const
 {
     const qint64 page = qint64(m_map.width()) * m_map.height();
     if (qint64(area.width()) * area.height() < kUncutShare * page)
@@ -230,7 +240,14 @@ QVector<QRect> GutterSplit::uncutPieces(const QRect& area) const
         m_columns == Columns::RightToLeft ? InkRegions::Columns::RightToLeft : InkRegions::Columns::LeftToRight);
     if (regions.size() < 2)
         return {area};
-    return regions;
+    if (depth >= kMaxDepth)
+        return regions;
+    QVector<QRect> pieces;
+    for (const QRect& region : regions) {
+        const GutterMap alone = InkRegions::alone(m_map, region);
+        pieces += GutterSplit(alone, m_columns, region, depth + 1).pieces();
+    }
+    return pieces;
 }
 
 } // namespace strivela

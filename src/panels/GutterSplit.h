@@ -16,6 +16,8 @@ public:
     enum class Columns { LeftToRight, RightToLeft };
 
     GutterSplit(const GutterMap& map, Columns columns);
+    // Only the given area of the map, as a stretch found depth levels down.
+    GutterSplit(const GutterMap& map, Columns columns, const QRect& area, int depth);
 
     // Candidates in map pixels, trimmed to their ink, in reading order.
     const QVector<QRect>& pieces() const { return m_pieces; }
@@ -27,7 +29,7 @@ private:
     };
 
     void split(const QRect& area, int depth);
-    QVector<QRect> uncutPieces(const QRect& area) const;
+    QVector<QRect> uncutPieces(const QRect& area, int depth) const;
     QRect trimmed(const QRect& area) const;
     QVector<Span> bands(const QRect& area, Qt::Orientation across) const;
     bool isGutterLine(const QRect& area, Qt::Orientation across, int line) const;
