@@ -3,6 +3,7 @@
 #include "panels/GreyPage.h"
 #include "panels/PageBackground.h"
 
+#include <utility>
 #include <vector>
 
 namespace strivela {
@@ -13,6 +14,14 @@ GutterMap::GutterMap(const GreyPage& page, const PageBackground& background)
 {
     m_open.fill(0, m_width * m_height);
     fillFromEdges(page, background);
+    sumUp();
+}
+
+GutterMap::GutterMap(int width, int height, QVector<uchar> open)
+    : m_width(width)
+    , m_height(height)
+    , m_open(std::move(open))
+{
     sumUp();
 }
 

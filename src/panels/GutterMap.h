@@ -14,6 +14,8 @@ struct PageBackground;
 class GutterMap {
 public:
     GutterMap(const GreyPage& page, const PageBackground& background);
+    // A map of the same size whose open pixels are given, one byte a pixel, row by row.
+    GutterMap(int width, int height, QVector<uchar> open);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

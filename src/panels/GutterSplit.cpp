@@ -17,6 +17,13 @@ constexpr double kGutterOpenShare = 0.75;
 // that panel's width, and at one end.
 constexpr double kCrossedGutterOpenShare = 0.5;
 constexpr double kCrossingShare = 0.3;
+// A balloon is drawn to the page's scale, not the column's: in a narrow column it closes more
+// of the line, up to this share of the page's side.
+constexpr double kBalloonPageShare = 0.2;
+// Beside a balloon across a gutter the open space is the gutter itself, a few pixels deep; beside
+// a panel it is the gutter along the panel's side, as long as the panel. A line as open that
+// runs through a tall panel between two stacks whose gutters line up must not cut that panel.
+constexpr double kBalloonSideShare = 0.06;
 // The open stretch at each end, as a share of the line: a frame drawn faintly at the page's
 // edge must not pass for an open end.
 constexpr double kLineEndShare = 0.03;
@@ -51,27 +58,74 @@ GutterSplit::GutterSplit(const GutterMap& map, Columns columns)
     split(QRect(0, 0, map.width(), map.height()), 0);
 }
 
+GutterSplit::GutterSplit(const GutterMap& map, Columns columns, const QRect& area, int depth)
+    : m_map(map)
+    , m_columns(columns)
+    , m_minGutter(qMax(2, qMin(map.width(), map.height()) / 200))
+{
+    split(area, depth);
+}
+
 bool GutterSplit::isGutterLine(const QRect& area, Qt::Orientation across, int line) const
 {
     const int length = lineLength(area, across);
     const int open = openOnLine(m_map, area, across, line);
-    if (open >= kGutterOpenShare * length)
+    if (open == length)
         return true;
-    return open >= kCrossedGutterOpenShare * length && endsOpen(area, across, line)
-        && longestClosedRun(area, across, line) <= kCrossingShare * length;
+    const bool mostlyOpen = open >= kGutterOpenShare * length;
+    if (!mostlyOpen && (open < kCrossedGutterOpenShare * length || !endsOpen(area, across, line)))
+        return false;
+    const int pageSide = across == Qt::Horizontal ? m_map.width() : m_map.height();
+    const double crossing = qMax(kCrossingShare * length, kBalloonPageShare * pageSide);
+    int runStart = 0;
+    const int run = longestClosedRun(area, across, line, runStart);
+    return (mostlyOpen || run <= crossing) && isBalloonCrossing(across, line, runStart, run);
 }
 
-int GutterSplit::longestClosedRun(const QRect& area, Qt::Orientation across, int line) const
+// The open run through a pixel, along the other direction than the line, as far as a balloon's
+// side could reach.
+int GutterSplit::openAcross(Qt::Orientation across, int line, int at, int reach) const
+{
+    const bool rows = across == Qt::Horizontal;
+    auto open = [&](int i) {
+        return rows ? (i >= 0 && i < m_map.height() && m_map.isOpen(at, i))
+                    : (i >= 0 && i < m_map.width() && m_map.isOpen(i, at));
+    };
+    if (!open(line))
+        return 0;
+    int length = 1;
+    for (int i = line - 1; length <= reach && open(i); --i)
+        ++length;
+    for (int i = line + 1; length <= reach && open(i); ++i)
+        ++length;
+    return length;
+}
+
+bool GutterSplit::isBalloonCrossing(Qt::Orientation across, int line, int runStart, int run) const
+{
+    if (run == 0)
+        return true;
+    const int pageSide = across == Qt::Horizontal ? m_map.height() : m_map.width();
+    const int reach = qMax(3, int(kBalloonSideShare * pageSide));
+    return openAcross(across, line, runStart - 1, reach) <= reach
+        || openAcross(across, line, runStart + run, reach) <= reach;
+}
+
+int GutterSplit::longestClosedRun(const QRect& area, Qt::Orientation across, int line, int& start) const
 {
     const bool rows = across == Qt::Horizontal;
     const int first = rows ? area.left() : area.top();
     const int last = rows ? area.right() : area.bottom();
     int longest = 0;
     int run = 0;
+    start = first;
     for (int i = first; i <= last; ++i) {
         const bool open = rows ? m_map.isOpen(i, line) : m_map.isOpen(line, i);
         run = open ? 0 : run + 1;
-        longest = qMax(longest, run);
+        if (run > longest) {
+            longest = run;
+            start = i - run + 1;
+        }
     }
     return longest;
 }
@@ -168,12 +222,14 @@ void GutterSplit::split(const QRect& whole, int depth)
             return;
         }
     }
-    m_pieces += uncutPieces(area);
+    m_pieces += uncutPieces(area, depth);
 }
 
 // A stretch no gutter cuts straight across may still hold panels apart, one reaching into the
-// row above another: its ink regions of panel size are then the pieces.
-QVector<QRect> GutterSplit::uncutPieces(const QRect& area) const
+// row above another: its ink regions of panel size are then the pieces. A region may still be
+// two panels that a balloon across their gutter joins; cut on its own, without its neighbours'
+// ink in the way, its gutter runs straight across it.
+QVector<QRect> GutterSplit::uncutPieces(const QRect& area, int depth) const
 {
     const qint64 page = qint64(m_map.width()) * m_map.height();
     if (qint64(area.width()) * area.height() < kUncutShare * page)
@@ -184,7 +240,14 @@ QVector<QRect> GutterSplit::uncutPieces(const QRect& area) const
         m_columns == Columns::RightToLeft ? InkRegions::Columns::RightToLeft : InkRegions::Columns::LeftToRight);
     if (regions.size() < 2)
         return {area};
-    return regions;
+    if (depth >= kMaxDepth)
+        return regions;
+    QVector<QRect> pieces;
+    for (const QRect& region : regions) {
+        const GutterMap alone = InkRegions::alone(m_map, region);
+        pieces += GutterSplit(alone, m_columns, region, depth + 1).pieces();
+    }
+    return pieces;
 }
 
 } // namespace strivela

@@ -16,6 +16,8 @@ public:
     enum class Columns { LeftToRight, RightToLeft };
 
     GutterSplit(const GutterMap& map, Columns columns);
+    // Only the given area of the map, as a stretch found depth levels down.
+    GutterSplit(const GutterMap& map, Columns columns, const QRect& area, int depth);
 
     // Candidates in map pixels, trimmed to their ink, in reading order.
     const QVector<QRect>& pieces() const { return m_pieces; }
@@ -27,11 +29,13 @@ private:
     };
 
     void split(const QRect& area, int depth);
-    QVector<QRect> uncutPieces(const QRect& area) const;
+    QVector<QRect> uncutPieces(const QRect& area, int depth) const;
     QRect trimmed(const QRect& area) const;
     QVector<Span> bands(const QRect& area, Qt::Orientation across) const;
     bool isGutterLine(const QRect& area, Qt::Orientation across, int line) const;
-    int longestClosedRun(const QRect& area, Qt::Orientation across, int line) const;
+    bool isBalloonCrossing(Qt::Orientation across, int line, int runStart, int run) const;
+    int openAcross(Qt::Orientation across, int line, int at, int reach) const;
+    int longestClosedRun(const QRect& area, Qt::Orientation across, int line, int& start) const;
     bool endsOpen(const QRect& area, Qt::Orientation across, int line) const;
     bool isEmptyLine(const QRect& area, Qt::Orientation across, int line) const;
 

@@ -3,6 +3,7 @@
 #include "panels/GutterMap.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace strivela {
@@ -10,7 +11,8 @@ namespace strivela {
 namespace {
 
 // The bounding box of the closed pixels 4-connected to the start, each marked as seen.
-QRect growFrom(const GutterMap& map, const QRect& area, int startX, int startY, std::vector<uchar>& seen, int& pixels)
+QRect growFrom(const GutterMap& map, const QRect& area, int startX, int startY, std::vector<uchar>& seen, int& pixels,
+               std::vector<QPoint>* members = nullptr)
 {
     const int w = area.width();
     auto indexOf = [&](int x, int y) { return size_t(y - area.top()) * size_t(w) + size_t(x - area.left()); };
@@ -22,6 +24,8 @@ QRect growFrom(const GutterMap& map, const QRect& area, int startX, int startY, 
         const QPoint p = stack.back();
         stack.pop_back();
         ++pixels;
+        if (members)
+            members->push_back(p);
         left = qMin(left, p.x());
         right = qMax(right, p.x());
         top = qMin(top, p.y());
@@ -55,6 +59,29 @@ QVector<QRect> InkRegions::find(const GutterMap& map, const QRect& area, int min
         }
     }
     return inReadingOrder(regions, columns);
+}
+
+GutterMap InkRegions::alone(const GutterMap& map, const QRect& box)
+{
+    std::vector<uchar> seen(size_t(box.width()) * size_t(box.height()), 0);
+    std::vector<QPoint> largest;
+    std::vector<QPoint> members;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const size_t index = size_t(y - box.top()) * size_t(box.width()) + size_t(x - box.left());
+            if (seen[index] || map.isOpen(x, y))
+                continue;
+            members.clear();
+            int pixels = 0;
+            growFrom(map, box, x, y, seen, pixels, &members);
+            if (members.size() > largest.size())
+                largest.swap(members);
+        }
+    }
+    QVector<uchar> open(map.width() * map.height(), 1);
+    for (const QPoint& p : largest)
+        open[p.y() * map.width() + p.x()] = 0;
+    return GutterMap(map.width(), map.height(), std::move(open));
 }
 
 QVector<QRect> InkRegions::inReadingOrder(QVector<QRect> regions, Columns columns)

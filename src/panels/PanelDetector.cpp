@@ -5,6 +5,7 @@
 #include "panels/GutterSplit.h"
 #include "panels/PageBackground.h"
 #include "panels/PanelMerge.h"
+#include "panels/PanelOrder.h"
 
 namespace strivela {
 
@@ -23,7 +24,10 @@ QVector<QRect> PanelDetector::detect(const QImage& page, Order order)
     QVector<QRect> panels;
     for (const QRect& panel : PanelMerge::panels(split.pieces(), QSize(grey.width(), grey.height())))
         panels.append(grey.toPage(panel).intersected(wholePage));
-    return panels;
+    // The cuts give the order of a page of straight rows and columns; rows that do not line up
+    // (staggered, or one panel reaching into the row above) are read by where the panels lie.
+    return PanelOrder::inReadingOrder(panels, order == Order::RightToLeft ? PanelOrder::Columns::RightToLeft
+                                                                         : PanelOrder::Columns::LeftToRight);
 }
 
 } // namespace strivela

@@ -80,6 +80,11 @@ void tst_PanelDetector::findsPanelsInReadingOrder_data()
         {"coloured gutters", tallBesideStack(3, false), blue, scan},
         {"balloons over gutters, grid", gridLayout(2, 3), balloons, scan},
         {"balloons over gutters, rows", rowsLayout({2, 3, 2}), balloons, modern},
+        {"balloons over gutters beside a tall panel", mixedLayout(), balloons, QSize(800, 1200)},
+        {"staggered rows", staggeredRowsLayout(), plain, scan},
+        {"staggered rows on aged paper", staggeredRowsLayout(), aged, modern},
+        {"tall panel between stacks whose gutters line up", tallBetweenStacks(), plain, scan},
+        {"frameless tall panel between lined-up stacks", tallBetweenStacks(0.26), frameless, modern},
         {"one panel inside the margins", gridLayout(1, 1), plain, scan},
     };
     quint32 seed = 100;
@@ -143,6 +148,20 @@ void tst_PanelDetector::pagesWithoutPanels_data()
         painter.drawText(80, 120 + line * 24, QStringLiteral("Panels are read in order, one at a time, line %1.").arg(line));
     painter.end();
     QTest::newRow("page of text") << text;
+    // An advertisement: a strip of two pictures over columns of small print.
+    QImage advert = blank.copy();
+    painter.begin(&advert);
+    painter.setFont(font);
+    painter.setPen(QPen(Qt::black, 3));
+    painter.setBrush(QColor(200, 120, 90));
+    painter.drawRect(80, 80, 360, 520);
+    painter.drawRect(460, 80, 360, 520);
+    for (int line = 0; line < 27; ++line) {
+        painter.drawText(80, 660 + line * 24, QStringLiteral("Send no money, line %1").arg(line));
+        painter.drawText(480, 660 + line * 24, QStringLiteral("Order today, line %1").arg(line));
+    }
+    painter.end();
+    QTest::newRow("advertisement: pictures among text") << advert;
     QImage tiny(1, 1, QImage::Format_RGB32);
     tiny.fill(Qt::white);
     QTest::newRow("one pixel") << tiny;

@@ -212,3 +212,24 @@ inline PanelLayout mixedLayout()
 }
 
 } // namespace fixtures
+
+namespace fixtures {
+
+// Two columns whose gutters do not line up, read row by row: each left panel ends a little
+// below its neighbour on the right.
+inline PanelLayout staggeredRowsLayout()
+{
+    return {QRectF(0, 0, 0.5, 0.36),   QRectF(0.5, 0, 0.5, 0.3),    QRectF(0, 0.36, 0.5, 0.34),
+            QRectF(0.5, 0.3, 0.5, 0.34), QRectF(0, 0.7, 0.5, 0.3),  QRectF(0.5, 0.64, 0.5, 0.36)};
+}
+
+// A tall panel between two stacks whose gutters line up, so that a line along those gutters
+// runs through the tall panel; read column by column.
+inline PanelLayout tallBetweenStacks(double tallWidth = 0.3)
+{
+    const double side = (1.0 - tallWidth) / 2;
+    return {QRectF(0, 0, side, 0.5),        QRectF(0, 0.5, side, 0.5),        QRectF(side, 0, tallWidth, 1),
+            QRectF(1 - side, 0, side, 0.5), QRectF(1 - side, 0.5, side, 0.5)};
+}
+
+} // namespace fixtures
