@@ -1,6 +1,5 @@
 #include "archives/ArchiveExtraction.h"
 
-#include "archives/ComicUnpacker.h"
 #include "common/PageExtensions.h"
 #include "common/PathHelpers.h"
 
@@ -53,16 +52,6 @@ int countImageNames(const QStringList& names)
         count += isImageMemberName(name) ? 1 : 0;
     }
     return count;
-}
-
-void extractComic(const QString& path, const QString& workFolder, CTKUnrar& unrar, ExtractionUi& ui,
-                  const DiskSpaceGuard& guard)
-{
-    ComicUnpacker unpacker(path, workFolder, unrar, ui, guard);
-    if (unpacker.list().isEmpty())
-        return;
-    unpacker.unpack({}, nullptr, nullptr);
-    unpacker.reportProblems();
 }
 
 } // namespace strivela

@@ -9,8 +9,6 @@
 
 namespace strivela {
 
-class CTKUnrar;
-
 // What extraction needs of the window that opens the comic.
 class ExtractionUi {
 public:
@@ -39,11 +37,5 @@ bool isImageMemberName(const QString& name);
 constexpr int kRarNameSlots = 3001;
 // How many of the listed names count as images: counting stops at the first empty slot.
 int countImageNames(const QStringList& names);
-
-// Unpacks the comic at path flat into workFolder: for RAR every member once at least one
-// image member is listed, for the other families only the image members (or all of them
-// when none is an image). Passwords are asked through ui and forgotten when the call returns.
-void extractComic(const QString& path, const QString& workFolder, CTKUnrar& unrar, ExtractionUi& ui,
-                  const DiskSpaceGuard& guard = DiskSpaceGuard::system());
 
 } // namespace strivela

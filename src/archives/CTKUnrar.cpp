@@ -66,11 +66,6 @@ std::unique_ptr<RarLibrary> CTKUnrar::defaultLibrary()
     return std::make_unique<LibarchiveRarBackend>();
 }
 
-QString CTKUnrar::libraryName() const
-{
-    return m_library ? m_library->name() : QString();
-}
-
 bool CTKUnrar::ListRarFiles(const QString& strRarFile, QStringList& arrstrFilenames, const QString& strPassword)
 {
     return ProcessRarFiles(RarMode::List, strRarFile, &arrstrFilenames, QString(), strPassword);

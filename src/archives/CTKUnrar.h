@@ -39,7 +39,6 @@ public:
     std::unique_ptr<CTKUnrar> newSession() const;
 
     static std::unique_ptr<RarLibrary> defaultLibrary();
-    QString libraryName() const;
 
     // Each is true when the last member processed succeeded, false otherwise (also for an
     // archive without members or one that could not be opened).
@@ -59,9 +58,6 @@ public:
     short intProgressSteps() const { return m_intProgressSteps; }
     void setIntProgressSteps(short steps) { m_intProgressSteps = steps; }
     QString strLastErrorMsg() const { return m_strLastErrorMsg; }
-    // Set once any operation handed a password to the library or asked for one; it stays set,
-    // so that every later CRC error reads as a possible wrong password.
-    bool passwordFlag() const { return m_passwordFlag; }
     void setDiskSpaceGuard(DiskSpaceGuard guard) { m_guard = std::move(guard); }
 
     static QString openErrorText(int code);
@@ -104,6 +100,8 @@ private:
     std::shared_ptr<RarLibrary> m_library;
     short m_intProgressSteps = 4;
     QString m_strLastErrorMsg;
+    // Set once any operation handed a password to the library or asked for one; it stays set,
+    // so that every later CRC error reads as a possible wrong password.
     bool m_passwordFlag = false;
     DiskSpaceGuard m_guard = DiskSpaceGuard::system();
 

@@ -1,11 +1,9 @@
 #include "archives/cUnzip.h"
 
 #include "archives/UnpackTarget.h"
-#include "common/ByteOrder.h"
 #include "archives/WipeSecret.h"
 
 #include <QFile>
-#include <QHash>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,116 +15,6 @@ namespace strivela {
 
 namespace {
 
-// What libarchive does not tell about a member (packed size, method) comes from the
-// archive's central directory. A damaged directory only leaves these values empty.
-struct CentralRecord {
-    qint64 packedSize = 0;
-    int method = -1;
-    bool encrypted = false;
-};
-using CentralDirectory = QHash<QString, CentralRecord>;
-
-QString methodText(int method)
-{
-    switch (method) {
-    case 0: return QStringLiteral("Stored");
-    case 1: return QStringLiteral("Shrunk");
-    case 6: return QStringLiteral("Implode");
-    case 8: return QStringLiteral("Defl:N");
-    case 9: return QStringLiteral("Def64");
-    case 12: return QStringLiteral("BZip2");
-    case 14: return QStringLiteral("LZMA");
-    case 93: return QStringLiteral("Zstd");
-    case 95: return QStringLiteral("XZ");
-    case 98: return QStringLiteral("PPMd");
-    default: return QStringLiteral("Unk:%1").arg(method, 3, 10, QLatin1Char('0'));
-    }
-}
-
-// Reads the extra fields of one central record: ZIP64 sizes and the real method of an AES
-// member (whose method field says 99).
-void readExtraFields(const QByteArray& extra, quint32 packed32, CentralRecord& record)
-{
-    qint64 at = 0;
-    while (at + 4 <= extra.size()) {
-        const quint16 id = le16(extra, at);
-        const quint16 size = le16(extra, at + 2);
-        const qint64 data = at + 4;
-        if (data + size > extra.size())
-            return;
-        if (id == 0x0001 && packed32 == 0xFFFFFFFFu) {
-            // The ZIP64 field lists the unpacked size first when that one overflowed too;
-            // the packed size is then the second value, else the first.
-            const qint64 offset = size >= 16 ? 8 : 0;
-            if (offset + 8 <= size)
-                record.packedSize = static_cast<qint64>(le64(extra, data + offset));
-        } else if (id == 0x9901 && size >= 7) {
-            record.method = le16(extra, data + 5);
-        }
-        at = data + size;
-    }
-}
-
-bool locateCentralDirectory(QFile& file, qint64& offset, qint64& size)
-{
-    const qint64 fileSize = file.size();
-    const qint64 tailSize = std::min<qint64>(fileSize, 22 + 65535 + 20);
-    if (tailSize < 22 || !file.seek(fileSize - tailSize))
-        return false;
-    const QByteArray tail = file.read(tailSize);
-    const qint64 eocd = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
-    if (eocd < 0 || eocd + 22 > tail.size())
-        return false;
-    size = le32(tail, eocd + 12);
-    offset = le32(tail, eocd + 16);
-    const qint64 locator = eocd - 20;
-    const bool zip64 = (size == 0xFFFFFFFFu || offset == 0xFFFFFFFFu) && locator >= 0
-        && tail.mid(locator, 4) == QByteArrayLiteral("PK\x06\x07");
-    if (zip64) {
-        const qint64 zip64At = static_cast<qint64>(le64(tail, locator + 8));
-        if (!file.seek(zip64At))
-            return false;
-        const QByteArray record = file.read(56);
-        if (record.size() < 56 || !record.startsWith(QByteArrayLiteral("PK\x06\x06")))
-            return false;
-        size = static_cast<qint64>(le64(record, 40));
-        offset = static_cast<qint64>(le64(record, 48));
-    } else {
-        // Data placed before the archive (a self-extractor stub) shifts every offset; the
-        // directory then ends right where its end record starts.
-        offset = fileSize - tailSize + eocd - size;
-    }
-    // The ZIP64 offset is the archive's own word, up to 2^64: it is compared, never added to.
-    return size >= 0 && size <= 64 * 1024 * 1024 && offset >= 0 && offset <= fileSize - size;
-}
-
-CentralDirectory readCentralDirectory(const QString& path)
-{
-    CentralDirectory directory;
-    QFile file(path);
-    qint64 offset = 0;
-    qint64 size = 0;
-    if (!file.open(QIODevice::ReadOnly) || !locateCentralDirectory(file, offset, size) || !file.seek(offset))
-        return directory;
-    const QByteArray cd = file.read(size);
-    qint64 at = 0;
-    while (at + 46 <= cd.size() && le32(cd, at) == 0x02014b50u) {
-        const qint64 nameLength = le16(cd, at + 28);
-        const qint64 extraLength = le16(cd, at + 30);
-        const qint64 next = at + 46 + nameLength + extraLength + le16(cd, at + 32);
-        if (next > cd.size())
-            break;
-        CentralRecord record;
-        record.encrypted = le16(cd, at + 8) & 0x0001;
-        record.method = le16(cd, at + 10);
-        record.packedSize = le32(cd, at + 20);
-        readExtraFields(cd.mid(at + 46 + nameLength, extraLength), le32(cd, at + 20), record);
-        directory.insert(QString::fromUtf8(cd.mid(at + 46, nameLength)), record);
-        at = next;
-    }
-    return directory;
-}
-
 QString folderOf(const QString& path)
 {
     QString normalised = path;
@@ -135,22 +23,13 @@ QString folderOf(const QString& path)
     return cut < 0 ? QString() : normalised.left(cut);
 }
 
-cUnzip::Entry entryFrom(archive* a, archive_entry* e, const CentralDirectory& directory)
+cUnzip::Entry entryFrom(archive_entry* e)
 {
     cUnzip::Entry entry;
     entry.path = memberPath(e);
     entry.fileName = UnpackTarget::lastComponent(entry.path);
     entry.directory = folderOf(entry.path);
-    entry.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
     entry.encrypted = archive_entry_is_encrypted(e) != 0;
-    const auto found = directory.constFind(entry.path);
-    if (found != directory.constEnd()) {
-        entry.packedSize = found->packedSize;
-        entry.method = methodText(found->method);
-        entry.encrypted = entry.encrypted || found->encrypted;
-    } else {
-        entry.method = QString::fromUtf8(archive_format_name(a));
-    }
     return entry;
 }
 
@@ -198,23 +77,8 @@ void cUnzip::setFileSelected(int i, bool selected)
         m_entries[i - 1].selected = selected;
 }
 
-qint64 cUnzip::FileSize(int i) const
-{
-    const Entry* e = entryAt(i);
-    return e ? e->size : 0;
-}
 
-qint64 cUnzip::FilePackedSize(int i) const
-{
-    const Entry* e = entryAt(i);
-    return e ? e->packedSize : 0;
-}
 
-QString cUnzip::FileCompressionMethod(int i) const
-{
-    const Entry* e = entryAt(i);
-    return e ? e->method : QString();
-}
 
 bool cUnzip::FileEncrypted(int i) const
 {
@@ -273,11 +137,10 @@ bool cUnzip::Directory()
     ArchivePtr a = openArchive(false, kListingBlockSize);
     if (!a)
         return false;
-    const CentralDirectory directory = m_format == ArchiveFamily::Zip ? readCentralDirectory(m_zipFile) : CentralDirectory();
     archive_entry* e = nullptr;
     int r = ARCHIVE_OK;
     while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN)
-        m_entries.append(entryFrom(a.get(), e, directory));
+        m_entries.append(entryFrom(e));
     if (r != ARCHIVE_EOF) {
         // Encrypted names stop the list at once; libarchive says so only through this flag.
         const bool namesEncrypted = !canDecrypt() && archive_read_has_encrypted_entries(a.get()) > 0;

@@ -47,9 +47,6 @@ public:
     struct Entry {
         QString fileName;  // without its folder
         QString directory; // folder inside the archive, "/" separated, empty at the top
-        qint64 size = 0;
-        qint64 packedSize = 0;
-        QString method;
         bool encrypted = false;
         bool selected = true;
         QString path; // the name exactly as the archive gives it
@@ -83,9 +80,6 @@ public:
     QString FileDirectory(int i) const;
     bool FileSelected(int i) const;
     void setFileSelected(int i, bool selected);
-    qint64 FileSize(int i) const;
-    qint64 FilePackedSize(int i) const;
-    QString FileCompressionMethod(int i) const;
     bool FileEncrypted(int i) const;
 
     // Unpacks the selected members, or every member when all or none are selected. True when

@@ -57,6 +57,7 @@ void CompressionWindow::buildLayout()
     auto* left = new QLabel(QStringLiteral("Cжатие <-"), m_sliderFrame);
     auto* right = new QLabel(QStringLiteral("-> Качество"), m_sliderFrame);
     m_valueLabel = new QLabel(QStringLiteral("%"), m_sliderFrame);
+    m_valueLabel->setObjectName(QStringLiteral("compressionValue"));
     m_valueLabel->setAlignment(Qt::AlignCenter);
     auto* sliderGrid = new QGridLayout(m_sliderFrame);
     sliderGrid->addWidget(m_slider, 0, 0, 1, 3);

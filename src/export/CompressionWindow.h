@@ -30,7 +30,6 @@ public:
     ~CompressionWindow() override;
 
     void prepare(const CompressionSetup& setup);
-    void selectFormat(CompressionFormat format);
     void setPasswordAsker(PasswordAsker asker) { m_askPassword = std::move(asker); }
 
     // Empty (value 0) unless the window was closed with "Ok".
@@ -40,19 +39,13 @@ public:
     static CompressionChoice ask(QWidget* parent, QSettings& settings, const QString& keyPrefix,
                                  const CompressionSetup& setup);
 
-    // Read by tests.
-    int currentValue() const { return m_value; }
-    QSlider* slider() const { return m_slider; }
-    QComboBox* methodList() const { return m_methods; }
-    QLabel* valueLabel() const { return m_valueLabel; }
-    QPushButton* passwordButton() const { return m_passwordButton; }
-    QRadioButton* formatButton(CompressionFormat format) const;
-
     void accept() override;
     void reject() override;
 
 private:
     void buildLayout();
+    QRadioButton* formatButton(CompressionFormat format) const;
+    void selectFormat(CompressionFormat format);
     void onSliderMoved(int position);
     void onMethodChosen(int index);
     void askPassword();

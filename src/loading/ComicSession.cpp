@@ -242,8 +242,7 @@ void ComicSession::joinWorker()
     m_unpacker.reset();
 }
 
-void ComicSession::openInBackground(const QString& path, const QString& workFolder, const QStringList& patterns,
-                                    std::shared_future<void> previousEnded)
+void ComicSession::openInBackground(const QString& path, const QString& workFolder, const QStringList& patterns)
 {
     stop();
     {
@@ -257,9 +256,7 @@ void ComicSession::openInBackground(const QString& path, const QString& workFold
         m_info = ComicInfo();
         m_fileCheck = ComicFileCheck();
     }
-    m_worker = std::thread([this, path, workFolder, patterns, previousEnded] {
-        if (previousEnded.valid())
-            previousEnded.wait();
+    m_worker = std::thread([this, path, workFolder, patterns] {
         // Out of memory or the like while listing: the window is told why, and no page is
         // listed; later, unpacking ends, as in the foreground.
         bool listing = true;

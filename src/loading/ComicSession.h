@@ -15,7 +15,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -47,11 +46,8 @@ public:
     PageList open(const QString& path, const QString& workFolder, const QStringList& patterns, int firstPage = 0);
     // The same, with the listing (and the archive's ComicInfo.xml) read on the worker too, so
     // that a slow archive never holds up the window: listed() or listingFailed() then
-    // listed() follows, unless the session is stopped first. The worker starts on the archive
-    // once previousEnded is ready (the workers of comics closed before, which share the RAR
-    // reader).
-    void openInBackground(const QString& path, const QString& workFolder, const QStringList& patterns,
-                          std::shared_future<void> previousEnded = {});
+    // listed() follows, unless the session is stopped first.
+    void openInBackground(const QString& path, const QString& workFolder, const QStringList& patterns);
     // Runs on the worker just before a background listing reads the archive; a listing can be
     // held or made to fail there.
     void setListingGate(std::function<void()> gate) { m_listingGate = std::move(gate); }

@@ -33,9 +33,7 @@ void SessionReaper::retire(std::unique_ptr<ComicSession> session, std::unique_pt
     Job job;
     job.session = session.get();
     job.folder = std::move(folder);
-    job.ended = std::make_shared<std::promise<void>>();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_lastEnded = job.ended->get_future().share();
     if (session)
         m_sessions.push_back(std::move(session));
     m_jobs.push_back(std::move(job));
@@ -43,12 +41,6 @@ void SessionReaper::retire(std::unique_ptr<ComicSession> session, std::unique_pt
     if (!m_thread.joinable())
         m_thread = std::thread([this] { run(); });
     m_wake.notify_all();
-}
-
-std::shared_future<void> SessionReaper::workersEnded() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lastEnded;
 }
 
 bool SessionReaper::isBusy() const
@@ -77,7 +69,6 @@ void SessionReaper::putAway(Job& job)
 {
     if (job.session)
         job.session->joinWorker();
-    job.ended->set_value();
     // Nothing writes into the folder once the worker has ended. A folder that cannot be
     // deleted now is left to the purge of the next start.
     if (job.folder)

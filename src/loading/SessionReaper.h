@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,8 +17,8 @@ class WorkFolder;
 // Puts closed comics away off the window's thread: the unpacking worker is waited for (it
 // stops between two members, or once a slow listing returns) and then the work folder is
 // deleted, comic after comic, on a thread of its own. A comic opened meanwhile does not wait
-// for any of it; only its worker waits until the workers before it have ended, since they
-// share the RAR reader. The sessions themselves are deleted on this object's thread.
+// for any of it: each session reads its archive through a reader of its own. A session is
+// deleted, on this object's thread, only once its worker has ended.
 class SessionReaper : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +29,6 @@ public:
     // session has been asked to stop (requestStop) and is no longer listened to; either may
     // be null.
     void retire(std::unique_ptr<ComicSession> session, std::unique_ptr<WorkFolder> folder);
-    // Ready once the worker of every session retired so far has ended.
-    std::shared_future<void> workersEnded() const;
     // True while a comic handed over is still being put away.
     bool isBusy() const;
 
@@ -43,7 +40,6 @@ private:
     struct Job {
         ComicSession* session = nullptr;
         std::unique_ptr<WorkFolder> folder;
-        std::shared_ptr<std::promise<void>> ended;
     };
     void run();
     void putAway(Job& job);
@@ -56,7 +52,6 @@ private:
     bool m_quit = false;
     std::vector<std::unique_ptr<ComicSession>> m_sessions;   // retired, owned here until deleted
     std::vector<ComicSession*> m_ended;                        // whose workers have ended
-    std::shared_future<void> m_lastEnded;
     std::thread m_thread;
 };
 

@@ -78,8 +78,7 @@ bool Reader::openArchive(const QString& path, ComicKind kind)
     m_listing = true;
     m_listingPath = path;
     session->openInBackground(path, m_comic.workFolderPath(),
-                              m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns(),
-                              m_reaper.workersEnded());
+                              m_comic.isExtendedFormat ? extendedFormatPatterns() : pagePatterns());
     return true;
 }
 

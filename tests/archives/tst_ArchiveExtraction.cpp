@@ -1,6 +1,7 @@
 #include "archives/ArchiveExtraction.h"
 #include "support/ArchiveFixtures.h"
 #include "archives/CTKUnrar.h"
+#include "archives/ComicUnpacker.h"
 #include "archives/LibarchiveRarBackend.h"
 #include "archives/cUnzip.h"
 
@@ -35,6 +36,18 @@ public:
     void showPlainMessage(const QString& text) override { plain << text; }
     void showWarning(const QString& text) override { warnings << text; }
 };
+
+// The whole comic into workFolder: listed, unpacked as the listing chose, and what went wrong
+// reported through ui.
+void extractComic(const QString& path, const QString& workFolder, CTKUnrar& unrar, ExtractionUi& ui,
+                  const DiskSpaceGuard& guard = DiskSpaceGuard::system())
+{
+    ComicUnpacker unpacker(path, workFolder, unrar, ui, guard);
+    if (unpacker.list().isEmpty())
+        return;
+    unpacker.unpack({}, nullptr, nullptr);
+    unpacker.reportProblems();
+}
 
 FakeMember rarMember(const QString& name, const QByteArray& password = {})
 {

@@ -76,6 +76,20 @@ FakeMember member(const QString& name, quint64 size = 10, QList<qint64> chunks =
     return m;
 }
 
+
+// The password flag shows only in the text of a CRC error: "CRC error - Wrong password?" once
+// a password was handed over or asked for. This plays one more archive whose member fails its
+// CRC and answers the text the reader gives it.
+QString laterCrcErrorText(CTKUnrar& unrar, FakeRarScript& script)
+{
+    script.openResult = 0;
+    script.headerPassword.clear();
+    script.members = {member("later.jpg")};
+    script.members[0].processResult = RarCode::BadData;
+    unrar.TestRarFiles("later.cbr", QString());
+    return unrar.strLastErrorMsg();
+}
+
 } // namespace
 
 class tst_CTKUnrar : public QObject {
@@ -146,8 +160,7 @@ void tst_CTKUnrar::createdState()
     CTKUnrar unrar(std::make_unique<FakeRarLibrary>(script));
     QCOMPARE(unrar.intProgressSteps(), short(4));
     QCOMPARE(unrar.strLastErrorMsg(), QString());
-    QVERIFY(!unrar.passwordFlag());
-    QCOMPARE(unrar.libraryName(), QStringLiteral("scripted"));
+    QCOMPARE(laterCrcErrorText(unrar, script), QStringLiteral("CRC error"));
     // The system's unrar library is preferred, as it decrypts; libarchive stands in for it.
     const UnrarSoBackend system;
     QCOMPARE(CTKUnrar::defaultLibrary()->name(), system.isAvailable() ? system.name() : LibarchiveRarBackend().name());
@@ -225,7 +238,7 @@ void tst_CTKUnrar::openErrors()
     QCOMPARE(unrar.strLastErrorMsg(), text);
     // Nothing more is called once the open failed.
     QCOMPARE(script.calls, QStringList{"open 0"});
-    QVERIFY(!unrar.passwordFlag());
+    QCOMPARE(laterCrcErrorText(unrar, script), QStringLiteral("CRC error"));
 }
 
 void tst_CTKUnrar::commentEvents_data()
@@ -410,7 +423,7 @@ void tst_CTKUnrar::passwordGivenToOperation()
     log.attach(unrar);
     QCOMPARE(unrar.TestRarFiles("x.cbr", QStringLiteral("Päss word")), true);
     QCOMPARE(script.passwordSet, QStringLiteral("Päss word").toUtf8());
-    QVERIFY(unrar.passwordFlag());
+    QCOMPARE(laterCrcErrorText(unrar, script), QStringLiteral("CRC error - Wrong password?"));
     QCOMPARE(log.only("MissingPassword"), QStringList());
 }
 
@@ -445,7 +458,7 @@ void tst_CTKUnrar::passwordAnswers()
         QVERIFY(!script.passwordsAnswered.first().isEmpty());
     else
         QCOMPARE(script.passwordsAnswered.first(), answer.toUtf8());
-    QVERIFY(unrar.passwordFlag());
+    QCOMPARE(laterCrcErrorText(unrar, script), QStringLiteral("CRC error - Wrong password?"));
 }
 
 void tst_CTKUnrar::passwordFlagStaysSet()

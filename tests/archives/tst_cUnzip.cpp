@@ -86,9 +86,6 @@ void tst_cUnzip::listing()
     QCOMPARE(unzip.FileCount(), 2);
     QCOMPARE(unzip.Filename(1), QStringLiteral("p1.jpg"));
     QCOMPARE(unzip.FileDirectory(1), QStringLiteral("Comic"));
-    QCOMPARE(unzip.FileSize(1), qint64(5000));
-    QCOMPARE(unzip.FileCompressionMethod(1), QStringLiteral("Defl:N"));
-    QVERIFY(unzip.FilePackedSize(1) > 0 && unzip.FilePackedSize(1) < 5000);
     QVERIFY(!unzip.FileEncrypted(1));
     QVERIFY(unzip.FileSelected(1) && unzip.FileSelected(2));
     QCOMPARE(unzip.Filename(2), QStringLiteral("notes.txt"));

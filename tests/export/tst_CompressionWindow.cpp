@@ -29,6 +29,40 @@ private:
     }
     int m_files = 0;
 
+    // The window's controls as the user finds them: by their texts, or the only one of a kind.
+    template <typename Control>
+    static Control* control(const CompressionWindow& window, const QString& text)
+    {
+        for (Control* candidate : window.findChildren<Control*>())
+            if (candidate->text() == text)
+                return candidate;
+        return nullptr;
+    }
+    static QRadioButton* formatButton(const CompressionWindow& window, int format)
+    {
+        const QString texts[] = {QString(), QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("TIFF")};
+        return control<QRadioButton>(window, texts[format]);
+    }
+    static void chooseFormat(CompressionWindow& window, CompressionFormat format)
+    {
+        QRadioButton* button = formatButton(window, int(format));
+        QVERIFY(button && button->isEnabled());
+        button->click();
+    }
+    static QSlider* slider(const CompressionWindow& window)
+    {
+        return window.findChild<QSlider*>(QStringLiteral("compressionSlider"));
+    }
+    static QComboBox* methodList(const CompressionWindow& window) { return window.findChild<QComboBox*>(); }
+    static QString valueText(const CompressionWindow& window)
+    {
+        return window.findChild<QLabel*>(QStringLiteral("compressionValue"))->text();
+    }
+    static QPushButton* passwordButton(const CompressionWindow& window)
+    {
+        return control<QPushButton>(window, QStringLiteral("Установить пароль"));
+    }
+
 private Q_SLOTS:
     void storedValues_data()
     {
@@ -63,16 +97,16 @@ private Q_SLOTS:
         QSettings& settings = *owned;
         CompressionWindow window(settings, m_prefix);
         // Selected after another format, so that a range left from it cannot leak in.
-        window.selectFormat(format == int(CompressionFormat::Png) ? CompressionFormat::Jpeg : CompressionFormat::Png);
-        window.selectFormat(CompressionFormat(format));
+        chooseFormat(window, format == int(CompressionFormat::Png) ? CompressionFormat::Jpeg : CompressionFormat::Png);
+        chooseFormat(window, CompressionFormat(format));
+        QVERIFY(formatButton(window, format)->isChecked());
         if (format == int(CompressionFormat::Tiff)) {
-            QCOMPARE(window.methodList()->currentIndex(), shown);
-            QVERIFY(window.methodList()->isVisibleTo(&window));
-            QVERIFY(!window.slider()->isVisibleTo(&window));
+            QCOMPARE(methodList(window)->currentIndex(), shown);
+            QVERIFY(methodList(window)->isVisibleTo(&window));
+            QVERIFY(!slider(window)->isVisibleTo(&window));
         } else {
-            QCOMPARE(window.slider()->value(), shown);
+            QCOMPARE(slider(window)->value(), shown);
         }
-        QCOMPARE(window.currentValue(), value);
         window.accept();
         QCOMPARE(window.choice().compressionValue, value);
         QCOMPARE(int(window.choice().compressionFormat), format);
@@ -85,11 +119,11 @@ private Q_SLOTS:
         const auto owned = settingsWith(QString(), QString());
         QSettings& settings = *owned;
         CompressionWindow window(settings, m_prefix);
-        window.slider()->setValue(64);
-        QCOMPARE(window.valueLabel()->text(), QStringLiteral("Качество: 64 %"));
-        window.selectFormat(CompressionFormat::Png);
-        window.slider()->setValue(2);
-        QCOMPARE(window.valueLabel()->text(), QStringLiteral("Сжатие: 6"));
+        slider(window)->setValue(64);
+        QCOMPARE(valueText(window), QStringLiteral("Качество: 64 %"));
+        chooseFormat(window, CompressionFormat::Png);
+        slider(window)->setValue(2);
+        QCOMPARE(valueText(window), QStringLiteral("Сжатие: 6"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Параметры сохранения"));
     }
 
@@ -98,7 +132,7 @@ private Q_SLOTS:
         const auto owned = settingsWith(QStringLiteral("JpegCompression"), QStringLiteral("40"));
         QSettings& settings = *owned;
         CompressionWindow window(settings, m_prefix);
-        window.slider()->setValue(90);
+        slider(window)->setValue(90);
         window.reject();
         QCOMPARE(window.choice().compressionValue, 0);
         QCOMPARE(int(window.choice().compressionFormat), 0);
@@ -116,10 +150,10 @@ private Q_SLOTS:
         {
             CompressionWindow window(settings, m_prefix);
             window.prepare(setup);
-            QVERIFY(window.passwordButton()->isVisibleTo(&window));
-            QVERIFY(!window.formatButton(CompressionFormat::Tiff)->isEnabled());
+            QVERIFY(passwordButton(window)->isVisibleTo(&window));
+            QVERIFY(!formatButton(window, int(CompressionFormat::Tiff))->isEnabled());
             window.setPasswordAsker([](QWidget*) { return QStringLiteral("a \"b\" c"); });
-            window.passwordButton()->click();
+            passwordButton(window)->click();
             window.reject();
             QVERIFY(window.choice().currentPassword.isEmpty());
         }
@@ -134,9 +168,9 @@ private Q_SLOTS:
             CompressionWindow window(settings, m_prefix);
             window.prepare(setup);
             window.setPasswordAsker([](QWidget*) { return QStringLiteral("first"); });
-            window.passwordButton()->click();
+            passwordButton(window)->click();
             window.setPasswordAsker([](QWidget*) { return QStringLiteral("second"); });
-            window.passwordButton()->click();
+            passwordButton(window)->click();
             window.accept();
             QCOMPARE(window.choice().currentPassword, QStringLiteral("second"));
         }
@@ -147,7 +181,7 @@ private Q_SLOTS:
         const auto owned = settingsWith(QString(), QString());
         QSettings& settings = *owned;
         CompressionWindow window(settings, m_prefix);
-        QVERIFY(!window.passwordButton()->isVisibleTo(&window));
+        QVERIFY(!passwordButton(window)->isVisibleTo(&window));
     }
 };
 
