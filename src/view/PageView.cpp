@@ -52,6 +52,7 @@ constexpr float forgottenHeight = 0.111f;
 PageView::PageView(PageDecoder& decoder, QWidget* parent)
     : QWidget(parent)
     , m_decoder(decoder)
+    , m_decoderAlive(&decoder)
     , m_whole(new WholePage(decoder, this))
 {
     connect(m_whole, &WholePage::changed, this, &PageView::onPageTransformed);
@@ -101,7 +102,12 @@ PageView::PageView(PageDecoder& decoder, QWidget* parent)
 // What the decoder keeps for the view goes with it.
 PageView::~PageView()
 {
-    for (const DecodeKey& key : {std::exchange(m_aheadKey, {}), std::exchange(m_shownKey, {}), std::exchange(m_wantedKey, {})}) {
+    // In the main window the decoder is a member, gone before the window's child widgets.
+    if (!m_decoderAlive)
+        return;
+    QVector<DecodeKey> keys = std::exchange(m_toForget, {});
+    keys << std::exchange(m_aheadKey, {}) << std::exchange(m_shownKey, {}) << std::exchange(m_wantedKey, {});
+    for (const DecodeKey& key : keys) {
         if (!key.file.isEmpty())
             m_decoder.forget(key);
     }
@@ -181,22 +187,26 @@ void PageView::prefetch(const QString& path)
     // Its header first, off this thread: the size it is drawn at follows from it.
     m_decoder.run(PageDecoder::Priority::ReadAhead, [self, path, crop = cropOn(), source = m_pageSource,
                                                      live = m_aheadGeneration, generation, underWay = m_jobsUnderWay] {
+        bool handedOver = false;
         if (live->load() == generation) {
             std::optional<AheadPage> ahead;
             // A page that cannot be read ahead is read again when it is shown, which says why.
             runCaught([&] { ahead = AheadPage{PageFile::read(path, crop, source), stampOf(path), crop}; },
                       [](const Error&) {});
+            // Still under way until the view has asked for its drawing.
             runCaught([&] {
-                QMetaObject::invokeMethod(
+                handedOver = QMetaObject::invokeMethod(
                     self.data(),
-                    [self, generation, ahead] {
+                    [self, generation, ahead, underWay] {
                         if (self)
                             self->aheadRead(generation, ahead);
+                        --*underWay;
                     },
                     Qt::QueuedConnection);
             }, [](const Error&) {});
         }
-        --*underWay;
+        if (!handedOver)
+            --*underWay;
     });
 }
 
@@ -246,10 +256,18 @@ void PageView::forgetKey(const DecodeKey& key)
         return;
     // Once this drawing pass is over: a pass that lets go of a drawing and asks for the same
     // one again joins it. What is on screen, waited for or read ahead then stays.
-    QTimer::singleShot(0, this, [this, key] {
-        if (key != m_aheadKey && key != m_shownKey && key != m_wantedKey)
+    if (!m_toForget.contains(key))
+        m_toForget.push_back(key);
+    if (m_toForget.size() == 1)
+        QTimer::singleShot(0, this, &PageView::forgetLetGo);
+}
+
+void PageView::forgetLetGo()
+{
+    for (const DecodeKey& key : std::exchange(m_toForget, {})) {
+        if (key != m_aheadKey && key != m_shownKey && key != m_wantedKey && m_decoderAlive)
             m_decoder.forget(key);
-    });
+    }
 }
 
 PageFile PageView::currentSource() const

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMargins>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -253,8 +254,10 @@ private:
     void onDecoded(const DecodeResult& result);
     // Lets the decoder drop key unless it is on screen, waited for or read ahead.
     void forgetKey(const DecodeKey& key);
+    void forgetLetGo();
 
     PageDecoder& m_decoder;
+    QPointer<PageDecoder> m_decoderAlive;
     WholePage* m_whole = nullptr;
     std::shared_ptr<PageSource> m_pageSource;
     // The two pages of the spread on screen; none for a single page.
@@ -287,6 +290,8 @@ private:
     DecodeKey m_aheadKey;
     DecodeKey m_shownKey;
     DecodeKey m_wantedKey;
+    // Drawings let go of in this pass, forgotten once it is over.
+    QVector<DecodeKey> m_toForget;
     bool m_plainStretched = false;
     // The quick pass already drew the final picture; the timer's pass then has nothing to do.
     bool m_finalDrawnEarly = false;

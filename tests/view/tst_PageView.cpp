@@ -846,7 +846,7 @@ void tst_PageView::drawingOfAPagePassedOverIsNotShown()
     QCOMPARE(m_view->currentPageFile(), m_dir.filePath("landed-on.png"));
     QVERIFY(isMostly(m_view->picture()->picture(), qRgb(0, 0, 250)));
     // Nothing of the page passed over is kept for nobody.
-    QCOMPARE(m_decoder.cachedCount(), 1);
+    QTRY_COMPARE(m_decoder.cachedCount(), 1);
 }
 
 void tst_PageView::drawingsAreKeptInTheDecodersBoundForShownAndNextOnly()
@@ -862,8 +862,9 @@ void tst_PageView::drawingsAreKeptInTheDecodersBoundForShownAndNextOnly()
             m_view->prefetch(pages.at(i + 1));
         settle();
         QTRY_VERIFY(!m_view->isWorking());
+        // What the last pass let go of goes once the pass is over.
+        QTRY_COMPARE(m_decoder.cachedCount(), i + 1 < pages.size() ? 2 : 1);
         QCOMPARE(m_decoder.cachedBytes(), qint64(m_decoder.cachedCount()) * m_view->picture()->picture().sizeInBytes());
-        QVERIFY2(m_decoder.cachedCount() == (i + 1 < pages.size() ? 2 : 1), qPrintable(QString::number(m_decoder.cachedCount())));
     }
     // A bound that holds one drawing keeps the one on screen.
     m_decoder.setByteBound(m_view->picture()->picture().sizeInBytes());
