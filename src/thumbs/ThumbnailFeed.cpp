@@ -94,6 +94,9 @@ void ThumbnailFeed::markBroken(const QString& file)
 void ThumbnailFeed::hold()
 {
     m_held = true;
+    // Those asked for already would run beside the page's own decode and slow it: they are
+    // asked for again on the release.
+    forgetAll();
     m_holdTimer.start(HoldLimitMs);
 }
 

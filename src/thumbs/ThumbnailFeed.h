@@ -21,8 +21,9 @@ namespace strivela {
 // otherwise push the pages' drawings out of it). A page that cannot be decoded is kept as a null
 // picture, its broken mark, so that scrolling back does not decode it again.
 //
-// While held (the page the reader asked for is being drawn), nothing is asked; the release asks
-// for what the slots show by then, and a hold ends by itself after HoldLimitMs. No widgets.
+// While held (the page the reader asked for is being drawn), nothing is asked and what was asked
+// is withdrawn, so that no thumbnail is decoded beside that page; the release asks for what the
+// slots show by then, and a hold ends by itself after HoldLimitMs. No widgets.
 class ThumbnailFeed : public QObject {
     Q_OBJECT
 public:

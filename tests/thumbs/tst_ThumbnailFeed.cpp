@@ -18,6 +18,7 @@ private Q_SLOTS:
     void initTestCase();
     void thumbnailsComeTopSlotFirst();
     void outlivesItsDecoder();
+    void holdWithdrawsWhatWasAskedFor();
 
 private:
     QVector<ThumbnailFeed::Wish> wishes(int count) const;
@@ -72,6 +73,26 @@ void tst_ThumbnailFeed::thumbnailsComeTopSlotFirst()
     feed.want(slots);
     QCOMPARE(decoder.queuedCount(), 0);
     QCOMPARE(decoder.decodesRun(), 5);
+}
+
+// The page the reader asked for is decoded alone: the thumbnails asked for before it wait for
+// its drawing, and then come all the same.
+void tst_ThumbnailFeed::holdWithdrawsWhatWasAskedFor()
+{
+    PageDecoder decoder;
+    ThumbnailFeed feed(decoder);
+    QSignalSpy made(&feed, &ThumbnailFeed::thumbnailMade);
+    decoder.hold();
+    feed.want(wishes(4));
+    QCOMPARE(decoder.queuedCount(), 4);
+    feed.hold();
+    QCOMPARE(decoder.queuedCount(), 0);
+    decoder.resume();
+    QVERIFY(feed.isPending());
+    feed.release();
+    QTRY_COMPARE(made.count(), 4);
+    QCOMPARE(decoder.decodesRun(), 4);
+    QVERIFY(!feed.isPending());
 }
 
 // Regression: the main window's decoder is a member, destroyed before the window's child
