@@ -14,10 +14,9 @@
 #include "view/PageView.h"
 
 #include <QComboBox>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <numeric>
 
 namespace strivela {
 
@@ -25,6 +24,7 @@ namespace {
 
 // Enough pages to tell a strip comic by, few enough to be read at once.
 constexpr int kStripSample = 16;
+static_assert(kStripSample <= PageSizeReader::BatchSize, "the sample is read and told in one batch");
 // The pages before and after the place to show whose headers are read at once when it is
 // laid out; a few dozen microseconds each.
 constexpr int kKindsReadAtOnce = 3;
@@ -50,6 +50,7 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     connect(m_middlePage, &WholePage::failed, this, workFailed);
     connect(&m_reader, &Reader::listed, this, &ComicController::onListed);
     connect(&m_kindReader, &PageSizeReader::sizesRead, this, &ComicController::onKindsRead);
+    connect(&m_stripReader, &PageSizeReader::sizesRead, this, &ComicController::onStripSampleRead);
     connect(&m_reader, &Reader::positionChanged, this, &ComicController::onPositionChanged);
     connect(&m_reader, &Reader::pageReady, this, &ComicController::onPageReady);
     connect(&m_reader, &Reader::unpackingFinished, this, &ComicController::onUnpackingFinished);
@@ -414,22 +415,21 @@ void ComicController::probeStrip()
     if (files.isEmpty())
         return;
     m_stripAsked = true;
-    const quint64 generation = m_stripGeneration;
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation == m_stripGeneration && watcher->result())
-            onStripFound();
-    });
-    // Headers only, but of many files: off the window's thread. A file the close took away
-    // has no size and counts for nothing.
-    watcher->setFuture(QtConcurrent::run([files] {
-        QVector<QSize> sizes;
-        sizes.reserve(files.size());
-        for (const QString& file : files)
-            sizes << PictureHeader::sizeOf(file);
-        return SettingsResolution::isStrip(sizes);
-    }));
+    // Headers only, but of many files: off the window's thread, by the reader of page sizes,
+    // in one batch. A file the close took away has no size and counts for nothing.
+    QVector<int> pages(files.size());
+    std::iota(pages.begin(), pages.end(), 0);
+    m_stripReader.read(pages, files, 0);
+}
+
+void ComicController::onStripSampleRead(const QVector<PageSize>& sizes)
+{
+    QVector<QSize> headers;
+    headers.reserve(sizes.size());
+    for (const PageSize& size : sizes)
+        headers << size.size;
+    if (SettingsResolution::isStrip(headers))
+        onStripFound();
 }
 
 void ComicController::onStripFound()
@@ -554,7 +554,7 @@ void ComicController::CloseComix()
     m_memory.close();
     m_strip = false;
     m_stripAsked = false;
-    ++m_stripGeneration;
+    m_stripReader.cancel();
     applySettings(m_memory.global());
 }
 

@@ -179,6 +179,7 @@ private:
     ZoomChoice zoomInBox() const;
     // Reads the headers of the first pages on a worker once they are there.
     void probeStrip();
+    void onStripSampleRead(const QVector<PageSize>& sizes);
     void onStripFound();
     void fillContinuous();
     void followPlace();
@@ -212,7 +213,8 @@ private:
     ZoomChoice m_zoom;          // the zoom the open comic is read with, as last shown or chosen
     bool m_strip = false;
     bool m_stripAsked = false;
-    quint64 m_stripGeneration = 0;   // raised by every close: a late answer is dropped
+    // The first pages' headers, which tell a strip comic; a close drops what is still to come.
+    PageSizeReader m_stripReader;
 };
 
 } // namespace strivela
