@@ -4,12 +4,11 @@
 #include "loading/ComicBookmarks.h"
 #include "loading/ComicInfo.h"
 #include "loading/ReadingPlaces.h"
-#include "decoder/PageSizeReader.h"
+#include "app/NextComic.h"
+#include "decoder/WholePage.h"
 #include "reading/PageArrangement.h"
 #include "reading/Reader.h"
 #include "reading/ReadingMemory.h"
-#include "reading/SpreadLayout.h"
-#include "decoder/WholePage.h"
 #include "view/RenderMath.h"
 
 #include <QMessageBox>
@@ -22,18 +21,24 @@ class QComboBox;
 
 namespace strivela {
 
+class ComicArrangement;
+class ContinuousSurface;
 class ContinuousView;
 class PageDecoder;
 class NavigationPanel;
 class PageCaption;
+class PageSurface;
 class PageView;
+class PlaceControls;
+class SinglePageSurface;
+class StripProbe;
 class ThumbnailPanel;
 class ViewMenu;
 
 // The open comic's life in the window: LoadArc, LoadComix and CloseComix in the order the
-// user sees their effects, and the controls that follow the reader's place (the page box, the
-// strip's selection, the pages menu, the caption, the full-screen panel) with the page view.
-// The reader decides where the user is; this only shows it.
+// user sees their effects, the way it is read (its settings, kept for it), and the place the
+// reader is at, shown on the page surface the reading asks for and in the controls that
+// follow it. The reader decides where the user is; this only shows it.
 class ComicController : public QObject {
     Q_OBJECT
 public:
@@ -82,7 +87,6 @@ public:
     const Reading& reading() const { return m_reading; }
     // The reading as the reading menu's check items show it (the pair shift is a command there).
     void readReadingMenu();
-    // Where the reading places are kept; the user's state folder unless a test says otherwise.
     // Where the places are kept from now on, in place of the state folder's file.
     void setPlaceBook(std::shared_ptr<PlaceBook> book)
     {
@@ -100,7 +104,7 @@ public:
     // The options file's settings, which the controls show only while no comic is open.
     const ReadingSettings& globalSettings() const { return m_memory.global(); }
     // The open comic's pages were found to be strips (known from their headers, read on a worker).
-    bool isStripComic() const { return m_strip; }
+    bool isStripComic() const;
     // The open comic's bookmarks, kept in the place book.
     const ComicBookmarks& bookmarks() const { return m_bookmarks; }
     // Marks the page shown, or takes its mark away; the strip follows. False when it could not be kept.
@@ -124,19 +128,18 @@ public:
     // the last page of them all (of a comic file; a folder of pictures has no comics beside it).
     bool turnPastTheEnd(Press press);
     // The comic after the open one in its folder; empty when there is none.
-    QString nextComic() const { return m_nextComic; }
+    QString nextComic() const { return m_next.path(); }
     // Draws the place again from the files, as when the corrections change.
     void showAgain();
     // True while pages stand one under the other.
     bool isContinuous() const { return m_reading.continuous; }
-    // The page file at the middle of the continuous view, or on the single view; empty when none.
+    // The file of the page shown (at the middle of the pages one under the other); empty when none.
     QString shownPageFile() const;
-    // The page shown, whole, into picture: what copy, save and print take. The page view
-    // already holds its page in the picture it was given, and only completes it.
+    // The page shown, whole, into picture: what copy, save and print take.
     void workOnShownPicture(WholePage::Work work);
-    // True when a spread's later page is drawn on the left (the option, or the comic's own
-    // ComicInfo says so).
-    // ComicInfo's word is in the reading the comic was opened with, unless the reader chose otherwise.
+    // True when a spread's later page is drawn on the left: the option, or the comic's own
+    // ComicInfo, whose word is in the reading the comic was opened with unless the reader
+    // chose otherwise.
     bool isMangaOrder() const { return m_reading.mangaOrder; }
     // A recent entry chosen from the menu: opened when it is still there.
     void openRecent(const QString& path);
@@ -146,30 +149,15 @@ private:
     void onPositionChanged(const ReadingPosition& position);
     void onPageReady(int page);
     void onUnpackingFinished(bool anyPage);
-    void onPageBoxSelected(int index);
-    void onPageDrawn();
-    void onDrawingFailed(const Error& e);
-    void showPosition(const ReadingPosition& position);
-    // A page whole (half 0) or one of its halves; one that cannot be read shows its broken mark.
-    void showPage(int page, int half);
-    void showSpread(const ReadingPosition& position);
     void finishOpening(const QString& fname, bool folder);
     void showNoPagesMessage(bool folder, const QString& path = QString());
-    void clearPageBox();
-    void prefetchAhead();
-    // Lays the pages out for the reading set now, the place around (the current one when
-    // negative) read first.
-    void layOut(int around = -1);
     PageArrangement::Way arrangementWay() const;
-    void readKinds(int around);
-    void onKindsRead(const QVector<PageSize>& sizes);
     void rememberPlace();
     void openSibling(int direction);
     // The caption on the last place of a comic file when no comic comes after it.
     void showLastOfAll();
-    void switchViews();
-    // The single view or the continuous one, for the reading set now.
-    void showViewForReading();
+    // The surface for the reading set now takes the screen; the same page stays current.
+    void switchSurfaces();
     // The settings shown in the reading menu and the zoom box, without telling their listeners.
     void showSettings(const ReadingSettings& settings);
     // The settings shown, and the open comic laid out and drawn for them.
@@ -177,44 +165,30 @@ private:
     // The reading menu's changes, as the reader made them, kept for the comic.
     void noteChange(const Reading& after);
     ZoomChoice zoomInBox() const;
-    // Reads the headers of the first pages on a worker once they are there.
     void probeStrip();
-    void onStripSampleRead(const QVector<PageSize>& sizes);
     void onStripFound();
-    void fillContinuous();
+    // The caption, the page box and the panel say where the reader is.
     void followPlace();
-    void onMiddlePageChanged(int page);
-    void onContinuousPageFailed(int page, const Error& e);
 
     Reader& m_reader;
     Controls m_c;
     Window m_window;
-    int m_waitingPage = -1;
-    // The page the single view was last given (the first of a spread), by its index.
-    int m_shownPage = -1;
-    bool m_endNoticeShown = false;   // cleared by any change of place
-    QString m_nextComic;
-    QString m_opening;      // the archive being listed, opened once its pages are known
     Reading m_reading;
+    PlaceControls* m_place = nullptr;
+    ComicArrangement* m_arrangement = nullptr;
+    StripProbe* m_stripProbe = nullptr;
+    SinglePageSurface* m_single = nullptr;
+    ContinuousSurface* m_continuous = nullptr;
+    // The surface on screen, for the reading set now.
+    PageSurface* m_surface = nullptr;
+    NextComic m_next;
+    QString m_opening;      // the archive being listed, opened once its pages are known
     ReadingPlaces m_places;
     QString m_placeKey;     // the open comic in the reading places; empty when not kept
     ComicBookmarks m_bookmarks;
     ComicInfo m_info;
-    PageArrangement m_arrangement;
-    // The pages whose headers were asked of the reader, which reads them on a worker.
-    QVector<bool> m_kindsAsked;
-    PageSizeReader m_kindReader;
-    // The page at the middle of the continuous view whole, as it is copied, saved and printed.
-    WholePage* m_middlePage = nullptr;
-    QString m_middleFile;
-    // The reader is moving because the continuous view scrolled: it is not scrolled back.
-    bool m_followingScroll = false;
     ReadingMemory m_memory{ReadingPlaces::defaultFolder()};
     ZoomChoice m_zoom;          // the zoom the open comic is read with, as last shown or chosen
-    bool m_strip = false;
-    bool m_stripAsked = false;
-    // The first pages' headers, which tell a strip comic; a close drops what is still to come.
-    PageSizeReader m_stripReader;
 };
 
 } // namespace strivela
