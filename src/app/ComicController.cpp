@@ -13,7 +13,6 @@
 #include "view/PagePicture.h"
 #include "view/PageView.h"
 
-#include <QComboBox>
 
 namespace strivela {
 
@@ -57,8 +56,6 @@ ComicController::ComicController(Reader& reader, Controls controls, Window windo
     for (QAction* item : {menu->mnuSpread, menu->mnuMangaOrder, menu->mnuResume, menu->mnuContinuous, menu->mnuPrivate,
                           menu->mnuSplitSpreads})
         connect(item, &QAction::toggled, this, &ComicController::readReadingMenu);
-    // The view reads the crop item as it draws: the page shown is drawn again.
-    connect(menu->mnuCropMargins, &QAction::toggled, this, &ComicController::showAgain);
     connect(menu->mnuSpreadShift, &QAction::triggered, this, [this] {
         Reading reading = m_reading;
         reading.shifted = !reading.shifted;
@@ -243,8 +240,8 @@ void ComicController::switchSurfaces()
 
 ZoomChoice ComicController::zoomInBox() const
 {
-    const int index = m_c.zoomBox->currentIndex();
-    return ZoomChoice{index, index < 0 ? m_c.zoomBox->currentText() : QString()};
+    const ZoomChoice zoom = m_window.zoomChoice();
+    return ZoomChoice{zoom.index, zoom.index < 0 ? zoom.text : QString()};
 }
 
 ReadingSettings ComicController::readingSettings() const
@@ -280,12 +277,8 @@ void ComicController::showSettings(const ReadingSettings& settings)
     menu->mnuSpread->setEnabled(!settings.continuous);
     menu->mnuSpreadShift->setEnabled(!settings.continuous);
     menu->mnuSplitSpreads->setEnabled(!settings.continuous);
-    if (settings.zoom != zoomInBox()) {
-        const QSignalBlocker block(m_c.zoomBox);
-        m_c.zoomBox->setCurrentIndex(settings.zoom.index >= 0 ? settings.zoom.index : -1);
-        if (settings.zoom.index < 0)
-            m_c.zoomBox->setEditText(settings.zoom.text);
-    }
+    if (settings.zoom != zoomInBox())
+        m_window.showZoom(settings.zoom);
     m_zoom = settings.zoom;
     m_reading.spreads = settings.spreads;
     m_reading.shifted = settings.shifted;

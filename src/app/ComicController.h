@@ -52,6 +52,8 @@ public:
         std::function<void(int number, const QString& where, const QString& description)> error;
         std::function<bool()> zoomAcceptable;                      // a typed zoom within bounds
         std::function<Zoom()> zoom;                                // the zoom box's choice
+        std::function<ZoomChoice()> zoomChoice;                    // the same, as it is kept
+        std::function<void(const ZoomChoice&)> showZoom;           // the box shows it, quietly
     };
     struct Controls {
         QComboBox* pageBox = nullptr;
@@ -62,7 +64,6 @@ public:
         PageCaption* caption = nullptr;
         NavigationPanel* fullScreenPanel = nullptr;
         PageDecoder* decoder = nullptr;
-        QComboBox* zoomBox = nullptr;
     };
 
     // How the comic is read: the options of the reading menu.

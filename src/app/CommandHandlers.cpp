@@ -1,13 +1,11 @@
 #include "app/CommandHandlers.h"
 
-#include "app/CommandBar.h"
 #include "app/CommandHost.h"
 #include "app/Enablement.h"
 #include "app/OpenDialogs.h"
 #include "app/Options.h"
 #include "app/RuntimeVersions.h"
 #include "app/UserMessages.h"
-#include "app/ViewMenu.h"
 #include "chrome/AboutBox.h"
 #include "export/PageSaver.h"
 #include "export/SaveCommands.h"
@@ -23,10 +21,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFrame>
 #include <QPrinter>
 #include <QSettings>
 #include <QUrl>
@@ -112,22 +108,24 @@ void CommandHandlers::OpenFolder()
 
 void CommandHandlers::showThumbs()
 {
-    m_host.thumbFrame()->setVisible(m_host.mainBar()->isPressed(Command::Thumbs));
-    m_host.layoutClientArea();
+    m_host.setThumbsShown(m_host.isPressed(Command::Thumbs));
 }
 
 void CommandHandlers::smoothScalingChanged()
 {
-    m_host.viewMenu()->fsmInterpolation->setChecked(m_host.mainBar()->isPressed(Command::SmoothScaling));
+    ViewOptions options = m_host.viewOptions();
+    options.smoothScaling = m_host.isPressed(Command::SmoothScaling);
+    m_host.setViewOptions(options);
     if (m_host.hasPage())
         m_host.redrawScaled();
 }
 
 void CommandHandlers::correctionsChanged()
 {
-    const CommandBar* bar = m_host.mainBar();
-    m_host.viewMenu()->mnuColorCorr->setChecked(bar->isPressed(Command::ColourCorrection));
-    m_host.viewMenu()->fsmSharpen->setChecked(bar->isPressed(Command::Sharpening));
+    ViewOptions options = m_host.viewOptions();
+    options.colourCorrection = m_host.isPressed(Command::ColourCorrection);
+    options.sharpening = m_host.isPressed(Command::Sharpening);
+    m_host.setViewOptions(options);
     // Corrections are applied as a page is loaded, so the page is shown again from its file.
     if (m_host.hasPage())
         m_host.showAgain();
@@ -136,9 +134,7 @@ void CommandHandlers::correctionsChanged()
 // A running slideshow goes on whatever the group's visibility.
 void CommandHandlers::showSlideshowGroup()
 {
-    const bool shown = m_host.mainBar()->isPressed(Command::Slides);
-    // From "sliderun" through the separator in front of "copy".
-    m_host.mainBar()->setRangeVisible(Command::SlideRun, Command::Copy, shown);
+    m_host.setSlideshowGroupShown(m_host.isPressed(Command::Slides));
 }
 
 void CommandHandlers::enterFullScreen()
@@ -158,39 +154,24 @@ void CommandHandlers::startSlideshow()
         return;
     }
     // A typed value never confirmed with Enter is taken as it stands.
-    m_host.slideshow()->start(Combo3toSeconds(m_host.intervalBox()->currentText()));
-    setSlideshowControls(true);
+    m_host.slideshow()->start(Combo3toSeconds(m_host.slideInterval()));
+    m_host.setSlideshowRunning(true);
 }
 
 void CommandHandlers::stopSlideshow()
 {
     m_host.slideshow()->stop();
-    setSlideshowControls(false);
-}
-
-void CommandHandlers::setSlideshowControls(bool running)
-{
-    m_host.mainBar()->setButtonEnabled(Command::SlideRun, !running);
-    m_host.mainBar()->setButtonEnabled(Command::SlideStop, running);
-    m_host.intervalBox()->setEnabled(!running);
-    ViewMenu* menu = m_host.viewMenu();
-    menu->fsmSlidesInterval->setEnabled(!running);
-    menu->fsmSlideRun->setEnabled(!running);
-    menu->fsmSlideStop->setEnabled(running);
-    m_host.FSMenuEn(!running);
+    m_host.setSlideshowRunning(false);
 }
 
 void CommandHandlers::confirmTypedInterval()
 {
-    QComboBox* box = m_host.intervalBox();
-    const int seconds = Combo3toSeconds(box->currentText());
+    const int seconds = Combo3toSeconds(m_host.slideInterval());
     if (!intervalAcceptable(seconds)) {
         m_host.showWarning(intervalWarning());
         return;
     }
-    const QSignalBlocker block(box);
-    box->setCurrentIndex(-1);
-    box->setEditText(typedIntervalText(seconds));
+    m_host.showTypedInterval(typedIntervalText(seconds));
 }
 
 void CommandHandlers::copy()
@@ -240,7 +221,7 @@ void CommandHandlers::saveAs()
     SaveCommands::Comic source;
     source.sourcePath = comic.sourcePath;
     source.isExtendedFormat = comic.isExtendedFormat;
-    source.correctColours = m_host.mainBar()->isPressed(Command::ColourCorrection);
+    source.correctColours = m_host.viewOptions().colourCorrection;
     source.pageFiles = comic.pageFilesToSave();
     source.comicInfo = m_host.reader().info().file;
     QSettings settings = openSettings();

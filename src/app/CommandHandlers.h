@@ -60,8 +60,6 @@ public:
 
 private:
     void turnPage(int step, Press press);
-    // What a running show switches off, or on again when it stops.
-    void setSlideshowControls(bool running);
     void transform(const std::function<void(ImageEngine& page)>& change);
 
     CommandHost& m_host;

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "common/Command.h"
 #include "decoder/WholePage.h"
 #include "export/SaveCommands.h"
+#include "view/ViewOptions.h"
 
 #include <QString>
 
-class QComboBox;
-class QFrame;
 class QSettings;
 class QWidget;
 
 namespace strivela {
 
-class CommandBar;
 class Reader;
 class Slideshow;
 class UserMessages;
-class ViewMenu;
 struct ComicState;
 
 // What the commands' handlers need of the window that runs them: the open comic, the page on
@@ -64,12 +62,20 @@ public:
     virtual int currentPage() const = 0;
     virtual void goToPage(int index) = 0;
 
-    virtual CommandBar* mainBar() const = 0;
-    virtual ViewMenu* viewMenu() const = 0;
-    virtual QComboBox* intervalBox() const = 0;
-    virtual QFrame* thumbFrame() const = 0;
-    // Places the thumbnail strip and the viewport for the client area's size.
-    virtual void layoutClientArea() = 0;
+    // The state a toggle button of the toolbars was left in by the reader's press.
+    virtual bool isPressed(Command command) const = 0;
+    // How the page is drawn; the controls show what is set, and the view draws with it.
+    virtual const ViewOptions& viewOptions() const = 0;
+    virtual void setViewOptions(const ViewOptions& options) = 0;
+    // The thumbnail strip shown or hidden, the viewport taking the room it leaves.
+    virtual void setThumbsShown(bool shown) = 0;
+    // The slideshow's buttons on the main toolbar shown or hidden.
+    virtual void setSlideshowGroupShown(bool shown) = 0;
+    // The controls of a show that runs (stop) or does not (start, the interval).
+    virtual void setSlideshowRunning(bool running) = 0;
+    // The interval as the box shows it, chosen or typed; and a typed one shown as confirmed.
+    virtual QString slideInterval() const = 0;
+    virtual void showTypedInterval(const QString& text) = 0;
     virtual Slideshow* slideshow() const = 0;
     virtual void SetFullScreen(bool en) = 0;
 
@@ -89,7 +95,6 @@ public:
     virtual void scrollLikeReaders(Command, Press) {}
     // Reading by panels on or off.
     virtual void togglePanels() {}
-    virtual void FSMenuEn(bool en) = 0;
 };
 
 } // namespace strivela

@@ -65,8 +65,9 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool priva
     buildToolbars();
     buildMenus();
     buildClientArea();
+    m_viewOptions = new ViewOptionControls(*m_mainBar, *m_viewMenu, *m_zoomBox, *m_view, this);
     m_modes = std::make_unique<ReadingModes>(*this, m_handlers, [this](Command command) { dispatch(command); },
-                                             m_icons, m_view);
+                                             m_icons, m_view, *m_intervalBox, *m_viewMenu);
     buildComicLife();
     applySkin();
     m_enablement.setControls({m_mainBar, m_pageBar, m_pageBox, m_zoomBox, m_intervalBox, m_thumbPanel, m_viewMenu});
@@ -81,6 +82,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& archiveToList, bool priva
     m_options = readOptions(settings);
     m_keyMap.read(settings);
     m_optionControls->show(m_options);
+    m_viewOptions->takeFromControls();
     if (m_privateRun)
         m_viewMenu->mnuPrivate->setChecked(true);
     m_readerScroll->setOn(m_options.keyScroll);
@@ -123,13 +125,16 @@ void MainWindow::buildComicLife()
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
     window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
-    window.zoom = [this] { return zoomFromBox(m_zoomBox->currentIndex(), m_zoomBox->currentText()); };
+    window.zoom = [this] { return zoomFromBox(viewOptions().zoomIndex, viewOptions().zoomText); };
+    window.zoomChoice = [this] { return m_viewOptions->zoom(); };
+    window.showZoom = [this](const ZoomChoice& zoom) { m_viewOptions->setZoom(zoom); };
     m_panels = new PanelReading(m_reader, *m_view, m_decoder, [this] { return m_comicLife && m_comicLife->isMangaOrder(); },
                                 this);
     m_comicLife = new ComicController(
-        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder,
-                       m_zoomBox},
+        m_reader, {m_pageBox, m_thumbPanel, m_view, m_continuous, m_viewMenu, &m_caption, fullScreen()->panel(), &m_decoder},
         std::move(window), this);
+    // The page shown is drawn again for the crop.
+    connect(m_viewOptions, &ViewOptionControls::cropChanged, m_comicLife, &ComicController::showAgain);
     // Every comic's place is kept in the library's store when there is one.
     if (m_views->library())
         m_comicLife->setPlaceBook(m_views->library());
@@ -172,6 +177,7 @@ void MainWindow::buildToolbars()
     connect(m_zoomBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (index < 0)
             return;
+        m_viewOptions->takeZoomFromBox();
         if (m_comicLife)
             m_comicLife->zoomChosen();
         ApplyZoom();
@@ -224,11 +230,6 @@ void MainWindow::buildClientArea()
     m_continuous = m_area->continuous();
     connect(m_thumbPanel, &ThumbnailPanel::focusAwayWanted, this, [this] { m_view->picture()->setFocus(); });
     connect(m_thumbPanel, &ThumbnailPanel::commandWanted, this, &MainWindow::dispatchKey);
-    m_view->setInputs({[this] { return m_zoomBox->currentIndex(); }, [this] { return m_zoomBox->currentText(); },
-                       [this] { return m_mainBar->isPressed(Command::SmoothScaling); },
-                       [this] { return m_mainBar->isPressed(Command::ColourCorrection); },
-                       [this] { return m_mainBar->isPressed(Command::Sharpening); },
-                       [this] { return m_viewMenu->mnuCropMargins->isChecked(); }});
     connect(m_view, &PageView::fileDropped, this, [this](const QString& path) {
         comeToFront();
         LoadArc(path, FolderExists(path));
@@ -258,6 +259,7 @@ void MainWindow::buildClientArea()
     connect(m_continuous, &ContinuousView::firstPainted, this, shown);
     m_typed = new TypedEntries(m_pageBox, m_zoomBox, m_reader, m_messages,
                                [this] {
+                                   m_viewOptions->takeZoomFromBox();
                                    m_comicLife->zoomChosen();
                                    ApplyZoom();
                                },
@@ -303,6 +305,58 @@ void MainWindow::comeToFront()
 void MainWindow::updatePageChanges()
 {
     m_enablement.setPageChanges(isComicOpen() && !isContinuous() && !slideshow()->isRunning());
+}
+
+bool MainWindow::isPressed(Command command) const
+{
+    const CommandBar* bar = m_enablement.barOf(command);
+    return bar && bar->isPressed(command);
+}
+
+const ViewOptions& MainWindow::viewOptions() const
+{
+    return m_viewOptions->options();
+}
+
+void MainWindow::setViewOptions(const ViewOptions& options)
+{
+    m_viewOptions->set(options);
+}
+
+void MainWindow::setThumbsShown(bool shown)
+{
+    m_area->thumbFrame()->setVisible(shown);
+    layoutClientArea();
+}
+
+void MainWindow::setSlideshowGroupShown(bool shown)
+{
+    // From "sliderun" through the separator in front of "copy".
+    m_mainBar->setRangeVisible(Command::SlideRun, Command::Copy, shown);
+}
+
+void MainWindow::setSlideshowRunning(bool running)
+{
+    m_mainBar->setButtonEnabled(Command::SlideRun, !running);
+    m_mainBar->setButtonEnabled(Command::SlideStop, running);
+    m_intervalBox->setEnabled(!running);
+    m_viewMenu->fsmSlidesInterval->setEnabled(!running);
+    m_viewMenu->fsmSlideRun->setEnabled(!running);
+    m_viewMenu->fsmSlideStop->setEnabled(running);
+    // What a running show switches off, or on again when it stops.
+    FSMenuEn(!running);
+}
+
+QString MainWindow::slideInterval() const
+{
+    return m_intervalBox->currentText();
+}
+
+void MainWindow::showTypedInterval(const QString& text)
+{
+    const QSignalBlocker block(m_intervalBox);
+    m_intervalBox->setCurrentIndex(-1);
+    m_intervalBox->setEditText(text);
 }
 
 void MainWindow::FSMenuEn(bool en)
@@ -530,6 +584,7 @@ void MainWindow::zoomAround(int percent, QPointF onPage, QPoint inView)
         m_zoomBox->setCurrentIndex(-1);
         m_zoomBox->setEditText(QString::number(percent) + QStringLiteral(" %"));
     }
+    m_viewOptions->takeZoomFromBox();
     m_comicLife->zoomChosen();
     ApplyZoom();
 }

@@ -7,6 +7,7 @@
 #include "app/CommandHost.h"
 #include "app/CommandTable.h"
 #include "app/OptionControls.h"
+#include "app/ViewOptionControls.h"
 #include "app/KeyBindings.h"
 #include "app/KeyMap.h"
 #include "app/Options.h"
@@ -109,7 +110,7 @@ public:
     // The close puts everything away and the program ends with its last window.
     void quit() override { close(); }
     void AllEnabled(bool en) { m_enablement.AllEnabled(en); }
-    void FSMenuEn(bool en) override;
+    void FSMenuEn(bool en);
     void ShowFsMenu(const QPoint& globalPosition);
     // The small picture of a bookmarked page; none while its file is not there yet.
     // Runs a command when its button is enabled (a command without a button always runs);
@@ -126,7 +127,15 @@ public:
         return command.has_value();
     }
     // Places the thumbnail strip and the viewport for the client area's size.
-    void layoutClientArea() override { m_area->layoutParts(); }
+    void layoutClientArea() { m_area->layoutParts(); }
+    bool isPressed(Command command) const override;
+    const ViewOptions& viewOptions() const override;
+    void setViewOptions(const ViewOptions& options) override;
+    void setThumbsShown(bool shown) override;
+    void setSlideshowGroupShown(bool shown) override;
+    void setSlideshowRunning(bool running) override;
+    QString slideInterval() const override;
+    void showTypedInterval(const QString& text) override;
     // What the thumbnail strip asks of the window.
     const PageList& pages() const override { return m_reader.pages(); }
     bool isExtendedFormat() const override { return m_reader.isExtendedFormat(); }
@@ -165,17 +174,17 @@ public:
     const ComicState& comic() const override { return m_reader.comic(); }
     PageView* pageView() const { return m_view; }
     ContinuousView* continuousView() const { return m_continuous; }
-    CommandBar* mainBar() const override { return m_mainBar; }
+    CommandBar* mainBar() const { return m_mainBar; }
     CommandBar* pageBar() const { return m_pageBar; }
     QComboBox* pageBox() const { return m_pageBox; }
     QComboBox* zoomBox() const { return m_zoomBox; }
-    QComboBox* intervalBox() const override { return m_intervalBox; }
-    QFrame* thumbFrame() const override { return m_area->thumbFrame(); }
+    QComboBox* intervalBox() const { return m_intervalBox; }
+    QFrame* thumbFrame() const { return m_area->thumbFrame(); }
     ThumbnailPanel* thumbPanel() const { return m_thumbPanel; }
     QFrame* viewportFrame() const { return m_area->viewFrame(); }
     QToolButton* pageCaption() const { return m_caption.button(); }
     bool isPageCaptionShown() const { return m_caption.isShown(); }
-    ViewMenu* viewMenu() const override { return m_viewMenu; }
+    ViewMenu* viewMenu() const { return m_viewMenu; }
     QMenu* openMenu() const { return m_openMenu; }
     QMenu* recentMenu() const { return m_recentMenu; }
     RecentFiles& recentFiles() { return m_recent; }
@@ -280,6 +289,7 @@ private:
     ContinuousView* m_continuous = nullptr;
     TypedEntries* m_typed = nullptr;
     std::unique_ptr<OptionControls> m_optionControls;
+    ViewOptionControls* m_viewOptions = nullptr;
     QMenu* m_openMenu = nullptr;
     QMenu* m_recentMenu = nullptr;
     RecentFiles m_recent;

@@ -17,16 +17,16 @@
 namespace strivela {
 
 ReadingModes::ReadingModes(CommandHost& host, CommandHandlers& handlers, Dispatch dispatch, const IconSet& icons,
-                           QWidget* viewport)
+                           QWidget* viewport, QComboBox& intervalBox, ViewMenu& menu)
     : m_host(host)
     , m_handlers(handlers)
     , m_dispatch(std::move(dispatch))
 {
-    buildSlideshow();
-    buildFullScreen(icons, viewport);
+    buildSlideshow(intervalBox);
+    buildFullScreen(icons, viewport, menu);
 }
 
-void ReadingModes::buildSlideshow()
+void ReadingModes::buildSlideshow(QComboBox& intervalBox)
 {
     QWidget* w = m_host.dialogParent();
     CommandHost* host = &m_host;
@@ -43,7 +43,7 @@ void ReadingModes::buildSlideshow()
         },
         w);
     QObject::connect(m_slideshow, &Slideshow::turnWanted, w, [this](SlideTurn t) { turn(t); });
-    auto* intervalTyping = new DigitEntry(m_host.intervalBox(), DigitEntry::Typed::OwnValue);
+    auto* intervalTyping = new DigitEntry(&intervalBox, DigitEntry::Typed::OwnValue);
     QObject::connect(intervalTyping, &DigitEntry::enterPressed, w, [this] { m_handlers.confirmTypedInterval(); });
 }
 
@@ -58,7 +58,7 @@ void ReadingModes::turn(SlideTurn t)
         m_host.reader().goToFirst();
 }
 
-void ReadingModes::buildFullScreen(const IconSet& icons, QWidget* viewport)
+void ReadingModes::buildFullScreen(const IconSet& icons, QWidget* viewport, ViewMenu& viewMenu)
 {
     QWidget* w = m_host.dialogParent();
     m_fullScreen = new FullScreen(viewport, w,
@@ -69,7 +69,7 @@ void ReadingModes::buildFullScreen(const IconSet& icons, QWidget* viewport)
     // The panel's "prev" and "next" are the page toolbar's buttons of those keys, and its
     // "inwin" leaves full screen.
     QObject::connect(panel, &NavigationPanel::commandWanted, w, [this](Command command) { m_dispatch(command); });
-    ViewMenu* menu = m_host.viewMenu();
+    ViewMenu* menu = &viewMenu;
     QObject::connect(panel, &NavigationPanel::pageMenuWanted, w,
                      [menu](QPoint position) { menu->fsmGoPage->popup(position); });
     QObject::connect(menu->fsmPanel, &QAction::toggled, m_fullScreen, &FullScreen::setPanelShown);

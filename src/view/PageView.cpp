@@ -33,12 +33,6 @@
 namespace strivela {
 
 namespace {
-// A toggle the view reads from the toolbars; off when it was not given.
-bool isOn(const std::function<bool()>& toggle)
-{
-    return toggle && toggle();
-}
-
 qint64 pixelCount(QSize size)
 {
     return qint64(size.width()) * size.height();
@@ -113,16 +107,11 @@ PageView::~PageView()
     }
 }
 
-void PageView::setInputs(Inputs inputs)
-{
-    m_inputs = std::move(inputs);
-}
-
 Zoom PageView::currentZoom() const
 {
-    if (m_framed || !m_inputs.zoomIndex)
+    if (m_framed)
         return Zoom{};
-    return zoomFromBox(m_inputs.zoomIndex(), m_inputs.zoomText());
+    return zoomFromBox(m_options.zoomIndex, m_options.zoomText);
 }
 
 int PageView::innerWidth() const
@@ -144,7 +133,7 @@ ViewGeometry PageView::currentGeometry() const
     view.innerWidth = innerWidth();
     view.innerHeight = innerHeight();
     view.scrollBarWidth = m_scrollBarWidth;
-    view.smoothScaling = isOn(m_inputs.smoothScaling);
+    view.smoothScaling = m_options.smoothScaling;
     view.devicePixelRatio = devicePixelRatioF();
     return view;
 }
@@ -166,8 +155,8 @@ DecodeKey PageView::lookKey(const PageFile& page, QSize size, bool scaled) const
     key.look.sourceSize = page.size;
     key.look.crop = page.crop;
     key.look.resampled = !scaled;
-    key.look.colourCorrection = !scaled && isOn(m_inputs.colourCorrection);
-    key.look.sharpening = !scaled && isOn(m_inputs.sharpening);
+    key.look.colourCorrection = !scaled && m_options.colourCorrection;
+    key.look.sharpening = !scaled && m_options.sharpening;
     std::tie(key.look.fileSize, key.look.modified) = stampOf(page.path);
     key.look.document = page.document;
     key.look.documentPage = page.documentPage;
@@ -378,8 +367,8 @@ void PageView::failDrawing(const Error& error)
 
 void PageView::readWholeFrom(const PageFile& page)
 {
-    m_whole->setSource([page, spread = m_spread, correct = isOn(m_inputs.colourCorrection),
-                        sharpen = isOn(m_inputs.sharpening)] { return loadWholePage(page, spread, correct, sharpen); });
+    m_whole->setSource([page, spread = m_spread, correct = m_options.colourCorrection,
+                        sharpen = m_options.sharpening] { return loadWholePage(page, spread, correct, sharpen); });
 }
 
 void PageView::ShowSpread(const QString& left, const QString& right)
@@ -439,12 +428,12 @@ int PageView::pageHeight() const
 
 bool PageView::correctionsOn() const
 {
-    return isOn(m_inputs.colourCorrection) || isOn(m_inputs.sharpening);
+    return m_options.colourCorrection || m_options.sharpening;
 }
 
 bool PageView::cropOn() const
 {
-    return isOn(m_inputs.cropMargins);
+    return m_options.cropMargins;
 }
 
 QSize PageView::viewportPixels() const
@@ -494,7 +483,7 @@ bool PageView::smoothDrawingStillFits() const
 {
     const QSize device = devicePixels(m_picture->size(), devicePixelRatioF());
     return m_smoothDrawing && m_smoothDrawing->file == m_currentPageFile && m_smoothDrawing->size == device
-        && (chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) == DrawMethod::Smooth
+        && (chooseDrawMethod(currentZoom(), false, m_options.smoothScaling) == DrawMethod::Smooth
             || drawingFor(device) == PageDrawing::Scaled);
 }
 
@@ -509,7 +498,7 @@ void PageView::ResizePicture(Pass pass)
         return;
     }
     m_framed = false;
-    const int index = m_inputs.zoomIndex ? m_inputs.zoomIndex() : 0;
+    const int index = m_options.zoomIndex;
     const int pageWidth = this->pageWidth();
     const int pageHeight = this->pageHeight();
     bool wholePage = index == 1;
@@ -629,7 +618,7 @@ void PageView::RefreshPic(Pass pass)
     const int h = roundPixels(targetHeight);
     // Laid out in logical pixels, drawn in the screen's own.
     const QSize device = devicePixels(QSizeF(w, h), devicePixelRatioF());
-    const bool smooth = isOn(m_inputs.smoothScaling);
+    const bool smooth = m_options.smoothScaling;
     const PageDrawing drawing = drawingFor(device);
     // Only a page decoded at the size drawn is never held whole: it has no plain stretch.
     const bool scaled = drawing == PageDrawing::Scaled;
@@ -698,7 +687,7 @@ void PageView::RefreshPic(Pass pass)
 bool PageView::drawKept(QSize device)
 {
     // Drawn only where the final pass would make this very picture.
-    if (!drawsFromFile(device) || chooseDrawMethod(currentZoom(), false, isOn(m_inputs.smoothScaling)) != DrawMethod::Smooth)
+    if (!drawsFromFile(device) || chooseDrawMethod(currentZoom(), false, m_options.smoothScaling) != DrawMethod::Smooth)
         return false;
     const DecodeKey key = lookKey(currentSource(), device, drawingFor(device) == PageDrawing::Scaled);
     const QImage kept = m_decoder.cached(key);
@@ -726,8 +715,8 @@ void PageView::requestPlainDrawing(QSize device)
     DecodeKey key = lookKey(currentSource(), stretched ? own : device, false);
     key.look.resampled = true;
     key.look.smooth = false;
-    key.look.colourCorrection = isOn(m_inputs.colourCorrection);
-    key.look.sharpening = isOn(m_inputs.sharpening);
+    key.look.colourCorrection = m_options.colourCorrection;
+    key.look.sharpening = m_options.sharpening;
     m_smoothDrawing.reset();
     m_plainStretched = stretched;
     if (const QImage kept = m_decoder.cached(key); !kept.isNull()) {
@@ -810,8 +799,8 @@ void PageView::startSmoothDraw(int width, int height)
     const ImageEngine kept = scaled ? ImageEngine() : m_whole->held();
     const PageFile page = currentSource();
     const QString path = m_currentPageFile;
-    const bool correct = isOn(m_inputs.colourCorrection);
-    const bool sharpen = isOn(m_inputs.sharpening);
+    const bool correct = m_options.colourCorrection;
+    const bool sharpen = m_options.sharpening;
     m_smoothPending = true;
     m_smoothDrawing = SmoothDrawing{path, size};
     makePicture(

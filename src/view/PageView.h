@@ -11,6 +11,7 @@
 #include "view/PageFraming.h"
 #include "reading/SpreadLayout.h"
 #include "view/RenderMath.h"
+#include "view/ViewOptions.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -41,16 +42,6 @@ class PageView : public QWidget {
     Q_OBJECT
 public:
     // What the view reads from the toolbars; the toolbars stay the only copy of it.
-    struct Inputs {
-        std::function<int()> zoomIndex;
-        std::function<QString()> zoomText;
-        std::function<bool()> smoothScaling;
-        std::function<bool()> colourCorrection;
-        std::function<bool()> sharpening;
-        // Uniform white or black borders are trimmed from each page before it is fitted.
-        std::function<bool()> cropMargins;
-    };
-
     // The quick pass draws at once by plain stretching; the final one resamples smoothly when
     // smooth scaling is on.
     enum class Pass { Quick, Final };
@@ -59,7 +50,9 @@ public:
     explicit PageView(PageDecoder& decoder, QWidget* parent = nullptr);
     ~PageView() override;
 
-    void setInputs(Inputs inputs);
+    // The options the page is drawn with from now on; the caller draws again where they matter.
+    void setOptions(const ViewOptions& options) { m_options = options; }
+    const ViewOptions& options() const { return m_options; }
     // The open document that draws pages itself (a DjVu book), or none.
     void setPageSource(std::shared_ptr<PageSource> source) { m_pageSource = std::move(source); }
 
@@ -264,7 +257,7 @@ private:
     std::optional<SpreadFiles> m_spread;
     // Pictures asked of the decoder and not yet handed back.
     std::shared_ptr<std::atomic<int>> m_jobsUnderWay = std::make_shared<std::atomic<int>>(0);
-    Inputs m_inputs;
+    ViewOptions m_options;
     PagePicture* m_picture = nullptr;
     QScrollBar* m_hbar = nullptr;
     QScrollBar* m_vbar = nullptr;

@@ -3,12 +3,16 @@
 #include "app/CommandTable.h"
 #include "app/UserMessages.h"
 #include "engine/ImageEngine.h"
+#include "fullscreen/IntervalText.h"
+#include "fullscreen/Slideshow.h"
 #include "archives/ArchiveExtraction.h"
 #include "archives/CTKUnrar.h"
 #include "loading/ComicState.h"
 #include "reading/Reader.h"
 
 #include <QImage>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,17 +46,19 @@ public:
             work.done(page);
     }
     void ApplyZoom() override { ++zooms; }
-    void redrawScaled() override {}
+    void redrawScaled() override { ++redraws; }
     int currentPage() const override { return page; }
     void goToPage(int index) override { wentTo << index; }
-    CommandBar* mainBar() const override { return nullptr; }
-    ViewMenu* viewMenu() const override { return nullptr; }
-    QComboBox* intervalBox() const override { return nullptr; }
-    QFrame* thumbFrame() const override { return nullptr; }
-    void layoutClientArea() override {}
-    Slideshow* slideshow() const override { return nullptr; }
+    bool isPressed(Command command) const override { return pressed.contains(command); }
+    const ViewOptions& viewOptions() const override { return options; }
+    void setViewOptions(const ViewOptions& o) override { options = o; }
+    void setThumbsShown(bool shown) override { thumbsShown << shown; }
+    void setSlideshowGroupShown(bool shown) override { groupShown << shown; }
+    void setSlideshowRunning(bool running) override { showRunning << running; }
+    QString slideInterval() const override { return interval; }
+    void showTypedInterval(const QString& text) override { typedIntervals << text; }
+    Slideshow* slideshow() const override { return show.get(); }
     void SetFullScreen(bool en) override { fullScreen << en; }
-    void FSMenuEn(bool) override {}
     Reader& reader() override { return m_reader; }
     bool turnPastTheEnd(Press) override { return false; }
     void showAgain() override { shown << currentPageFile(); }
@@ -74,6 +80,15 @@ public:
     QList<int> siblings;
     int quits = 0;
     QList<bool> fullScreen;
+    QSet<Command> pressed;
+    ViewOptions options;
+    int redraws = 0;
+    QList<bool> thumbsShown;
+    QList<bool> groupShown;
+    QList<bool> showRunning;
+    QString interval;
+    QStringList typedIntervals;
+    std::unique_ptr<Slideshow> show;
 
 private:
     // The reader's archive side is never reached: its pages are set, not opened.
@@ -109,6 +124,12 @@ private Q_SLOTS:
     void nothingWithoutAPage();
     void transformChangesThePictureAndRedraws();
     void slideshowNeedsTwoPages();
+    void togglesSetTheViewOptions_data();
+    void togglesSetTheViewOptions();
+    void togglesShowTheirControls();
+    void slideshowRunsWithTheIntervalShown();
+    void typedInterval_data();
+    void typedInterval();
     void fullScreenBothWays();
     void quitClosesWithoutAComic();
 
@@ -196,6 +217,126 @@ void tst_CommandHandlers::slideshowNeedsTwoPages()
     CommandHandlers handlers(host);
     handlers.run(Command::SlideRun);
     QCOMPARE(host.warnings, QStringList{QStringLiteral("Для показа слайдшоу необходимо не менее 2-х страниц.")});
+}
+
+Q_DECLARE_METATYPE(QSet<Command>)
+
+// A toggle left pressed or released by the reader becomes the drawing's option; the page on
+// screen is drawn again for it, resampled for smoothing and from its file for corrections.
+void tst_CommandHandlers::togglesSetTheViewOptions_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QSet<Command>>("pressed");
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<bool>("correct");
+    QTest::addColumn<bool>("sharpen");
+    QTest::addColumn<int>("redraws");
+    QTest::addColumn<int>("shows");
+    using C = Command;
+    QTest::newRow("smoothing on") << C::SmoothScaling << QSet<C>{C::SmoothScaling} << true << true << false << false
+                                  << 1 << 0;
+    QTest::newRow("smoothing off") << C::SmoothScaling << QSet<C>{} << true << false << false << false << 1 << 0;
+    QTest::newRow("smoothing, no page") << C::SmoothScaling << QSet<C>{C::SmoothScaling} << false << true << false
+                                        << false << 0 << 0;
+    QTest::newRow("colour on") << C::ColourCorrection << QSet<C>{C::ColourCorrection} << true << true << true
+                               << false << 0 << 1;
+    QTest::newRow("sharpening on, colour kept")
+        << C::Sharpening << QSet<C>{C::ColourCorrection, C::Sharpening} << true << false << true << true << 0 << 1;
+    QTest::newRow("colour off, no page") << C::ColourCorrection << QSet<C>{} << false << false << false << false << 0
+                                         << 0;
+}
+
+void tst_CommandHandlers::togglesSetTheViewOptions()
+{
+    QFETCH(Command, command);
+    QFETCH(QSet<Command>, pressed);
+    QFETCH(bool, page);
+    QFETCH(bool, smooth);
+    QFETCH(bool, correct);
+    QFETCH(bool, sharpen);
+    QFETCH(int, redraws);
+    QFETCH(int, shows);
+    FakeHost host;
+    host.pageShown = page;
+    host.pressed = pressed;
+    // The zoom and the crop are not the toggles' to change.
+    host.options.zoomIndex = -1;
+    host.options.zoomText = QStringLiteral("150 %");
+    host.options.cropMargins = true;
+    // Smoothing changes from the other state; the corrections leave it as it was.
+    host.options.smoothScaling = command == Command::SmoothScaling ? !smooth : smooth;
+    CommandHandlers handlers(host);
+    handlers.run(command);
+    QCOMPARE(host.options.smoothScaling, smooth);
+    QCOMPARE(host.options.colourCorrection, correct);
+    QCOMPARE(host.options.sharpening, sharpen);
+    QCOMPARE(host.options.zoomIndex, -1);
+    QCOMPARE(host.options.zoomText, QStringLiteral("150 %"));
+    QVERIFY(host.options.cropMargins);
+    QCOMPARE(host.redraws, redraws);
+    QCOMPARE(host.shown.size(), shows);
+}
+
+void tst_CommandHandlers::togglesShowTheirControls()
+{
+    FakeHost host;
+    CommandHandlers handlers(host);
+    host.pressed = {Command::Thumbs};
+    handlers.run(Command::Thumbs);
+    host.pressed = {};
+    handlers.run(Command::Thumbs);
+    handlers.run(Command::Slides);
+    host.pressed = {Command::Slides};
+    handlers.run(Command::Slides);
+    QCOMPARE(host.thumbsShown, (QList<bool>{true, false}));
+    QCOMPARE(host.groupShown, (QList<bool>{false, true}));
+}
+
+// The show starts with the interval as the box shows it, typed or chosen, and its controls
+// follow it on and off.
+void tst_CommandHandlers::slideshowRunsWithTheIntervalShown()
+{
+    FakeHost host;
+    host.state.pages = pagesOf(3);
+    host.reader().setPages(pagesOf(3));
+    host.show = std::make_unique<Slideshow>([](int& current, int& count) {
+        current = 0;
+        count = 3;
+    });
+    QSignalSpy turns(host.show.get(), &Slideshow::turnWanted);
+    host.interval = QStringLiteral("1 сек.");
+    CommandHandlers handlers(host);
+    handlers.run(Command::SlideRun);
+    QVERIFY(host.show->isRunning());
+    QCOMPARE(host.showRunning, QList<bool>{true});
+    QVERIFY(turns.wait(3000));
+    handlers.run(Command::SlideStop);
+    QVERIFY(!host.show->isRunning());
+    QCOMPARE(host.showRunning, (QList<bool>{true, false}));
+}
+
+void tst_CommandHandlers::typedInterval_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("whole seconds") << "45" << QStringList{typedIntervalText(45)} << false;
+    QTest::newRow("too short") << "0" << QStringList{} << true;
+    QTest::newRow("not a number") << "abc" << QStringList{} << true;
+}
+
+void tst_CommandHandlers::typedInterval()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, warned);
+    FakeHost host;
+    host.interval = typed;
+    CommandHandlers handlers(host);
+    handlers.confirmTypedInterval();
+    QCOMPARE(host.typedIntervals, shown);
+    QCOMPARE(host.warnings, warned ? QStringList{intervalWarning()} : QStringList{});
 }
 
 void tst_CommandHandlers::fullScreenBothWays()

@@ -88,8 +88,6 @@ void tst_HiDpi::initTestCase()
 void tst_HiDpi::init()
 {
     m_view = new PageView(m_decoder);
-    m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [] { return true; },
-                       [] { return false; }, [] { return false; }, [] { return false; }});
     m_view->resize(600, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
@@ -117,6 +115,11 @@ QString tst_HiDpi::makeLinedPage(const QString& name, QSize size)
 
 void tst_HiDpi::show(const QString& path)
 {
+    ViewOptions options;
+    options.zoomIndex = m_zoomIndex;
+    options.zoomText = m_zoomText;
+    options.smoothScaling = true;
+    m_view->setOptions(options);
     m_view->ShowPic(path);
     m_view->forgetLastSize();
     m_view->resizeHandler();

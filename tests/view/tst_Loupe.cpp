@@ -66,8 +66,10 @@ void tst_Loupe::initTestCase()
 void tst_Loupe::init()
 {
     m_view = new PageView(m_decoder);
-    m_view->setInputs({[] { return 0; }, [] { return QStringLiteral("По ширине"); }, [] { return true; },
-                       [] { return false; }, [] { return false; }, [] { return false; }});
+    ViewOptions options;
+    options.zoomText = QStringLiteral("По ширине");
+    options.smoothScaling = true;
+    m_view->setOptions(options);
     m_view->resize(600, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));

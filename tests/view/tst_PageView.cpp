@@ -103,6 +103,8 @@ private:
     QRgb partPixelAt(QPoint drawn) const;
     int verticalMax() const;
     void show(const QString& path);
+    // The options the test set, as the window gives them to the view.
+    ViewOptions options() const;
     void settle();
     void sendWheel(QWidget* target, int delta);
 
@@ -270,8 +272,7 @@ void tst_PageView::init()
     m_smooth = true;
     m_crop = false;
     m_view = new PageView(m_decoder);
-    m_view->setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
-                       [] { return false; }, [] { return false; }, [this] { return m_crop; }});
+    m_view->setOptions(options());
     m_view->resize(600, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
@@ -285,8 +286,19 @@ void tst_PageView::cleanup()
     m_decoder.clear();
 }
 
+ViewOptions tst_PageView::options() const
+{
+    ViewOptions o;
+    o.zoomIndex = m_zoomIndex;
+    o.zoomText = m_zoomText;
+    o.smoothScaling = m_smooth;
+    o.cropMargins = m_crop;
+    return o;
+}
+
 void tst_PageView::show(const QString& path)
 {
+    m_view->setOptions(options());
     m_view->ShowPic(path);
     m_view->forgetLastSize();
     m_view->resizeHandler();
@@ -608,8 +620,7 @@ void tst_PageView::resizeBeforeTheFirstDrawingWaitsForTheSmoothOne()
 void tst_PageView::pageWaitsForTheViewOnScreen()
 {
     PageView view(m_decoder);
-    view.setInputs({[this] { return m_zoomIndex; }, [this] { return m_zoomText; }, [this] { return m_smooth; },
-                    [] { return false; }, [] { return false; }, [this] { return m_crop; }});
+    view.setOptions(options());
     QSignalSpy drawn(&view, &PageView::pageDrawn);
     QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
     const int decodes = m_decoder.decodesRun();
@@ -1177,9 +1188,11 @@ void tst_PageView::spreadGetsTheSameCrop()
     m_zoomText = QStringLiteral("Целиком");
     const QString left = makeFramed("left.png", 400, 600, QMargins(40, 60, 40, 60), Qt::white);
     const QString right = makeFramed("right.png", 400, 600, QMargins(80, 120, 80, 120), Qt::white);
+    m_view->setOptions(options());
     m_view->ShowSpread(left, right);
     QCOMPARE(m_view->sourceSize(), QSize(800, 600));
     m_crop = true;
+    m_view->setOptions(options());
     m_view->ShowSpread(left, right);
     // Each side loses the smaller share of the two: a tenth of each page.
     const QSize joined = m_view->sourceSize();
