@@ -21,6 +21,8 @@ SinglePageSurface::SinglePageSurface(Reader& reader, PageView& view, ThumbnailPa
     connect(&m_view, &PageView::workFailed, this, [this](const Error& e) { m_hooks.workFailed(e); });
     connect(&m_view, &PageView::pageDrawn, this, &SinglePageSurface::onPageDrawn);
     connect(&m_view, &PageView::drawingFailed, this, &SinglePageSurface::onDrawingFailed);
+    // A spread's size comes once its borders are found.
+    connect(&m_view, &PageView::sourceSizeChanged, this, [this] { describe(m_caption, m_reader.currentPosition()); });
 }
 
 void SinglePageSurface::enter(bool)

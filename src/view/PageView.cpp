@@ -279,34 +279,23 @@ void PageView::ShowHalf(const QString& path, int half, ReadingDirection directio
 
 void PageView::showFile(const QString& path, int half, ReadingDirection direction)
 {
+    dropCropProbe();
     if (half != 0 || m_half != 0) {
         // The other half of the same file is another picture: nothing drawn of it is kept.
         supersedeDrawings();
         forgetParts();
         m_lastViewFile.reset();
     }
-    // A page read ahead has its header read, and its drawing made or under way: a failure to
-    // decode it comes from there.
-    if (const std::optional<PageFile> ahead = half == 0 ? takeAhead(path) : std::nullopt) {
-        m_pageSize = ahead->shown();
-        m_sourceSize = ahead->size;
-        m_crop = ahead->crop;
-    } else {
-        // The header says the page's size; the pixels are read when it is drawn, on the
-        // decoder's threads, and a page that cannot be decoded is marked broken from there.
-        const PageFile page = PageFile::read(path, cropOn(), m_pageSource);
-        m_pageSize = page.shown();
-        m_sourceSize = page.size;
-        m_crop = page.crop;
-    }
-    // A document draws its pages whole; a half is the rest of the page trimmed away.
-    m_half = half != 0 && !m_pageSource ? half : 0;
-    if (m_half != 0) {
-        const QRect shownPart = SpreadLayout::halfOf(m_pageSize, m_half, direction);
-        m_crop.setLeft(m_crop.left() + shownPart.x());
-        m_crop.setRight(m_crop.right() + m_pageSize.width() - shownPart.x() - shownPart.width());
-        m_pageSize = shownPart.size();
-    }
+    // A page read ahead has its header read, its borders found, and its drawing made or under
+    // way: a failure to decode it comes from there.
+    std::optional<PageFile> page = half == 0 ? takeAhead(path) : std::nullopt;
+    const bool findBorders = !page && cropOn();
+    // Otherwise the header says the page's size here (a few hundred bytes); the pixels are read
+    // when it is drawn, on the decoder's threads, and a page that cannot be decoded is marked
+    // broken from there.
+    if (!page)
+        page = PageFile::read(path, false, m_pageSource);
+    placeFile(*page, half, direction);
     m_pinned = false;
     m_brokenReason.reset();
     m_currentPageFile = path;
@@ -316,10 +305,103 @@ void PageView::showFile(const QString& path, int half, ReadingDirection directio
     m_atBottom = std::exchange(m_nextAtBottom, false);
     m_zoomAnchor.reset();
     readWholeFrom(currentSource());
+    if (findBorders && !page->isDrawnByDocument())
+        probeCrop({{*page}, half, direction});
+}
+
+void PageView::placeFile(const PageFile& page, int half, ReadingDirection direction)
+{
+    m_pageSize = page.shown();
+    m_sourceSize = page.size;
+    m_crop = page.crop;
+    // A document draws its pages whole; a half is the rest of the page trimmed away.
+    m_half = half != 0 && !m_pageSource ? half : 0;
+    if (m_half != 0) {
+        const QRect shownPart = SpreadLayout::halfOf(m_pageSize, m_half, direction);
+        m_crop.setLeft(m_crop.left() + shownPart.x());
+        m_crop.setRight(m_crop.right() + m_pageSize.width() - shownPart.x() - shownPart.width());
+        m_pageSize = shownPart.size();
+    }
+}
+
+void PageView::placeSpread(const PageFile& left, const PageFile& right)
+{
+    m_spread = std::make_pair(left, right);
+    m_pageSize = spreadSize(left.shown(), right.shown());
+    m_sourceSize = m_pageSize;
+    m_crop = QMargins();
+    m_half = 0;
+}
+
+void PageView::probeCrop(CropProbe probe)
+{
+    m_cropProbe = probe;
+    const quint64 generation = ++*m_cropGeneration;
+    ++*m_jobsUnderWay;
+    QPointer<PageView> self(this);
+    // A decode of a small copy of each page: on the decoder's threads, ahead of any drawing,
+    // which waits for the borders it is drawn without.
+    m_decoder.run(PageDecoder::Priority::Shown, [self, pages = std::move(probe.pages), live = m_cropGeneration,
+                                                 generation, underWay = m_jobsUnderWay] {
+        bool handedOver = false;
+        if (live->load() == generation) {
+            std::optional<QVector<QMargins>> crops;
+            runCaught([&] {
+                QVector<QMargins> found;
+                for (const PageFile& page : pages)
+                    found << PageFile::findCrop(page.path, page.size);
+                crops = found;
+            }, [](const Error&) {});
+            runCaught([&] {
+                handedOver = QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, crops, underWay] {
+                        if (self)
+                            self->cropFound(generation, crops);
+                        --*underWay;
+                    },
+                    Qt::QueuedConnection);
+            }, [](const Error&) {});
+        }
+        if (!handedOver)
+            --*underWay;
+    });
+}
+
+void PageView::cropFound(quint64 generation, const std::optional<QVector<QMargins>>& crops)
+{
+    if (generation != m_cropGeneration->load() || !m_cropProbe)
+        return;
+    CropProbe probe = *std::exchange(m_cropProbe, std::nullopt);
+    // A page whose borders could not be found is drawn whole, and its drawing says what is
+    // wrong with it.
+    if (crops && crops->size() == int(probe.pages.size())) {
+        if (probe.pages.size() == 2) {
+            // Both pages lose the same share of each side, so the spread stays one picture.
+            PageFile& left = probe.pages[0];
+            PageFile& right = probe.pages[1];
+            std::tie(left.crop, right.crop) = CropMargins::forSpread(crops->at(0), left.size, crops->at(1), right.size);
+            placeSpread(left, right);
+            Q_EMIT sourceSizeChanged();
+        } else {
+            probe.pages[0].crop = crops->at(0);
+            placeFile(probe.pages[0], probe.half, probe.direction);
+        }
+        readWholeFrom(currentSource());
+    }
+    forgetLastSize();
+    resizeHandler();
+}
+
+void PageView::dropCropProbe()
+{
+    ++*m_cropGeneration;
+    m_cropProbe.reset();
 }
 
 void PageView::showBroken(const QString& path, const QString& reason)
 {
+    dropCropProbe();
     supersedeDrawings();
     forgetParts();
     m_finalDrawnEarly = false;
@@ -373,22 +455,12 @@ void PageView::readWholeFrom(const PageFile& page)
 
 void PageView::ShowSpread(const QString& left, const QString& right)
 {
-    PageFile leftPage = PageFile::read(left, false, m_pageSource);
-    PageFile rightPage = PageFile::read(right, false, m_pageSource);
-    if (cropOn() && !leftPage.isDrawnByDocument() && !rightPage.isDrawnByDocument()) {
-        // Both pages lose the same share of each side, so the spread stays one picture.
-        const auto [leftCrop, rightCrop] = CropMargins::forSpread(PageFile::findCrop(left, leftPage.size), leftPage.size,
-                                                                  PageFile::findCrop(right, rightPage.size), rightPage.size);
-        leftPage.crop = leftCrop;
-        rightPage.crop = rightCrop;
-    }
+    dropCropProbe();
     // Only the headers are read here: the two pages are read and joined where they are
     // drawn, on a worker for the smooth drawing, and whenever the whole picture is needed.
-    m_spread = std::make_pair(leftPage, rightPage);
-    m_pageSize = spreadSize(leftPage.shown(), rightPage.shown());
-    m_sourceSize = m_pageSize;
-    m_crop = QMargins();
-    m_half = 0;
+    const PageFile leftPage = PageFile::read(left, false, m_pageSource);
+    const PageFile rightPage = PageFile::read(right, false, m_pageSource);
+    placeSpread(leftPage, rightPage);
     m_pinned = false;
     m_brokenReason.reset();
     m_currentPageFile = left;
@@ -397,6 +469,8 @@ void PageView::ShowSpread(const QString& left, const QString& right)
     m_atBottom = std::exchange(m_nextAtBottom, false);
     m_zoomAnchor.reset();
     readWholeFrom(currentSource());
+    if (cropOn() && !leftPage.isDrawnByDocument() && !rightPage.isDrawnByDocument())
+        probeCrop({{leftPage, rightPage}, 0, ReadingDirection::LeftToRight});
 }
 
 void PageView::workOnPage(WholePage::Work work)
@@ -458,7 +532,8 @@ PageDrawing PageView::pageDrawing() const
 void PageView::resizeHandler()
 {
     m_resizeTimer.stop();
-    if (!hasPage() || m_waitForScreen)
+    // The page is laid out once its borders are known.
+    if (!hasPage() || m_waitForScreen || m_cropProbe)
         return;
     ResizePicture(Pass::Quick);
     // The wait gathers a burst of resizes into one final drawing; a new page comes alone, so
@@ -1048,6 +1123,7 @@ void PageView::forgetLastFile()
 
 void PageView::clearPage()
 {
+    dropCropProbe();
     m_resizeTimer.stop();
     m_loupeFeed->empty();
     m_finalDrawnEarly = false;

@@ -131,8 +131,9 @@ public:
     cScrollBars* scrollBars() const { return m_scroll; }
     QTimer* resizeTimer() { return &m_resizeTimer; }
 
-    // A smooth drawing is resampled away from the window's thread and shown when ready.
-    bool isSmoothDrawPending() const { return m_smoothPending; }
+    // A smooth drawing is resampled away from the window's thread and shown when ready: it is
+    // on its way, or waits for the page's borders to be found.
+    bool isSmoothDrawPending() const { return m_smoothPending || m_cropProbe.has_value(); }
     // True when the page on screen came with its smooth drawing made ahead.
     bool shownFromPrefetch() const { return m_finalDrawnEarly; }
     // Whether the decoder's threads still have work of this view's page on hand.
@@ -167,6 +168,8 @@ Q_SIGNALS:
     void firstPainted();
     // A drawing of the page was put up.
     void pageDrawn();
+    // A spread's size changed once its borders were found.
+    void sourceSizeChanged();
     // Work on the page whole failed (reading it, a turn, a copy, a save).
     void workFailed(const strivela::Error& error);
     // The wheel changed the loupe's power or size.
@@ -181,6 +184,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct CropProbe {
+        std::vector<PageFile> pages;
+        int half = 0;
+        ReadingDirection direction = ReadingDirection::LeftToRight;
+    };
+
     void layoutScrollBars();
     void layOutFramed(const PageFraming& framing, Pass pass);
     void onScrollChange(int bar);
@@ -203,6 +212,12 @@ private:
     void showFile(const QString& path, int half, ReadingDirection direction);
     // The page changed: what its whole picture is read from.
     void readWholeFrom(const PageFile& page);
+    // The page's (or half's) size and crop, as the view lays it out.
+    void placeFile(const PageFile& page, int half, ReadingDirection direction);
+    void placeSpread(const PageFile& left, const PageFile& right);
+    void probeCrop(CropProbe probe);
+    void cropFound(quint64 generation, const std::optional<QVector<QMargins>>& crops);
+    void dropCropProbe();
     void onPageTransformed();
     // Makes a picture on the decoder's threads, unless live moved on from generation before its
     // turn came, and hands it or its failure to finish on this thread.
@@ -281,6 +296,10 @@ private:
     std::optional<AheadPage> m_ahead;
     std::shared_ptr<std::atomic<quint64>> m_aheadGeneration = std::make_shared<std::atomic<quint64>>(0);
     DecodeKey m_aheadKey;
+    // The borders of the page shown (or of the spread's two) being found on the decoder's
+    // threads; the page is laid out and drawn once they are known.
+    std::optional<CropProbe> m_cropProbe;
+    std::shared_ptr<std::atomic<quint64>> m_cropGeneration = std::make_shared<std::atomic<quint64>>(0);
     DecodeKey m_shownKey;
     DecodeKey m_wantedKey;
     // Drawings let go of in this pass, forgotten once it is over.

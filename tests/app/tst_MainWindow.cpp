@@ -1193,6 +1193,8 @@ void tst_MainWindow::cropMarginsRedrawsThePageAndPersists()
     w->LoadArc(folder, true);
     QCOMPARE(w->pageView()->pageSize(), QSize(400, 600));
     w->viewMenu()->mnuCropMargins->setChecked(true);
+    // The borders are found away from the window's thread.
+    QTRY_VERIFY(w->pageView()->pageSize() != QSize(400, 600));
     const QSize cropped = w->pageView()->pageSize();
     QVERIFY2(cropped.width() >= 320 && cropped.width() <= 323 && cropped.height() >= 480 && cropped.height() <= 483,
              qPrintable(QString("%1x%2").arg(cropped.width()).arg(cropped.height())));
@@ -1206,7 +1208,7 @@ void tst_MainWindow::cropMarginsRedrawsThePageAndPersists()
     w = makeWindow();
     QVERIFY(w->viewMenu()->mnuCropMargins->isChecked());
     w->LoadArc(folder, true);
-    QCOMPARE(w->pageView()->pageSize(), cropped);
+    QTRY_COMPARE(w->pageView()->pageSize(), cropped);
     w->viewMenu()->mnuCropMargins->setChecked(false);
     QCOMPARE(w->pageView()->pageSize(), QSize(400, 600));
 }

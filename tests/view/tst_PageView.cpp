@@ -92,6 +92,7 @@ private Q_SLOTS:
     void cropMargins_data();
     void cropMargins();
     void spreadGetsTheSameCrop();
+    void bordersOfAPagePassedOverAreNotApplied();
 
 private:
     QString makePage(const QString& name, int w, int h);
@@ -1193,7 +1194,10 @@ void tst_PageView::spreadGetsTheSameCrop()
     QCOMPARE(m_view->sourceSize(), QSize(800, 600));
     m_crop = true;
     m_view->setOptions(options());
+    QSignalSpy sized(m_view, &PageView::sourceSizeChanged);
     m_view->ShowSpread(left, right);
+    // The borders are found away from the window's thread, and the size follows.
+    QVERIFY(sized.wait());
     // Each side loses the smaller share of the two: a tenth of each page.
     const QSize joined = m_view->sourceSize();
     QVERIFY2(joined.width() >= 640 && joined.width() <= 646, qPrintable(QString::number(joined.width())));
@@ -1206,6 +1210,33 @@ void tst_PageView::spreadGetsTheSameCrop()
     const int y = drawn.height() / 2;
     QVERIFY(near(drawn.pixel(1, y), qRgb(40, 60, 150), 30));
     QVERIFY(near(drawn.pixel(drawn.width() - 2, y), qRgb(255, 255, 255), 30));
+}
+
+// The borders are found on the decoder's threads: those of a page the reader turned past
+// before they came are not the borders of the page shown after it.
+void tst_PageView::bordersOfAPagePassedOverAreNotApplied()
+{
+    m_zoomIndex = 1;
+    m_zoomText = QStringLiteral("Целиком");
+    m_crop = true;
+    const QString framed = makeFramed("framed.png", 400, 600, QMargins(80, 120, 80, 120), Qt::white);
+    const QString plain = makePage("plain.png", 300, 500);
+    show(framed);
+    m_crop = false;
+    show(plain);
+    settle();
+    QTRY_VERIFY(!m_view->isWorking());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_view->pageSize(), QSize(300, 500));
+    QCOMPARE(m_view->picture()->picture().size(), m_view->picture()->size());
+    // And the page read with its borders shows without them once they are found.
+    m_crop = true;
+    show(framed);
+    settle();
+    // Found on a small copy and rounded so that less is cropped, never more.
+    const QSize cropped = m_view->pageSize();
+    QVERIFY2(cropped.width() >= 240 && cropped.width() <= 243 && cropped.height() >= 360 && cropped.height() <= 363,
+             qPrintable(QString("%1x%2").arg(cropped.width()).arg(cropped.height())));
 }
 
 QTEST_MAIN(tst_PageView)
