@@ -11,6 +11,7 @@
 #include "app/CommandBar.h"
 #include "app/ComicController.h"
 #include "app/MainWindow.h"
+#include "app/ViewMenu.h"
 #include "common/Command.h"
 #include "engine/ImageEngine.h"
 #include "view/PageView.h"
@@ -178,6 +179,15 @@ int main(int argc, char* argv[])
     bench.toggle(Command::SmoothScaling, false);
     bench.turns("turn, smooth scaling off", turnCount);
     bench.toggle(Command::SmoothScaling, true);
+    window.viewMenu()->mnuCropMargins->setChecked(true);
+    runUntil([&] { return bench.shownFinal(); });
+    bench.turns("turn, borders cropped", turnCount);
+    bench.measure("jump, borders cropped", [&] { window.reader().goToPage(window.reader().pageCount() / 2); }, [&] {
+        const strivela::Reader& reader = window.reader();
+        return reader.currentPage() == reader.pageCount() / 2 && bench.pageFinal(reader.pageFile(reader.currentPage()));
+    });
+    window.viewMenu()->mnuCropMargins->setChecked(false);
+    runUntil([&] { return bench.shownFinal(); });
     bench.measure("zoom 200 %", [&] { window.zoomBox()->setCurrentIndex(2); }, [&] { return bench.shownFinal(); });
     bench.measure("rotate", [&] { window.dispatch(Command::RotateRight); }, [&] { return bench.shownFinal(); });
     bench.measure("flip", [&] { window.dispatch(Command::FlipHorizontal); }, [&] { return bench.shownFinal(); });
