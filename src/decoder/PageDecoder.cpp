@@ -13,12 +13,14 @@
 namespace strivela {
 
 namespace {
-// A page of the single-page view as its look says: decoded at the size drawn, or read whole
-// (trimmed, corrected) and resampled smoothly.
+// A page of the single-page view as its look says: decoded at the size drawn (a part of it for
+// a huge page), or read whole (trimmed, corrected) and resampled smoothly.
 QImage drawLook(const DecodeKey& key, const std::function<bool()>& stop)
 {
     const PageLook& look = key.look;
     const PageFile page{key.file, look.sourceSize, look.crop, look.document, look.documentPage};
+    if (!key.isWholePage())
+        return page.loadPart(key.drawnSize, key.part);
     if (!look.resampled)
         return page.loadDrawn(key.drawnSize);
     if (!look.smooth)

@@ -100,7 +100,8 @@ PageView::~PageView()
     if (!m_decoderAlive)
         return;
     QVector<DecodeKey> keys = std::exchange(m_toForget, {});
-    keys << std::exchange(m_aheadKey, {}) << std::exchange(m_shownKey, {}) << std::exchange(m_wantedKey, {});
+    keys << std::exchange(m_aheadKey, {}) << std::exchange(m_shownKey, {}) << std::exchange(m_wantedKey, {})
+         << std::exchange(m_partKey, {}) << std::exchange(m_standInKey, {});
     for (const DecodeKey& key : keys) {
         if (!key.file.isEmpty())
             m_decoder.forget(key);
@@ -254,7 +255,8 @@ void PageView::forgetKey(const DecodeKey& key)
 void PageView::forgetLetGo()
 {
     for (const DecodeKey& key : std::exchange(m_toForget, {})) {
-        if (key != m_aheadKey && key != m_shownKey && key != m_wantedKey && m_decoderAlive)
+        if (key != m_aheadKey && key != m_shownKey && key != m_wantedKey && key != m_partKey && key != m_standInKey
+            && m_decoderAlive)
             m_decoder.forget(key);
     }
 }
@@ -820,6 +822,15 @@ void PageView::showDecoded(const DecodeKey& key, const QImage& picture)
 
 void PageView::onDecoded(const DecodeResult& result)
 {
+    // Anything else is stale: the page, its size or the place on it changed meanwhile.
+    if (!m_partKey.file.isEmpty() && result.key == m_partKey) {
+        finishPart(result.key.part, result.image, result.error);
+        return;
+    }
+    if (!m_standInKey.file.isEmpty() && result.key == m_standInKey) {
+        finishStandIn(result.image, result.error);
+        return;
+    }
     if (m_wantedKey.file.isEmpty() || result.key != m_wantedKey)
         return;
     m_wantedKey = DecodeKey();
@@ -948,21 +959,18 @@ void PageView::drawInParts(QSize device)
 void PageView::requestStandIn(QSize device)
 {
     m_standInFile = m_currentPageFile;
+    forgetKey(std::exchange(m_standInKey, lookKey(currentSource(), standInSize(device, viewportPixels()), true)));
+    if (const QImage kept = m_decoder.cached(m_standInKey); !kept.isNull()) {
+        finishStandIn(kept, std::nullopt);
+        return;
+    }
     m_standInPending = true;
-    const quint64 generation = ++*m_standInGeneration;
-    const PageFile page = currentSource();
-    const QSize size = standInSize(device, viewportPixels());
     // The first picture of the page: the reader is waiting for it.
-    makePicture(PageDecoder::Priority::Shown, m_standInGeneration, generation, [page, size] { return page.loadDrawn(size); },
-                [this, generation](const QImage& image, const std::optional<Error>& error) {
-                    finishStandIn(generation, image, error);
-                });
+    m_decoder.request(m_standInKey, PageDecoder::Priority::Shown);
 }
 
-void PageView::finishStandIn(quint64 generation, const QImage& image, const std::optional<Error>& error)
+void PageView::finishStandIn(const QImage& image, const std::optional<Error>& error)
 {
-    if (generation != m_standInGeneration->load())
-        return;
     m_standInPending = false;
     if (error) {
         failDrawing(*error);
@@ -992,23 +1000,20 @@ void PageView::updateParts()
     if (visible.isEmpty() || !needsNewPart(visible, m_partWanted, m_partsDrawn))
         return;
     m_partWanted = partAround(visible, m_partsDrawn);
+    DecodeKey key = lookKey(currentSource(), m_partsDrawn, true);
+    key.part = m_partWanted;
+    forgetKey(std::exchange(m_partKey, key));
+    if (const QImage kept = m_decoder.cached(m_partKey); !kept.isNull()) {
+        finishPart(m_partKey.part, kept, std::nullopt);
+        return;
+    }
     m_partPending = true;
-    const quint64 generation = ++*m_partGeneration;
-    const PageFile page = currentSource();
-    const QSize drawn = m_partsDrawn;
-    const QRect part = m_partWanted;
     // Before anything else: the reader is looking at the place it is for.
-    makePicture(PageDecoder::Priority::Shown, m_partGeneration, generation,
-                [page, drawn, part] { return page.loadPart(drawn, part); },
-                [this, generation, part](const QImage& image, const std::optional<Error>& error) {
-                    finishPart(generation, part, image, error);
-                });
+    m_decoder.request(m_partKey, PageDecoder::Priority::Shown);
 }
 
-void PageView::finishPart(quint64 generation, const QRect& part, const QImage& image, const std::optional<Error>& error)
+void PageView::finishPart(const QRect& part, const QImage& image, const std::optional<Error>& error)
 {
-    if (generation != m_partGeneration->load())
-        return;   // the page, its size or the place on it changed meanwhile
     m_partPending = false;
     if (error) {
         failDrawing(*error);
@@ -1020,14 +1025,14 @@ void PageView::finishPart(quint64 generation, const QRect& part, const QImage& i
 
 void PageView::forgetParts(bool standInToo)
 {
-    ++*m_partGeneration;
+    forgetKey(std::exchange(m_partKey, DecodeKey()));
     m_partPending = false;
     m_partWanted = QRect();
     m_partsDrawn = QSize();
     m_picture->clearPart();
     if (!standInToo)
         return;
-    ++*m_standInGeneration;
+    forgetKey(std::exchange(m_standInKey, DecodeKey()));
     m_standInPending = false;
     m_standInFile.clear();
 }

@@ -140,7 +140,7 @@ public:
     bool isWorking() const
     {
         return m_jobsUnderWay->load() > 0 || m_whole->isWorking() || m_decoder.isUnderWay(m_aheadKey)
-            || m_decoder.isUnderWay(m_wantedKey);
+            || m_decoder.isUnderWay(m_wantedKey) || m_decoder.isUnderWay(m_partKey) || m_decoder.isUnderWay(m_standInKey);
     }
     // How the page on screen is drawn for its size now, and, for a page drawn in parts,
     // whether the part asked for is still on its way.
@@ -233,8 +233,8 @@ private:
     void drawInParts(QSize device);
     void requestStandIn(QSize device);
     void updateParts();
-    void finishPart(quint64 generation, const QRect& part, const QImage& image, const std::optional<Error>& error);
-    void finishStandIn(quint64 generation, const QImage& image, const std::optional<Error>& error);
+    void finishPart(const QRect& part, const QImage& image, const std::optional<Error>& error);
+    void finishStandIn(const QImage& image, const std::optional<Error>& error);
     void forgetParts(bool standInToo = true);
     void updateLoupe();
     // Ctrl with the wheel changes the loupe's power, Shift its size; true when it did.
@@ -343,8 +343,9 @@ private:
     QString m_standInFile;
     bool m_partPending = false;
     bool m_standInPending = false;
-    std::shared_ptr<std::atomic<quint64>> m_partGeneration = std::make_shared<std::atomic<quint64>>(0);
-    std::shared_ptr<std::atomic<quint64>> m_standInGeneration = std::make_shared<std::atomic<quint64>>(0);
+    // The part of a huge page on screen and its reduced stand-in, as asked of the decoder.
+    DecodeKey m_partKey;
+    DecodeKey m_standInKey;
     std::unique_ptr<LoupeFeed> m_loupeFeed;
     Framer m_framer;
     bool m_framed = false;
