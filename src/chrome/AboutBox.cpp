@@ -109,16 +109,18 @@ QWidget* AboutBox::makeText(const AboutInfo& info, LinkLabel::Opener opener)
     column->addWidget(Panel3d::horizontalLine(text));
 
     column->addWidget(new QLabel(QStringLiteral("В программе использованы библиотеки:"), text));
-    m_credits = new QPlainTextEdit(info.creditsText(), text);
-    m_credits->setObjectName(QStringLiteral("Text1"));
-    m_credits->setReadOnly(true);
-    m_credits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_credits->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    column->addWidget(m_credits, 1);
+    auto* credits = new QPlainTextEdit(info.creditsText(), text);
+    credits->setObjectName(QStringLiteral("Text1"));
+    credits->setReadOnly(true);
+    credits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    credits->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    column->addWidget(credits, 1);
     column->addWidget(Panel3d::horizontalLine(text));
 
     m_site = new LinkLabel(info.siteCaption(), info.siteUrl, opener, text);
+    m_site->setObjectName(QStringLiteral("siteLink"));
     m_mail = new LinkLabel(info.email, info.mailTarget(), opener, text);
+    m_mail->setObjectName(QStringLiteral("mailLink"));
     auto* links = new QGridLayout;
     // The first letter of "Cайт:" is the Latin C, as the box has always shown it.
     links->addWidget(boldLabel(QStringLiteral("Cайт:"), text), 0, 0);
@@ -136,11 +138,6 @@ QWidget* AboutBox::makeText(const AboutInfo& info, LinkLabel::Opener opener)
     for (LinkLabel* link : {m_site, m_mail})
         connect(link, &LinkLabel::hovered, this, &AboutBox::plainLinksBut);
     return text;
-}
-
-QString AboutBox::creditsText() const
-{
-    return m_credits->toPlainText();
 }
 
 void AboutBox::plainLinksBut(LinkLabel* hovered)

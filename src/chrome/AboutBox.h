@@ -5,8 +5,6 @@
 
 #include <QDialog>
 
-class QPlainTextEdit;
-
 namespace strivela {
 
 // "О программе "Halvik Strivela"": the version, the author line, the libraries the program
@@ -18,10 +16,6 @@ public:
 
     static QString caption() { return QStringLiteral("О программе \"Halvik Strivela\""); }
 
-    LinkLabel* siteLink() const { return m_site; }
-    LinkLabel* mailLink() const { return m_mail; }
-    QString creditsText() const;
-
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -32,7 +26,6 @@ private:
 
     LinkLabel* m_site = nullptr;
     LinkLabel* m_mail = nullptr;
-    QPlainTextEdit* m_credits = nullptr;
 };
 
 } // namespace strivela

@@ -28,8 +28,6 @@ public:
 
     ChromeStyle(const QPixmap& gradient, const QColor& selectColour);
 
-    QColor selectColour() const { return m_selectColour; }
-
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,

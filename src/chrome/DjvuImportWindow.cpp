@@ -64,6 +64,7 @@ void DjvuImportWindow::buildLayout()
     layout->addWidget(hint);
 
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setDefault(true);
     m_cancel->setAutoDefault(true);
     connect(m_cancel, &QPushButton::clicked, this, &DjvuImportWindow::reject);
@@ -148,7 +149,7 @@ std::optional<Error> DjvuImportWindow::importBook(const QString& path, const QSt
         window.move(owner->geometry().center() - window.rect().center());
     import.start(path, workFolder);
     window.exec();
-    return window.failure();
+    return window.m_failure;
 }
 
 } // namespace strivela

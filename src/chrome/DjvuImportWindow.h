@@ -42,16 +42,11 @@ public:
     static constexpr int cornerMargin = 24;
     static QPoint cornerPosition(const QRect& ownerArea, const QSize& frameSize);
 
-    QProgressBar* progressBar() const { return m_progress; }
-    QLabel* pageLabel() const { return m_pageLabel; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    const std::optional<Error>& failure() const { return m_failure; }
-
     void reject() override;
-    // The first failure is the one reported; the import goes on.
-    void noteFailure(const Error& failure);
 
 private:
+    // The first failure is the one reported; the import goes on.
+    void noteFailure(const Error& failure);
     void buildLayout();
     void showPage(int page, int count);
 

@@ -20,16 +20,16 @@ public:
     // The guard lives as long as the dialog. The dialog must not be a native one.
     static FolderConfirmGuard* attach(QFileDialog& dialog, const PictureFolderCheck& check);
 
-    // The folder the dialog would return now.
-    QString chosenFolder() const;
     ~FolderConfirmGuard() override;
-    bool folderPasses() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     FolderConfirmGuard(QFileDialog& dialog, const PictureFolderCheck& check);
+    // The folder the dialog would return now.
+    QString chosenFolder() const;
+    bool folderPasses() const;
     void update();
 
     QFileDialog& m_dialog;

@@ -24,9 +24,7 @@ bool isKeptGrey(int red, int green, int blue)
     return red == 0xFF || (red % 0x10 == 0 && red != 0x90);
 }
 
-} // namespace
-
-QRgb IconGreying::greyPixel(QRgb pixel)
+QRgb greyPixel(QRgb pixel)
 {
     const int red = qRed(pixel);
     const int green = qGreen(pixel);
@@ -39,6 +37,8 @@ QRgb IconGreying::greyPixel(QRgb pixel)
     const int grey = roundHalfEven(4 * brightness + 200, 5);
     return qRgba(grey, grey, grey, qAlpha(pixel));
 }
+
+} // namespace
 
 QImage IconGreying::greyed(const QImage& icon)
 {

@@ -13,7 +13,6 @@ namespace strivela {
 // and 250, so a disabled icon keeps its shape but loses its colour.
 class IconGreying {
 public:
-    static QRgb greyPixel(QRgb pixel);
     // Transparency is kept as it is; a null image gives a null image.
     static QImage greyed(const QImage& icon);
     static QPixmap greyed(const QPixmap& icon);

@@ -19,8 +19,6 @@ public:
 
     LinkLabel(const QString& caption, const QString& target, Opener opener, QWidget* parent = nullptr);
 
-    QString target() const { return toolTip(); }
-    Look look() const { return m_look; }
     void setLook(Look look);
 
 Q_SIGNALS:
@@ -33,6 +31,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QString target() const { return toolTip(); }
+
     Opener m_opener;
     Look m_look = Look::Plain;
 };

@@ -47,9 +47,6 @@ QWidget* decorativePanel(QWidget* parent)
 PasswordDialog::PasswordDialog(Mode mode, const QString& openingPath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_mode(mode)
-    , m_warn([](QWidget* owner, const QString& text) {
-        QMessageBox::warning(owner, QString::fromLatin1(kTitle), text);
-    })
 {
     setWindowTitle(QStringLiteral("Пароль"));
     setModal(true);
@@ -140,8 +137,8 @@ void PasswordDialog::accept()
     if (!m_ok->isEnabled())
         return;
     if (m_mode == Mode::Confirm && m_passwordEdit->text() != m_confirmEdit->text()) {
-        if (m_warn)
-            m_warn(this, QStringLiteral("Пароль и его подтверждение не совпадают!"));
+        QMessageBox::warning(this, QString::fromLatin1(kTitle),
+                             QStringLiteral("Пароль и его подтверждение не совпадают!"));
         return;
     }
     m_password = m_passwordEdit->text();

@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -19,7 +17,6 @@ class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Open, Confirm };
-    using WarningFunction = std::function<void(QWidget* parent, const QString& text)>;
 
     PasswordDialog(Mode mode, const QString& openingPath, QWidget* parent = nullptr);
     ~PasswordDialog() override;
@@ -30,9 +27,6 @@ public:
 
     // The accepted password; "" until OK was accepted and after a cancel.
     QString password() const { return m_password; }
-    // How the mismatch warning is shown; a warning box unless replaced (tests replace it so
-    // that nothing waits for a click).
-    void setWarningFunction(WarningFunction warn) { m_warn = std::move(warn); }
 
     void accept() override;
     void reject() override;
@@ -49,7 +43,6 @@ private:
     QCheckBox* m_showPlain = nullptr;
     QPushButton* m_ok = nullptr;
     QString m_password;
-    WarningFunction m_warn;
 };
 
 } // namespace strivela

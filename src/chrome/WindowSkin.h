@@ -23,7 +23,6 @@ public:
     ~WindowSkin() override;
 
     const QImage& gradient() const { return m_gradient; }
-    ChromeStyle* style() const { return m_style; }
     // Tahoma 8, or the desktop's sans serif where Tahoma is missing.
     static QFont menuFont();
 

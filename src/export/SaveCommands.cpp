@@ -39,6 +39,61 @@ QString askTargetWithDialog(QWidget* parent, const QString& title, const QString
     return dialog.selectedFiles().first();
 }
 
+QString openComicWarning(const QString& sourcePath)
+{
+    return QStringLiteral("Файл '") + sourcePath + QStringLiteral("'\nв данный момент открыт в Strivela и не может быть перезаписан!\nСохраните файл под другим именем.");
+}
+
+QString missingRarMessage(const QString& path)
+{
+    return QStringLiteral("Для сохранения формата *.CBR или *.RAR в Вашей системе должна быть установлена программа rar.\nФайл ")
+        + path + QStringLiteral(" не создан.");
+}
+
+QString archiveFailedMessage(const QString& lastAdded)
+{
+    return QStringLiteral("Ошибка при добавлении файла в архив.\n(") + lastAdded + QLatin1Char(')');
+}
+
+// The comic saved off the window's thread behind a progress window; the result.
+ComicSaver::Result saveWithProgress(QWidget* parent, const ComicSaver::Job& job)
+{
+    const int total = job.sources.size();
+    QProgressDialog progress(QStringLiteral("Сохранение: страница 0 из %1").arg(total), QStringLiteral("Отмена"), 0,
+                             total, parent);
+    progress.setWindowTitle(QStringLiteral("Halvik Strivela"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+
+    // The worker reads the flag; the window's thread only sets it.
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [cancelled] { *cancelled = true; });
+    QPointer<QProgressDialog> shown(&progress);
+    auto report = [cancelled, shown](int done, int count) {
+        QMetaObject::invokeMethod(qApp, [shown, done, count] {
+            // A line of progress that cannot be drawn is left as it was.
+            runCaught([&] {
+                if (shown) {
+                    shown->setValue(done);
+                    shown->setLabelText(QStringLiteral("Сохранение: страница %1 из %2").arg(done).arg(count));
+                }
+            }, [](const Error&) {});
+        }, Qt::QueuedConnection);
+        return cancelled->load();
+    };
+
+    QFutureWatcher<ComicSaver::Result> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<ComicSaver::Result>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([job, report] { return ComicSaver::SaveArc(job, report); }));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
+
 } // namespace
 
 SaveCommands::Ui SaveCommands::standardUi(QWidget* parent, QSettings& settings, const QString& keyPrefix,
@@ -52,28 +107,6 @@ SaveCommands::Ui SaveCommands::standardUi(QWidget* parent, QSettings& settings, 
     };
     ui.message = std::move(message);
     return ui;
-}
-
-QString SaveCommands::openComicWarning(const QString& sourcePath)
-{
-    return QStringLiteral("Файл '") + sourcePath + QStringLiteral("'\nв данный момент открыт в Strivela и не может быть перезаписан!\nСохраните файл под другим именем.");
-}
-
-QString SaveCommands::missingRarMessage(const QString& path)
-{
-    return QStringLiteral("Для сохранения формата *.CBR или *.RAR в Вашей системе должна быть установлена программа rar.\nФайл ")
-        + path + QStringLiteral(" не создан.");
-}
-
-QString SaveCommands::archiveFailedMessage(const QString& lastAdded)
-{
-    return QStringLiteral("Ошибка при добавлении файла в архив.\n(") + lastAdded + QLatin1Char(')');
-}
-
-void SaveCommands::SavePicPage(ImageEngine& page, const QString& currentPageFile, const Ui& ui)
-{
-    if (const std::optional<PageSaver::Plan> plan = askPicPage(currentPageFile, ui))
-        PageSaver::write(page, *plan);
 }
 
 std::optional<PageSaver::Plan> SaveCommands::askPicPage(const QString& currentPageFile, const Ui& ui)
@@ -143,44 +176,6 @@ void SaveCommands::SaveComix(QWidget* parent, const Comic& comic, const Ui& ui)
         ui.message(QMessageBox::Critical, errorMessage(result.error, QStringLiteral(":")));
         break;
     }
-}
-
-ComicSaver::Result SaveCommands::saveWithProgress(QWidget* parent, const ComicSaver::Job& job)
-{
-    const int total = job.sources.size();
-    QProgressDialog progress(QStringLiteral("Сохранение: страница 0 из %1").arg(total), QStringLiteral("Отмена"), 0,
-                             total, parent);
-    progress.setWindowTitle(QStringLiteral("Halvik Strivela"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-
-    // The worker reads the flag; the window's thread only sets it.
-    auto cancelled = std::make_shared<std::atomic_bool>(false);
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [cancelled] { *cancelled = true; });
-    QPointer<QProgressDialog> shown(&progress);
-    auto report = [cancelled, shown](int done, int count) {
-        QMetaObject::invokeMethod(qApp, [shown, done, count] {
-            // A line of progress that cannot be drawn is left as it was.
-            runCaught([&] {
-                if (shown) {
-                    shown->setValue(done);
-                    shown->setLabelText(QStringLiteral("Сохранение: страница %1 из %2").arg(done).arg(count));
-                }
-            }, [](const Error&) {});
-        }, Qt::QueuedConnection);
-        return cancelled->load();
-    };
-
-    QFutureWatcher<ComicSaver::Result> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<ComicSaver::Result>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([job, report] { return ComicSaver::SaveArc(job, report); }));
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
 }
 
 } // namespace strivela

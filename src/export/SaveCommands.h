@@ -16,8 +16,6 @@ class QWidget;
 
 namespace strivela {
 
-class ImageEngine;
-
 // The two saving commands as the user meets them: the save dialog, the options window, the
 // work itself (the comic behind a progress window with "Отмена") and the messages.
 class SaveCommands {
@@ -45,20 +43,13 @@ public:
     static Ui standardUi(QWidget* parent, QSettings& settings, const QString& keyPrefix,
                          std::function<void(QMessageBox::Icon, const QString&)> message);
 
-    // Does nothing without a page. page is the page as shown at full size. Throws Error
-    // when the engine fails.
-    static void SavePicPage(ImageEngine& page, const QString& currentPageFile, const Ui& ui);
-    // The same questions alone: where and how the page is to be saved, or nothing when there is
-    // nothing to write (no page, cancelled, a name of no known format, which is told).
+    // The questions of the save-page command: where and how the page is to be saved, or
+    // nothing when there is nothing to write (no page, cancelled, a name of no known format,
+    // which is told). The caller writes the page as planned.
     static std::optional<PageSaver::Plan> askPicPage(const QString& currentPageFile, const Ui& ui);
+    // The whole save-comic command; the comic is written off the window's thread behind a
+    // progress window with "Отмена".
     static void SaveComix(QWidget* parent, const Comic& comic, const Ui& ui);
-
-    // The comic saved off the window's thread behind a progress window; the result.
-    static ComicSaver::Result saveWithProgress(QWidget* parent, const ComicSaver::Job& job);
-
-    static QString openComicWarning(const QString& sourcePath);
-    static QString missingRarMessage(const QString& path);
-    static QString archiveFailedMessage(const QString& lastAdded);
 };
 
 } // namespace strivela

@@ -36,6 +36,15 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+// The failure to write target with the system's errno, in the reader's words: the file, the
+// folder it was to go into and why it could not.
+Error writeError(const QString& target, int number)
+{
+    return Error(number, QStringLiteral("Не удалось записать файл '%1' в папку %2: %3.")
+                             .arg(fileNameOf(target), QFileInfo(target).absolutePath(),
+                                  systemErrorReason(number, FileAccess::Write)));
+}
+
 } // namespace
 
 TemporaryTarget::TemporaryTarget(const QString& target)
@@ -54,13 +63,6 @@ TemporaryTarget::~TemporaryTarget()
 {
     if (!m_committed)
         QFile::remove(m_path);
-}
-
-Error TemporaryTarget::writeError(const QString& target, int number)
-{
-    return Error(number, QStringLiteral("Не удалось записать файл '%1' в папку %2: %3.")
-                             .arg(fileNameOf(target), QFileInfo(target).absolutePath(),
-                                  systemErrorReason(number, FileAccess::Write)));
 }
 
 void TemporaryTarget::reserve()

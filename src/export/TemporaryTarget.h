@@ -18,19 +18,16 @@ public:
 
     QString path() const { return m_path; }
     // Creates the temporary file empty, so that a folder that cannot be written to is known
-    // before any work is done. Throws writeError.
+    // before any work is done. Throws Error, in the reader's words: the file, the folder it
+    // was to go into and why it could not be written.
     void reserve();
     // Removes it again, for a writer that must make the file itself.
     void release();
     // Writes the bytes of source (a file made elsewhere) into the reserved file and onto the
-    // disk. Throws writeError, or an Error naming source when it cannot be read.
+    // disk. Throws the same Error, or one naming source when it cannot be read.
     void fillFrom(const QString& source);
-    // Throws writeError with the errno of the rename.
+    // Throws the same Error with the errno of the rename.
     void commit();
-
-    // The failure to write target with the system's errno, in the reader's words: the file,
-    // the folder it was to go into and why it could not.
-    static Error writeError(const QString& target, int number);
 
 private:
     QString m_target;

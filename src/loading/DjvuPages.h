@@ -38,7 +38,6 @@ public:
     QImage renderPart(int page, const QSize& size, const QRect& area) override;
     QImage renderThumbnail(int page, const QSize& box) override;
     void close() override;
-    bool isClosed() const { return m_closed; }
 
     // Documents kept open between drawings; one more is opened when all are lent out.
     static constexpr int kIdleDocuments = 2;

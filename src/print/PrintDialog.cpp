@@ -62,13 +62,16 @@ void PrintDialog::buildLayout()
     auto* previewFrame = new QGroupBox(QStringLiteral("Предварительный просмотр"), this);
     previewFrame->setFixedSize(kPreviewFrame);
     m_preview = new PreviewBox(previewFrame);
+    m_preview->setObjectName(QStringLiteral("preview"));
     layout->addWidget(previewFrame);
 
     auto* right = new QVBoxLayout;
     auto* printerFrame = new QGroupBox(QStringLiteral("Принтер"), this);
     auto* grid = new QGridLayout(printerFrame);
     m_printers = new QComboBox(printerFrame);
+    m_printers->setObjectName(QStringLiteral("printers"));
     m_type = new QLabel(printerFrame);
+    m_type->setObjectName(QStringLiteral("printerType"));
     m_place = new QLabel(printerFrame);
     auto* setup = new QPushButton(QStringLiteral("Настройки страницы"), printerFrame);
     grid->addWidget(new QLabel(QStringLiteral("Имя:"), printerFrame), 0, 0);
@@ -84,10 +87,12 @@ void PrintDialog::buildLayout()
     auto* copiesRow = new QHBoxLayout(copiesFrame);
     copiesRow->addWidget(new QLabel(QStringLiteral("Число копий:"), copiesFrame));
     m_copiesEdit = new QLineEdit(QStringLiteral("1"), copiesFrame);
+    m_copiesEdit->setObjectName(QStringLiteral("copies"));
     m_copiesEdit->setMaxLength(2);
     m_copiesEdit->setAlignment(Qt::AlignCenter);
     m_copiesEdit->setFixedWidth(40);
     m_copiesSpin = new QSpinBox(copiesFrame);
+    m_copiesSpin->setObjectName(QStringLiteral("copiesSpin"));
     m_copiesSpin->setRange(PrintMath::kMinCopies, PrintMath::kMaxCopies);
     m_copiesSpin->setValue(1);
     copiesRow->addWidget(m_copiesEdit);

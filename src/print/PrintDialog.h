@@ -38,12 +38,6 @@ public:
     int copies() const;
     void setPdfFileAsker(PdfFileAsker asker) { m_askPdfFile = std::move(asker); }
 
-    QComboBox* printerBox() const { return m_printers; }
-    QLabel* typeLabel() const { return m_type; }
-    QLineEdit* copiesEdit() const { return m_copiesEdit; }
-    QSpinBox* copiesSpin() const { return m_copiesSpin; }
-    PreviewBox* preview() const { return m_preview; }
-
     // Redraws the preview for the printer's sheet as it is now.
     void Prev();
     void accept() override;

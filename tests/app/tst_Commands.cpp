@@ -590,8 +590,12 @@ void tst_Commands::printWritesTheTurnedPageIntoPdf()
         auto* dialog = qobject_cast<PrintDialog*>(QApplication::activeModalWidget());
         if (!dialog || answered)
             return;
-        previewPicture = dialog->preview()->pictureSize();
-        dialog->printerBox()->setCurrentIndex(dialog->printerBox()->count() - 1);
+        auto* preview = dialog->findChild<PreviewBox*>(QStringLiteral("preview"));
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        if (!preview || !printers)
+            return;
+        previewPicture = preview->pictureSize();
+        printers->setCurrentIndex(printers->count() - 1);
         dialog->setPdfFileAsker([&](QWidget*) { return pdf; });
         answered = true;
         dialog->accept();

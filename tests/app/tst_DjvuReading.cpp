@@ -102,7 +102,9 @@ void tst_DjvuReading::pageTheImportHasNotReachedIsDrawnFromTheBook()
     DjvuImportWindow* progress = importWindow();
     QVERIFY(progress);
     QVERIFY(!progress->isModal());
-    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("cancel"));
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isUnpacking(), 30000);
     QTRY_VERIFY(!importWindow());
     const QString folder = m_window->comic().workFolderPath();

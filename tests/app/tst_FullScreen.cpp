@@ -281,7 +281,8 @@ void tst_FullScreen::aboutBoxInBothModes()
         if (!box)
             return;
         caption = box->windowTitle();
-        credits = box->creditsText();
+        if (auto* text = box->findChild<QPlainTextEdit*>("Text1"))
+            credits = text->toPlainText();
         QTest::keyClick(box, Qt::Key_Escape);
     });
     QTest::keyClick(m_window->pageView()->picture(), Qt::Key_F1);

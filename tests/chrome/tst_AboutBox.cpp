@@ -28,6 +28,8 @@ private Q_SLOTS:
 
 private:
     static AboutInfo sample();
+    static LinkLabel* siteLink(const AboutBox& box) { return box.findChild<LinkLabel*>("siteLink"); }
+    static LinkLabel* mailLink(const AboutBox& box) { return box.findChild<LinkLabel*>("mailLink"); }
     QTemporaryDir m_config;
 };
 
@@ -103,11 +105,14 @@ void tst_AboutBox::texts()
         QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
     // "Cайт:" begins with the Latin C.
     QVERIFY(labels.contains(QString("C") + QString::fromUtf8("айт:")));
-    QCOMPARE(box.creditsText(), sample().creditsText());
     auto* credits = box.findChild<QPlainTextEdit*>("Text1");
     QVERIFY(credits && credits->isReadOnly());
-    QCOMPARE(box.siteLink()->target(), QString("https://comics.example.org/strivela/"));
-    QCOMPARE(box.mailLink()->target(), QString("mailto:Halvik Strivela <mail@example.org>"));
+    QCOMPARE(credits->toPlainText(), sample().creditsText());
+    QVERIFY(siteLink(box) && mailLink(box));
+    QCOMPARE(siteLink(box)->text(), QString("comics.example.org"));
+    QCOMPARE(siteLink(box)->toolTip(), QString("https://comics.example.org/strivela/"));
+    QCOMPARE(mailLink(box)->text(), QString("mail@example.org"));
+    QCOMPARE(mailLink(box)->toolTip(), QString("mailto:Halvik Strivela <mail@example.org>"));
     QCOMPARE(box.findChild<QPushButton*>("Command2")->text(), QString("Ok"));
 }
 
@@ -120,9 +125,9 @@ void tst_AboutBox::linkThatCannotBeOpened()
     });
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QTest::mousePress(box.mailLink(), Qt::LeftButton);
-    QTest::mouseRelease(box.mailLink(), Qt::LeftButton);
-    QTest::mouseClick(box.siteLink(), Qt::LeftButton);
+    QTest::mousePress(mailLink(box), Qt::LeftButton);
+    QTest::mouseRelease(mailLink(box), Qt::LeftButton);
+    QTest::mouseClick(siteLink(box), Qt::LeftButton);
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked.at(0).scheme(), QString("mailto"));
     QCOMPARE(asked.at(1), QUrl("https://comics.example.org/strivela/"));
@@ -135,8 +140,8 @@ void tst_AboutBox::linkThatCannotBeOpened()
 void tst_AboutBox::linkLooks()
 {
     AboutBox box(sample(), [](const QUrl&) { return true; });
-    LinkLabel* site = box.siteLink();
-    LinkLabel* mail = box.mailLink();
+    LinkLabel* site = siteLink(box);
+    LinkLabel* mail = mailLink(box);
     const auto colour = [](LinkLabel* l) { return l->palette().color(QPalette::WindowText); };
     QCOMPARE(colour(site), QColor(Qt::blue));
 
@@ -170,7 +175,7 @@ void tst_AboutBox::escapeAndOkClose()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     if (escape)
-        QTest::keyClick(box.siteLink(), Qt::Key_Escape);
+        QTest::keyClick(siteLink(box), Qt::Key_Escape);
     else
         QTest::mouseClick(box.findChild<QPushButton*>("Command2"), Qt::LeftButton);
     QVERIFY(!box.isVisible());

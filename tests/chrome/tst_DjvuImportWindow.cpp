@@ -48,18 +48,22 @@ void TestDjvuImportWindow::showsEveryPageAndClosesAtTheEnd()
     DjvuImport import;
     DjvuImportWindow window(import);
     QCOMPARE(window.windowTitle(), QStringLiteral("Импорт DjVu-формата (DjVuLibre)"));
-    QCOMPARE(window.pageLabel()->text(), QStringLiteral("0"));
-    QCOMPARE(window.cancelButton()->text(), QStringLiteral("Отмена"));
-    QVERIFY(window.cancelButton()->isDefault());
+    auto* pageLabel = window.findChild<QLabel*>(QStringLiteral("pageLabel"));
+    auto* cancel = window.findChild<QPushButton*>(QStringLiteral("cancel"));
+    auto* progress = window.findChild<QProgressBar*>();
+    QVERIFY(pageLabel && cancel && progress);
+    QCOMPARE(pageLabel->text(), QStringLiteral("0"));
+    QCOMPARE(progress->value(), 0);
+    QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+    QVERIFY(cancel->isDefault());
     QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
     window.show();
     QSignalSpy finished(&window, &QDialog::accepted);
     import.start(m_book, folder.path());
     QVERIFY(finished.wait(60000));
-    QCOMPARE(window.progressBar()->value(), 100);
-    QCOMPARE(window.pageLabel()->text(), QStringLiteral("3 из 3"));
+    QCOMPARE(progress->value(), 100);
+    QCOMPARE(pageLabel->text(), QStringLiteral("3 из 3"));
     QVERIFY(!window.isVisible());
-    QVERIFY(!window.failure());
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 3);
 }
 
@@ -90,9 +94,11 @@ void TestDjvuImportWindow::cancelStopsTheImportAndKeepsItsPages()
     shown.show();
     QSignalSpy ended(&another, &DjvuImport::finished);
     another.start(m_book, second.path());
-    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+    auto* cancel = shown.findChild<QPushButton*>(QStringLiteral("cancel"));
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(another.isCancelled());
-    QVERIFY(!shown.cancelButton()->isEnabled());
+    QVERIFY(!cancel->isEnabled());
     QVERIFY(ended.wait(60000));
     QTRY_VERIFY(!shown.isVisible());
 }

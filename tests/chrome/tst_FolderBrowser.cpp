@@ -110,11 +110,13 @@ void tst_FolderBrowser::confirmFollowsTheChosenFolder()
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setViewMode(QFileDialog::List);
     dialog.setDirectory(m_root.filePath("browse"));
-    FolderConfirmGuard* guard = FolderConfirmGuard::attach(dialog, PictureFolderCheck());
+    FolderConfirmGuard::attach(dialog, PictureFolderCheck());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QPushButton* confirm = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open);
     QVERIFY(confirm);
+    // The folder the dialog would return on a confirm.
+    const auto chosen = [&dialog] { return QDir(dialog.selectedFiles().value(0)); };
     // The folder it starts in holds only folders.
     QTRY_VERIFY(!confirm->isEnabled());
 
@@ -130,11 +132,11 @@ void tst_FolderBrowser::confirmFollowsTheChosenFolder()
         }
     };
     click("pictures");
-    QTRY_COMPARE(QDir(guard->chosenFolder()), QDir(pictures));
+    QTRY_COMPARE(chosen(), QDir(pictures));
     QTRY_VERIFY(confirm->isEnabled());
 
     click("empty");
-    QTRY_COMPARE(QDir(guard->chosenFolder()), QDir(empty));
+    QTRY_COMPARE(chosen(), QDir(empty));
     QTRY_VERIFY(!confirm->isEnabled());
 
     // A typed path counts as the choice; Enter does not confirm a folder that fails.
@@ -145,7 +147,7 @@ void tst_FolderBrowser::confirmFollowsTheChosenFolder()
     edit->setFocus();
     edit->clear();
     QTest::keyClicks(edit, pictures);
-    QTRY_COMPARE(QDir(guard->chosenFolder()), QDir(pictures));
+    QTRY_COMPARE(chosen(), QDir(pictures));
     QTRY_VERIFY(confirm->isEnabled());
     edit->clear();
     QTest::keyClicks(edit, m_root.filePath("browse/missing"));
@@ -153,7 +155,15 @@ void tst_FolderBrowser::confirmFollowsTheChosenFolder()
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    dialog.reject();
+
+    // Enter confirms a folder that passes, and the dialog returns it.
+    edit->clear();
+    QTest::keyClicks(edit, pictures);
+    QTRY_VERIFY(confirm->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(chosen(), QDir(pictures));
 }
 
 QTEST_MAIN(tst_FolderBrowser)

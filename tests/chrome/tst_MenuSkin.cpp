@@ -2,6 +2,7 @@
 #include "chrome/IconSet.h"
 #include "chrome/MenuCaption.h"
 #include "chrome/MenuIconRule.h"
+#include "chrome/ToolbarGradient.h"
 #include "chrome/WindowSkin.h"
 
 #include <QAction>
@@ -153,14 +154,15 @@ void tst_MenuSkin::itemsDrawnAsTheSkinSays()
     QAction* print = add("Печать\tCtrl+P");
     print->setEnabled(false);
     skin.skinMenu(&menu);
-    QCOMPARE(menu.style(), static_cast<QStyle*>(skin.style()));
+    QVERIFY(qobject_cast<ChromeStyle*>(menu.style()));
 
     menu.setActiveAction(next);
     const QImage img = render(menu);
     QVERIFY(!img.isNull());
     const QPalette pal = menu.palette();
     const QRgb background = pal.color(QPalette::Window).rgb();
-    const QRgb selectColour = skin.style()->selectColour().rgb();
+    // The selection bar has the toolbars' own grey.
+    const QRgb selectColour = ToolbarGradient::baseColour().rgb();
     const auto geometry = [&menu](QAction* a) { return menu.actionGeometry(a); };
 
     // Items are at least as tall as a menu bar; a separator is lower.
@@ -215,7 +217,8 @@ void tst_MenuSkin::submenusAddedLaterAreSkinned()
     QMenu* later = menu.addMenu("Последние открытые");
     later->addAction("<Пусто>");
     later->ensurePolished();
-    QCOMPARE(later->style(), static_cast<QStyle*>(skin.style()));
+    QVERIFY(qobject_cast<ChromeStyle*>(later->style()));
+    QCOMPARE(later->style(), menu.style());
     QCOMPARE(later->font().pointSize(), 8);
 }
 

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -113,11 +114,22 @@ void tst_PasswordDialog::okEnablement()
 void tst_PasswordDialog::mismatchWarnsAndStaysOpen()
 {
     PasswordDialog dialog(PasswordDialog::Mode::Confirm, QString());
+    // The warning is a modal box over the dialog; it is read and closed as it comes up.
     QStringList warnings;
-    dialog.setWarningFunction([&](QWidget* parent, const QString& text) {
-        QCOMPARE(parent, &dialog);
-        warnings << text;
+    QTimer watcher;
+    watcher.setInterval(10);
+    connect(&watcher, &QTimer::timeout, &dialog, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->parentWidget() == &dialog && box->windowTitle() == QStringLiteral("Halvik Strivela")
+            && box->icon() == QMessageBox::Warning)
+            warnings << box->text();
+        else
+            warnings << QStringLiteral("a box of the wrong kind: ") + box->text();
+        box->accept();
     });
+    watcher.start();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const Parts parts = partsOf(dialog);

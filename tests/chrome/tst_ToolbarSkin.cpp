@@ -16,8 +16,8 @@ class tst_ToolbarSkin : public QObject {
 private Q_SLOTS:
     void gradientRows_data();
     void gradientRows();
-    void greyPixel_data();
-    void greyPixel();
+    void greyedColours_data();
+    void greyedColours();
     void disabledIconsHaveNoColour();
     void greyCopiesKeepTheIconsScale_data();
     void greyCopiesKeepTheIconsScale();
@@ -53,7 +53,7 @@ void tst_ToolbarSkin::gradientRows()
     QCOMPARE(picture.pixelColor(31, y), picture.pixelColor(0, y));
 }
 
-void tst_ToolbarSkin::greyPixel_data()
+void tst_ToolbarSkin::greyedColours_data()
 {
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<int>("grey");
@@ -72,12 +72,16 @@ void tst_ToolbarSkin::greyPixel_data()
     QTest::newRow("near white is capped") << QColor(255, 255, 254) << 250;
 }
 
-void tst_ToolbarSkin::greyPixel()
+// Each colour as one pixel of an icon, half transparent.
+void tst_ToolbarSkin::greyedColours()
 {
     QFETCH(QColor, colour);
     QFETCH(int, grey);
-    const QRgb in = qRgba(colour.red(), colour.green(), colour.blue(), 77);
-    const QRgb out = IconGreying::greyPixel(in);
+    QImage icon(1, 1, QImage::Format_ARGB32);
+    icon.setPixel(0, 0, qRgba(colour.red(), colour.green(), colour.blue(), 77));
+    const QImage greyed = IconGreying::greyed(icon);
+    QCOMPARE(greyed.size(), icon.size());
+    const QRgb out = greyed.pixel(0, 0);
     QCOMPARE(qRed(out), grey);
     QCOMPARE(qGreen(out), grey);
     QCOMPARE(qBlue(out), grey);

@@ -2,7 +2,6 @@
 
 #include "engine/ImageEngine.h"
 #include "export/RarRunner.h"
-#include "export/TemporaryTarget.h"
 #include "loading/ComicInfo.h"
 #include "loading/DjvuImport.h"
 #include "support/DjvuFixtures.h"
@@ -395,23 +394,40 @@ private Q_SLOTS:
     // system's own (English) text only follows a Russian sentence for the rare failures.
     void writeErrorsSayWhichFolder_data()
     {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no permission") << EACCES << QStringLiteral("нет прав на запись в эту папку");
-        QTest::newRow("not permitted") << EPERM << QStringLiteral("нет прав на запись в эту папку");
-        QTest::newRow("read-only file system") << EROFS << QStringLiteral("диск или папка доступны только для чтения");
-        QTest::newRow("disk full") << ENOSPC << QStringLiteral("на диске не осталось свободного места");
-        QTest::newRow("rare") << EIO << QString::fromLocal8Bit(std::strerror(EIO));
+        const QString locked = m_dir.filePath(QStringLiteral("locked"));
+        QDir().mkpath(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QTest::newRow("no permission") << locked << QStringLiteral("out.cbz") << EACCES
+                                       << QStringLiteral("нет прав на запись в эту папку");
+        const QString file = m_dir.filePath(QStringLiteral("plain-file"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QTest::newRow("rare: a file in place of the folder") << file << QStringLiteral("out.cbz") << ENOTDIR
+                                                             << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QTest::newRow("name too long") << m_dir.path() << QString(300, QLatin1Char('n')) + QStringLiteral(".cbz")
+                                       << ENAMETOOLONG << QStringLiteral("слишком длинное имя файла");
     }
 
     void writeErrorsSayWhichFolder()
     {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
         QFETCH(int, number);
         QFETCH(QString, reason);
-        const Error e = TemporaryTarget::writeError(QStringLiteral("/media/disk/comics/out.cbz"), number);
-        QCOMPARE(e.number, number);
-        QCOMPARE(e.description,
-                 QStringLiteral("Не удалось записать файл 'out.cbz' в папку /media/disk/comics: ") + reason + QLatin1Char('.'));
+        if (number == EACCES && QFileInfo(folder).isWritable())
+            QSKIP("Running with rights that write into any folder");
+        const QString target = folder + QLatin1Char('/') + name;
+        const auto result = ComicSaver::SaveArc(job({ makePage(QStringLiteral("w1.jpg")) }, target), {});
+        QCOMPARE(int(result.status), int(ComicSaver::Status::Failed));
+        QCOMPARE(result.error.number, number);
+        QCOMPARE(result.error.description,
+                 QStringLiteral("Не удалось записать файл '%1' в папку %2: ").arg(name, folder) + reason + QLatin1Char('.'));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(scratchFolders().isEmpty());
     }
 
     void comicInfoIsCarried_data()

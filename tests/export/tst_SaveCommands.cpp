@@ -1,6 +1,7 @@
 #include "export/SaveCommands.h"
 
 #include "engine/ImageEngine.h"
+#include "export/PageSaver.h"
 #include "support/ZipReading.h"
 
 #include <QDir>
@@ -70,8 +71,7 @@ private Q_SLOTS:
     void noPageNoComicDoNothing()
     {
         Recorded seen;
-        ImageEngine page;
-        SaveCommands::SavePicPage(page, QString(), scriptedUi(seen, m_dir.filePath(QStringLiteral("x.jpg"))));
+        QVERIFY(!SaveCommands::askPicPage(QString(), scriptedUi(seen, m_dir.filePath(QStringLiteral("x.jpg")))));
         SaveCommands::SaveComix(nullptr, SaveCommands::Comic(), scriptedUi(seen, m_dir.filePath(QStringLiteral("x.cbz"))));
         QVERIFY(seen.titles.isEmpty());
         QVERIFY(seen.messages.isEmpty());
@@ -80,16 +80,29 @@ private Q_SLOTS:
     void unknownPictureFormat()
     {
         Recorded seen;
-        ImageEngine page;
-        page.LoadFile(makePage(QStringLiteral("Page_07.JPG")));
         const QString target = m_dir.filePath(QStringLiteral("page.jpeg"));
-        SaveCommands::SavePicPage(page, m_dir.filePath(QStringLiteral("Page_07.JPG")), scriptedUi(seen, target));
+        const auto plan = SaveCommands::askPicPage(m_dir.filePath(QStringLiteral("Page_07.JPG")), scriptedUi(seen, target));
+        QVERIFY(!plan);
         QCOMPARE(seen.titles, QStringList{ QStringLiteral("Сохранить изображение как...") });
         QCOMPARE(seen.proposed, QStringList{ QStringLiteral("page_07") });
+        QCOMPARE(seen.optionsShown, 0);
         QCOMPARE(seen.messages.size(), 1);
         QCOMPARE(seen.messages.first().first, QMessageBox::Critical);
         QCOMPARE(seen.messages.first().second, QStringLiteral("Невозможно определить формат файла!"));
-        QVERIFY(!QFile::exists(target));
+    }
+
+    // A known name gives the plan the page is written by: the place, its format and the options.
+    void knownPictureFormatIsPlanned()
+    {
+        Recorded seen;
+        const QString target = m_dir.filePath(QStringLiteral("page.jpg"));
+        const auto plan = SaveCommands::askPicPage(m_dir.filePath(QStringLiteral("Page_07.JPG")), scriptedUi(seen, target));
+        QVERIFY(plan);
+        QCOMPARE(plan->path, target);
+        QCOMPARE(int(plan->kind), int(PageSaver::Kind::Jpeg));
+        QCOMPARE(plan->choice.compressionValue, 80);
+        QCOMPARE(seen.optionsShown, 1);
+        QVERIFY(seen.messages.isEmpty());
     }
 
     // Compared ignoring letter case: the open comic is never written over.
@@ -103,7 +116,11 @@ private Q_SLOTS:
         QCOMPARE(seen.proposed, QStringList{ QStringLiteral("open") });
         QCOMPARE(seen.optionsShown, 0);
         QCOMPARE(seen.messages.size(), 1);
-        QCOMPARE(seen.messages.first().second, SaveCommands::openComicWarning(comic.sourcePath));
+        QCOMPARE(seen.messages.first().first, QMessageBox::Warning);
+        QCOMPARE(seen.messages.first().second,
+                 QStringLiteral("Файл '") + comic.sourcePath
+                     + QStringLiteral("'\nв данный момент открыт в Strivela и не может быть перезаписан!\n"
+                                      "Сохраните файл под другим именем."));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("open.cbz"))));
     }
 
@@ -157,13 +174,13 @@ private Q_SLOTS:
     // "Отмена" in the progress window stops the worker: no target and no scratch folder.
     void cancelFromTheProgressWindow()
     {
-        ComicSaver::Job job;
+        Recorded seen;
+        SaveCommands::Comic comic;
+        comic.sourcePath = m_dir.path() + QLatin1Char('/');
         const QString page = makePage(QStringLiteral("many.jpg"));
         for (int i = 0; i < 300; ++i)
-            job.sources << page;
-        job.target = m_dir.filePath(QStringLiteral("cancelled-by-user.cbz"));
-        job.choice.compressionValue = 80;
-        job.choice.compressionFormat = CompressionFormat::Jpeg;
+            comic.pageFiles << page;
+        const QString target = m_dir.filePath(QStringLiteral("cancelled-by-user.cbz"));
         bool found = false;
         // Runs once the progress window waits for the worker.
         QTimer::singleShot(0, this, [&found] {
@@ -176,10 +193,11 @@ private Q_SLOTS:
                 }
             }
         });
-        const auto result = SaveCommands::saveWithProgress(nullptr, job);
+        SaveCommands::SaveComix(nullptr, comic, scriptedUi(seen, target));
         QVERIFY(found);
-        QCOMPARE(int(result.status), int(ComicSaver::Status::Cancelled));
-        QVERIFY(!QFile::exists(job.target));
+        // A save the user stopped is not told as a failure.
+        QVERIFY(seen.messages.isEmpty());
+        QVERIFY(!QFile::exists(target));
         QVERIFY(QDir(m_tmp.path()).entryList({ QStringLiteral("~rlq*") }).isEmpty());
         QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral(".~strivela-*") }, QDir::Hidden | QDir::Files).isEmpty());
     }

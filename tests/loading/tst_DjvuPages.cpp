@@ -212,8 +212,14 @@ void TestDjvuPages::closeEndsADrawingUnderWay()
     pages->close();
     drawing.join();
     QCOMPARE(endedWith, ECANCELED);
-    QVERIFY(pages->isClosed());
-    QVERIFY_THROWS_EXCEPTION(Error, pages->renderThumbnail(0, QSize(76, 120)));
+    // The book stays closed: later drawings are refused as cancelled too.
+    int thumbnailEndedWith = 0;
+    try {
+        pages->renderThumbnail(0, QSize(76, 120));
+    } catch (const Error& e) {
+        thumbnailEndedWith = e.number;
+    }
+    QCOMPARE(thumbnailEndedWith, ECANCELED);
 }
 
 QTEST_GUILESS_MAIN(TestDjvuPages)

@@ -155,11 +155,13 @@ void TestPrinting::copiesFieldAndSpinStayTogether()
     QImage page(100, 150, QImage::Format_RGB32);
     page.fill(Qt::gray);
     PrintDialog dialog(printer, page);
-    QLineEdit* edit = dialog.copiesEdit();
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("copies"));
+    auto* spin = dialog.findChild<QSpinBox*>(QStringLiteral("copiesSpin"));
+    QVERIFY(edit && spin);
     QCOMPARE(edit->text(), QStringLiteral("1"));
     QCOMPARE(edit->maxLength(), 2);
-    QCOMPARE(dialog.copiesSpin()->minimum(), 1);
-    QCOMPARE(dialog.copiesSpin()->maximum(), 99);
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(spin->maximum(), 99);
 
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("123"));
@@ -176,7 +178,7 @@ void TestPrinting::copiesFieldAndSpinStayTogether()
     QTest::keyClicks(edit, QStringLiteral("q"));
     QCOMPARE(dialog.copies(), 1);
 
-    dialog.copiesSpin()->stepUp();
+    spin->stepUp();
     QCOMPARE(dialog.copies(), 2);
     QCOMPARE(edit->text(), QStringLiteral("2"));
 }
@@ -188,24 +190,27 @@ void TestPrinting::dialogOffersPdfAndDrawsTheSheetsShape()
     wide.fill(Qt::gray);
     PrintDialog dialog(printer, wide);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Печать"));
-    QComboBox* printers = dialog.printerBox();
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    QVERIFY(printers);
     QCOMPARE(printers->itemText(printers->count() - 1), PrintDialog::pdfEntryText());
     if (printers->count() == 1) {
         QCOMPARE(printers->currentIndex(), 0);
         QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
-        QVERIFY(!dialog.typeLabel()->text().isEmpty());
+        QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("printerType"))->text().isEmpty());
     }
+    auto* preview = dialog.findChild<PreviewBox*>(QStringLiteral("preview"));
+    QVERIFY(preview);
 
     printer.setPageOrientation(QPageLayout::Portrait);
     dialog.Prev();
-    const QSize tall = dialog.preview()->size();
+    const QSize tall = preview->size();
     QVERIFY(tall.height() > tall.width());
     // The wide page fills the width of the sheet.
-    QCOMPARE(dialog.preview()->pictureSize().width(), tall.width());
+    QCOMPARE(preview->pictureSize().width(), tall.width());
 
     printer.setPageOrientation(QPageLayout::Landscape);
     dialog.Prev();
-    const QSize broad = dialog.preview()->size();
+    const QSize broad = preview->size();
     QVERIFY(broad.width() > broad.height());
     QCOMPARE(broad.width(), tall.height());
 }
@@ -216,7 +221,9 @@ void TestPrinting::okOnPdfAsksForTheFile()
     QImage page(100, 150, QImage::Format_RGB32);
     page.fill(Qt::gray);
     PrintDialog dialog(printer, page);
-    dialog.printerBox()->setCurrentIndex(dialog.printerBox()->count() - 1);
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    printers->setCurrentIndex(printers->count() - 1);
     int asked = 0;
     QString answer;
     dialog.setPdfFileAsker([&](QWidget*) {
