@@ -2,6 +2,7 @@
 
 #include "archives/ArchiveExtraction.h"
 #include "archives/ArchiveHandle.h"
+#include "archives/SevenZipStartHeader.h"
 #include "archives/UnarrRarReader.h"
 
 #include <QFile>
@@ -18,6 +19,10 @@ namespace {
 
 ArchivePtr openArchive(const QString& path, ArchiveFamily family)
 {
+    // A 7z whose start header puts its header outside the file is damaged; libarchive would
+    // first ask for as much memory as that header's length says.
+    if (family == ArchiveFamily::SevenZip && !SevenZipStartHeader::fileIsSound(path))
+        return {};
     ArchivePtr a = newArchiveReader(family);
     if (!a)
         return {};

@@ -1,5 +1,6 @@
 #include "archives/cUnzip.h"
 
+#include "archives/SevenZipStartHeader.h"
 #include "archives/UnpackTarget.h"
 #include "archives/WipeSecret.h"
 #include "archives/ZipCentralDirectory.h"
@@ -112,6 +113,11 @@ ArchivePtr cUnzip::openArchive(bool withPasswords, size_t blockSize)
     // The ZIP family only: a RAR archive is the RAR reader's, and a handle of no format turns
     // it away as no archive of this kind.
     const bool zipFamily = m_format != ArchiveFamily::Rar && m_format != ArchiveFamily::None;
+    if (m_format == ArchiveFamily::SevenZip && !SevenZipStartHeader::fileIsSound(m_zipFile)) {
+        // libarchive would first ask for as much memory as the damaged header length says.
+        noteProblem(Problem::Damaged, QString());
+        return {};
+    }
     ArchivePtr a = zipFamily ? newArchiveReader(m_format) : ArchivePtr(archive_read_new());
     if (!a) {
         noteProblem(Problem::CannotOpen, QString::fromLocal8Bit(std::strerror(ENOMEM)));
