@@ -20,7 +20,9 @@ public:
     // fileSize bytes. True for bytes that do not open a 7z archive (a self-extracting one),
     // which libarchive judges itself.
     static bool isSound(const QByteArray& start, qint64 fileSize);
-    // The same for the file at path; true when it cannot be read, which libarchive reports.
+    // The same for the file at path, and for a packed header there, that it unpacks to no
+    // more than a header can hold (SevenZipEncodedHeader); true when the file cannot be read,
+    // which libarchive reports.
     static bool fileIsSound(const QString& path);
 };
 

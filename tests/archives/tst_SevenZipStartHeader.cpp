@@ -2,6 +2,7 @@
 #include "support/PeakMemory.h"
 #include "archives/ArchiveExtraction.h"
 #include "archives/ArchiveMemberReader.h"
+#include "archives/SevenZipEncodedHeader.h"
 #include "archives/SevenZipStartHeader.h"
 #include "archives/ZipFamilyArchive.h"
 #include "archives/cUnzip.h"
@@ -25,6 +26,41 @@ void putField(QByteArray& bytes, int at, quint64 value)
 {
     for (int i = 0; i < 8; ++i)
         bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+quint32 crc32Of(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A packed header: where 16 bytes of packed data lie and that one LZMA folder unpacks them to
+// the size written as unpackSize (a number of the format, already encoded).
+QByteArray packedHeader(const QByteArray& unpackSize)
+{
+    return QByteArray("\x17\x06\x00\x01\x09\x10\x00\x07\x0b\x01\x00\x01\x23\x03\x01\x01\x05\x5d\x00\x00\x10\x00\x0c", 23)
+        + unpackSize + QByteArray("\x00\x00", 2);
+}
+
+// A whole archive around header, with 16 bytes of packed data before it.
+QByteArray archiveAround(const QByteArray& header)
+{
+    QByteArray tail(20, '\0');
+    putField(tail, 0, 16);
+    putField(tail, 8, quint64(header.size()));
+    const quint32 headerCrc = crc32Of(header);
+    for (int i = 0; i < 4; ++i)
+        tail[16 + i] = char((headerCrc >> (8 * i)) & 0xff);
+    QByteArray start("7z\xbc\xaf\x27\x1c\x00\x04", 8);
+    const quint32 startCrc = crc32Of(tail);
+    for (int i = 0; i < 4; ++i)
+        start.append(char((startCrc >> (8 * i)) & 0xff));
+    return start + tail + QByteArray(16, 'p') + header;
 }
 
 class RecordingUi : public ExtractionUi {
@@ -83,6 +119,7 @@ void tst_SevenZipStartHeader::verdicts_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("sound");
+    QTest::addColumn<bool>("packedHeaderDecides");
 
     const QString made = m_dir.filePath(QStringLiteral("made.cb7"));
     QVERIFY(fixtures::writeArchive(made, {file("p1.jpg", QByteArray(4000, 'a')), file("p2.jpg")}, ARCHIVE_FORMAT_7ZIP).isEmpty());
@@ -94,22 +131,31 @@ void tst_SevenZipStartHeader::verdicts_data()
         putField(bytes, 20, size);
         return bytes;
     };
-    QTest::newRow("made by libarchive") << good << true;
-    QTest::newRow("header up to the last byte") << with(room - 10, 10) << true;
-    QTest::newRow("header one byte past the end") << with(room - 10, 11) << false;
-    QTest::newRow("header length of 10^19") << with(16, 0x8e390000e05fffffull) << false;
-    QTest::newRow("header offset past the end") << with(room + 1, 1) << false;
-    QTest::newRow("offset and length past 2^64") << with(0xfffffffffffffff0ull, 0x20) << false;
-    QTest::newRow("no members, no header") << with(0xffffffffull, 0) << true;
-    QTest::newRow("cut inside the start header") << good.left(20) << false;
-    QTest::newRow("not a 7z") << QByteArray("PK\x03\x04 something else entirely, 32 bytes long") << true;
+    QTest::newRow("made by libarchive") << good << true << false;
+    QTest::newRow("header up to the last byte") << with(room - 10, 10) << true << false;
+    QTest::newRow("header one byte past the end") << with(room - 10, 11) << false << false;
+    QTest::newRow("header length of 10^19") << with(16, 0x8e390000e05fffffull) << false << false;
+    QTest::newRow("header offset past the end") << with(room + 1, 1) << false << false;
+    QTest::newRow("offset and length past 2^64") << with(0xfffffffffffffff0ull, 0x20) << false << false;
+    QTest::newRow("no members, no header") << with(0xffffffffull, 0) << true << false;
+    QTest::newRow("cut inside the start header") << good.left(20) << false << false;
+    QTest::newRow("not a 7z") << QByteArray("PK\x03\x04 something else entirely, 32 bytes long") << true << false;
+    QTest::newRow("packed header of 100 bytes") << archiveAround(packedHeader("\x64")) << true << true;
+    QTest::newRow("packed header of 64 MiB") << archiveAround(packedHeader(QByteArray("\xf0\x00\x00\x00\x04", 5))) << true << true;
+    QTest::newRow("packed header of 64 MiB and 1 byte") << archiveAround(packedHeader(QByteArray("\xf0\x01\x00\x00\x04", 5))) << false << true;
+    QTest::newRow("packed header of 5 GiB") << archiveAround(packedHeader(QByteArray("\xf1\x00\x00\x00\x40", 5))) << false << true;
+    QTest::newRow("packed header of 2^64 - 1") << archiveAround(packedHeader(QByteArray("\xff\xff\xff\xff\xff\xff\xff\xff\xff", 9))) << false << true;
+    QTest::newRow("packed header cut short") << archiveAround(packedHeader({}).left(20)) << true << true;
 }
 
 void tst_SevenZipStartHeader::verdicts()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, sound);
-    QCOMPARE(SevenZipStartHeader::isSound(bytes.left(SevenZipStartHeader::kSize), bytes.size()), sound);
+    QFETCH(bool, packedHeaderDecides);
+    // The start header alone passes an archive whose packed header is what is wrong.
+    QCOMPARE(SevenZipStartHeader::isSound(bytes.left(SevenZipStartHeader::kSize), bytes.size()),
+             sound || packedHeaderDecides);
     QCOMPARE(SevenZipStartHeader::fileIsSound(write(bytes)), sound);
 }
 
