@@ -4,6 +4,7 @@
 #include "archives/ArchiveHandle.h"
 #include "archives/SevenZipStartHeader.h"
 #include "archives/UnarrRarReader.h"
+#include "archives/ZipCentralDirectory.h"
 
 #include <QFile>
 
@@ -88,6 +89,18 @@ QByteArray readWithUnarr(const QString& archivePath, const QString& name, qint64
     return {};
 }
 
+// Whether a ZIP's central directory shows that it holds no top-level member of that name:
+// then no local header need be read to find none, which libarchive would read every one of.
+bool zipLacksMember(const QString& archivePath, const QString& name)
+{
+    const auto members = ZipCentralDirectory::readFile(archivePath, ZipCentralDirectory::currentLocale());
+    if (!members)
+        return false;
+    return std::none_of(members->begin(), members->end(), [&name](const ZipCentralDirectory::Member& member) {
+        return !member.directory && isTopLevelNamed(member.path, name);
+    });
+}
+
 } // namespace
 
 QByteArray ArchiveMemberReader::readTopLevel(const QString& archivePath, const QString& name, qint64 maxSize)
@@ -95,6 +108,8 @@ QByteArray ArchiveMemberReader::readTopLevel(const QString& archivePath, const Q
     if (maxSize < 0)
         return {};
     const ArchiveFamily family = archiveFamilyOfFile(archivePath);
+    if (family == ArchiveFamily::Zip && zipLacksMember(archivePath, name))
+        return {};
     ArchivePtr a = openArchive(archivePath, family);
     if (!a)
         return {};

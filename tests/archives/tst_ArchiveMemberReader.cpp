@@ -2,6 +2,7 @@
 
 #include "support/ArchiveFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,36 @@ private:
     }
 };
 
+
+// The bytes the process has read from files so far, as the kernel counts them.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A comic of many pages that do not compress, so that its members lie far apart.
+QList<ZipMember> longComic(int pages, int pageSize)
+{
+    QList<ZipMember> members;
+    quint32 state = 12345;
+    for (int i = 0; i < pages; ++i) {
+        QByteArray data(pageSize, Qt::Uninitialized);
+        for (char& c : data) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        members << fixtures::file(QStringLiteral("page%1.jpg").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), data);
+    }
+    return members;
+}
+
 } // namespace
 
 class tst_ArchiveMemberReader : public QObject {
@@ -89,6 +120,7 @@ private Q_SLOTS:
     void rarArchive();
     void hugeMemberRefusedWithoutReadingIt();
     void encryptedMemberNotRead();
+    void absentMemberNeedsNoWalkThroughTheArchive();
     void notAnArchive();
     void realSamples_data();
     void realSamples();
@@ -174,6 +206,22 @@ void tst_ArchiveMemberReader::encryptedMemberNotRead()
     const QString path = tmp.filePath("locked.cbz");
     QCOMPARE(fixtures::writeZip(path, {fixtures::file("ComicInfo.xml", "<ComicInfo/>")}, "secret"), QString());
     QCOMPARE(ArchiveMemberReader::readTopLevel(path, "ComicInfo.xml", kCap), QByteArray());
+}
+
+// A ZIP's central directory tells that no member has the name; before, every member's local
+// header was read to find none, a few KiB each, all over the file.
+void tst_ArchiveMemberReader::absentMemberNeedsNoWalkThroughTheArchive()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("long.cbz");
+    QCOMPARE(fixtures::writeZip(path, longComic(500, 16 * 1024)), QString());
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "ComicInfo.xml", kCap), QByteArray());
+    const qint64 read = bytesReadSoFar() - before;
+    QVERIFY2(read < 256 * 1024, qPrintable(QString::number(read)));
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "page0499.jpg", 1), QByteArray());
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "PAGE0002.JPG", 16 * 1024).size(), 16 * 1024);
 }
 
 void tst_ArchiveMemberReader::notAnArchive()

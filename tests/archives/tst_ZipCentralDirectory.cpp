@@ -239,6 +239,36 @@ std::optional<QVector<ZipCentralDirectory::Member>> readBytes(const QByteArray& 
     return ZipCentralDirectory::read(buffer, locale);
 }
 
+
+// The bytes the process has read from files so far, as the kernel counts them.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A comic of many pages that do not compress, so that its members lie far apart.
+QList<ZipMember> longComic(int pages, int pageSize)
+{
+    QList<ZipMember> members;
+    quint32 state = 12345;
+    for (int i = 0; i < pages; ++i) {
+        QByteArray data(pageSize, Qt::Uninitialized);
+        for (char& c : data) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        members << fixtures::file(QStringLiteral("page%1.jpg").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), data);
+    }
+    return members;
+}
+
 } // namespace
 
 class tst_ZipCentralDirectory : public QObject {
@@ -271,6 +301,7 @@ private Q_SLOTS:
     void everyOffsetStaysInsideTheFile_data();
     void everyOffsetStaysInsideTheFile();
     void unpackingFollowsTheListing();
+    void listingReadsTheDirectoryOnly();
 };
 
 QByteArray tst_ZipCentralDirectory::libarchiveZip(const QList<ZipMember>& members, const char* options,
@@ -516,6 +547,23 @@ void tst_ZipCentralDirectory::unpackingFollowsTheListing()
     QVERIFY(!unzip.Unzip());
     QCOMPARE(fixtures::folderEntries(folder), QStringList{"b.jpg"});
     QCOMPARE(fixtures::readAll(folder + "/b.jpg"), QByteArray("second"));
+}
+
+// Listing a long comic reads its tail and its directory; libarchive read every member's local
+// header, in blocks of a few KiB all over the file.
+void tst_ZipCentralDirectory::listingReadsTheDirectoryOnly()
+{
+    const QString path = m_dir.filePath(QStringLiteral("long.cbz"));
+    QCOMPARE(fixtures::writeZip(path, longComic(500, 16 * 1024)), QString());
+    cUnzip unzip;
+    unzip.setZipFile(path);
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
+    QVERIFY(unzip.Directory());
+    const qint64 read = bytesReadSoFar() - before;
+    QCOMPARE(unzip.FileCount(), 500);
+    QCOMPARE(unzip.Filename(500), QStringLiteral("page0499.jpg"));
+    QVERIFY2(read < 256 * 1024, qPrintable(QString::number(read)));
 }
 
 // libarchive converts member names through the locale's character set, as in main().
