@@ -20,8 +20,8 @@ namespace {
 
 ArchivePtr openArchive(const QString& path, ArchiveFamily family)
 {
-    // A 7z whose start header puts its header outside the file is damaged; libarchive would
-    // first ask for as much memory as that header's length says.
+    // A 7z whose header lies outside the file, or unpacks to more than any header, is damaged;
+    // libarchive would first ask for as much memory as the damaged lengths say.
     if (family == ArchiveFamily::SevenZip && !SevenZipStartHeader::fileIsSound(path))
         return {};
     ArchivePtr a = newArchiveReader(family);

@@ -114,7 +114,7 @@ ArchivePtr cUnzip::openArchive(bool withPasswords, size_t blockSize)
     // it away as no archive of this kind.
     const bool zipFamily = m_format != ArchiveFamily::Rar && m_format != ArchiveFamily::None;
     if (m_format == ArchiveFamily::SevenZip && !SevenZipStartHeader::fileIsSound(m_zipFile)) {
-        // libarchive would first ask for as much memory as the damaged header length says.
+        // libarchive would first ask for as much memory as the damaged header's lengths say.
         noteProblem(Problem::Damaged, QString());
         return {};
     }
@@ -146,7 +146,7 @@ bool cUnzip::Directory()
         return false;
     if (m_format == ArchiveFamily::Zip && listCentralDirectory())
         return true;
-    // Listing a ZIP reads each member's local header, a few dozen bytes; whole blocks of the
+    // libarchive lists a ZIP by each member's local header, a few dozen bytes; whole blocks of the
     // size that suits unpacking made a 300-page comic read 19 MB just to list its pages.
     ArchivePtr a = openArchive(false, kListingBlockSize);
     if (!a)
