@@ -120,7 +120,9 @@ private Q_SLOTS:
     void rarArchive();
     void hugeMemberRefusedWithoutReadingIt();
     void encryptedMemberNotRead();
-    void absentMemberNeedsNoWalkThroughTheArchive();
+    void memberFoundWithoutWalkingTheArchive_data();
+    void memberFoundWithoutWalkingTheArchive();
+    void pageReadFromItsPlace();
     void notAnArchive();
     void realSamples_data();
     void realSamples();
@@ -208,20 +210,44 @@ void tst_ArchiveMemberReader::encryptedMemberNotRead()
     QCOMPARE(ArchiveMemberReader::readTopLevel(path, "ComicInfo.xml", kCap), QByteArray());
 }
 
-// A ZIP's central directory tells that no member has the name; before, every member's local
-// header was read to find none, a few KiB each, all over the file.
-void tst_ArchiveMemberReader::absentMemberNeedsNoWalkThroughTheArchive()
+// A ZIP's central directory tells whether a member has the name and where it lies; before,
+// every member's local header up to it was read, a few KiB each, all over the file.
+void tst_ArchiveMemberReader::memberFoundWithoutWalkingTheArchive_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<qint64>("maxSize");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("absent") << QByteArray("Missing.xml") << kCap << QByteArray();
+    QTest::newRow("last member") << QByteArray("ComicInfo.xml") << kCap << QByteArray("<ComicInfo><Series>S</Series></ComicInfo>");
+    QTest::newRow("other letter case") << QByteArray("comicinfo.XML") << kCap << QByteArray("<ComicInfo><Series>S</Series></ComicInfo>");
+    QTest::newRow("over the cap") << QByteArray("ComicInfo.xml") << qint64(10) << QByteArray();
+}
+
+void tst_ArchiveMemberReader::memberFoundWithoutWalkingTheArchive()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(qint64, maxSize);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("long.cbz");
+    QCOMPARE(fixtures::writeZip(path, longComic(500, 16 * 1024) << fixtures::file("ComicInfo.xml", "<ComicInfo><Series>S</Series></ComicInfo>")),
+             QString());
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, QString::fromLatin1(name), maxSize), expected);
+    const qint64 read = bytesReadSoFar() - before;
+    QVERIFY2(read < 256 * 1024, qPrintable(QString::number(read)));
+}
+
+void tst_ArchiveMemberReader::pageReadFromItsPlace()
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath("long.cbz");
-    QCOMPARE(fixtures::writeZip(path, longComic(500, 16 * 1024)), QString());
-    const qint64 before = bytesReadSoFar();
-    QVERIFY(before >= 0);
-    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "ComicInfo.xml", kCap), QByteArray());
-    const qint64 read = bytesReadSoFar() - before;
-    QVERIFY2(read < 256 * 1024, qPrintable(QString::number(read)));
-    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "page0499.jpg", 1), QByteArray());
-    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "PAGE0002.JPG", 16 * 1024).size(), 16 * 1024);
+    const QList<ZipMember> pages = longComic(50, 16 * 1024);
+    QCOMPARE(fixtures::writeZip(path, pages), QString());
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "PAGE0002.JPG", 16 * 1024), pages[2].data);
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "page0049.jpg", 16 * 1024 - 1), QByteArray());
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "page0049.jpg", 16 * 1024), pages[49].data);
 }
 
 void tst_ArchiveMemberReader::notAnArchive()
