@@ -15,6 +15,7 @@ Entry entryOfTarget(const QString& target)
         {"tar", unpackTarComic},
         {"unarr", readSolidRar},
         {"rar5headers", scanRar5Headers},
+        {"zipdirectory", readZipDirectory},
         {"cover", makeCover},
         {"picture", loadPicture},
         {"djvu", renderDjvu},

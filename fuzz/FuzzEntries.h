@@ -20,6 +20,8 @@ QStringList unpackTarComic(const QByteArray& input);
 QStringList readSolidRar(const QByteArray& input);
 // A RAR5 volume's block headers read for what is encrypted.
 QStringList scanRar5Headers(const QByteArray& input);
+// A ZIP's member list read from its central directory alone, beside libarchive's.
+QStringList readZipDirectory(const QByteArray& input);
 // A comic handed to the thumbnailer: its first page unpacked alone and decoded small.
 QStringList makeCover(const QByteArray& input);
 // A page file loaded whole by the image engine and drawn.

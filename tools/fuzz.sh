@@ -25,6 +25,7 @@ targets=(
   "tar      comics/*.cbt"
   "unarr    rar comics/*.cbr"
   "rar5headers rar rar/rar5_multivolume"
+  "zipdirectory zip comics/*.cbz office"
   "cover    zip rar 7z comics/*.cb?"
   "picture  images/bmp images/psd"
   "djvu     djvu"

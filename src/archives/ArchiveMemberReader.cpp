@@ -2,7 +2,9 @@
 
 #include "archives/ArchiveExtraction.h"
 #include "archives/ArchiveHandle.h"
+#include "archives/SevenZipStartHeader.h"
 #include "archives/UnarrRarReader.h"
+#include "archives/ZipCentralDirectory.h"
 
 #include <QFile>
 
@@ -18,6 +20,10 @@ namespace {
 
 ArchivePtr openArchive(const QString& path, ArchiveFamily family)
 {
+    // A 7z whose header lies outside the file, or unpacks to more than any header, is damaged;
+    // libarchive would first ask for as much memory as the damaged lengths say.
+    if (family == ArchiveFamily::SevenZip && !SevenZipStartHeader::fileIsSound(path))
+        return {};
     ArchivePtr a = newArchiveReader(family);
     if (!a)
         return {};
@@ -83,6 +89,62 @@ QByteArray readWithUnarr(const QString& archivePath, const QString& name, qint64
     return {};
 }
 
+// The file from a member's local header on, in blocks, for libarchive's streaming reader.
+struct FileWindow {
+    QFile file;
+    QByteArray block = QByteArray(int(kListingBlockSize), Qt::Uninitialized);
+};
+
+la_ssize_t readWindow(archive*, void* data, const void** buffer)
+{
+    auto* window = static_cast<FileWindow*>(data);
+    const qint64 n = window->file.read(window->block.data(), window->block.size());
+    *buffer = window->block.constData();
+    return n < 0 ? ARCHIVE_FATAL : la_ssize_t(n);
+}
+
+// The member whose local header is at offset, read by libarchive's streaming reader from
+// there: the seekable reader would read every local header before it. Nothing when anything
+// there is not as the directory said, or the data cannot be read whole.
+std::optional<QByteArray> readZipMemberAt(const QString& archivePath, quint64 offset, const QString& name, qint64 maxSize)
+{
+    FileWindow window;
+    window.file.setFileName(archivePath);
+    if (!window.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !window.file.seek(qint64(offset)))
+        return std::nullopt;
+    ArchivePtr a(archive_read_new());
+    if (!a || archive_read_support_format_zip_streamable(a.get()) != ARCHIVE_OK
+        || archive_read_open(a.get(), &window, nullptr, &readWindow, nullptr) != ARCHIVE_OK)
+        return std::nullopt;
+    archive_entry* entry = nullptr;
+    const int r = archive_read_next_header(a.get(), &entry);
+    if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || archive_entry_filetype(entry) != AE_IFREG
+        || !isTopLevelNamed(memberPath(entry), name) || archive_entry_is_encrypted(entry)
+        || (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxSize))
+        return std::nullopt;
+    return readCapped(maxSize, [&a](char* buffer, qint64 capacity) {
+        return qint64(archive_read_data(a.get(), buffer, size_t(capacity)));
+    });
+}
+
+// What a ZIP's central directory settles: that no top-level member of the name can be read
+// (empty), or the member's data, read from its own place. Nothing where it settles nothing,
+// and the archive is walked as before: every local header up to the member.
+std::optional<QByteArray> readThroughZipDirectory(const QString& archivePath, const QString& name, qint64 maxSize)
+{
+    const auto members = ZipCentralDirectory::readFile(archivePath, ZipCentralDirectory::currentLocale());
+    if (!members)
+        return std::nullopt;
+    // The first member of that name in libarchive's order decides, as in the walk.
+    const auto found = std::find_if(members->begin(), members->end(), [&name](const ZipCentralDirectory::Member& m) {
+        return !m.directory && isTopLevelNamed(m.path, name);
+    });
+    // Not there, or never read: encrypted, or larger than asked for by its own account.
+    if (found == members->end() || found->encrypted || found->size > quint64(maxSize))
+        return QByteArray();
+    return readZipMemberAt(archivePath, found->localHeaderOffset, name, maxSize);
+}
+
 } // namespace
 
 QByteArray ArchiveMemberReader::readTopLevel(const QString& archivePath, const QString& name, qint64 maxSize)
@@ -90,6 +152,10 @@ QByteArray ArchiveMemberReader::readTopLevel(const QString& archivePath, const Q
     if (maxSize < 0)
         return {};
     const ArchiveFamily family = archiveFamilyOfFile(archivePath);
+    if (family == ArchiveFamily::Zip) {
+        if (const std::optional<QByteArray> settled = readThroughZipDirectory(archivePath, name, maxSize))
+            return *settled;
+    }
     ArchivePtr a = openArchive(archivePath, family);
     if (!a)
         return {};

@@ -1,7 +1,9 @@
 #include "archives/cUnzip.h"
 
+#include "archives/SevenZipStartHeader.h"
 #include "archives/UnpackTarget.h"
 #include "archives/WipeSecret.h"
+#include "archives/ZipCentralDirectory.h"
 
 #include <QFile>
 
@@ -23,14 +25,19 @@ QString folderOf(const QString& path)
     return cut < 0 ? QString() : normalised.left(cut);
 }
 
-cUnzip::Entry entryFrom(archive_entry* e)
+cUnzip::Entry entryFrom(const QString& path, bool encrypted)
 {
     cUnzip::Entry entry;
-    entry.path = memberPath(e);
+    entry.path = path;
     entry.fileName = UnpackTarget::lastComponent(entry.path);
     entry.directory = folderOf(entry.path);
-    entry.encrypted = archive_entry_is_encrypted(e) != 0;
+    entry.encrypted = encrypted;
     return entry;
+}
+
+cUnzip::Entry entryFrom(archive_entry* e)
+{
+    return entryFrom(memberPath(e), archive_entry_is_encrypted(e) != 0);
 }
 
 } // namespace
@@ -106,6 +113,11 @@ ArchivePtr cUnzip::openArchive(bool withPasswords, size_t blockSize)
     // The ZIP family only: a RAR archive is the RAR reader's, and a handle of no format turns
     // it away as no archive of this kind.
     const bool zipFamily = m_format != ArchiveFamily::Rar && m_format != ArchiveFamily::None;
+    if (m_format == ArchiveFamily::SevenZip && !SevenZipStartHeader::fileIsSound(m_zipFile)) {
+        // libarchive would first ask for as much memory as the damaged header's lengths say.
+        noteProblem(Problem::Damaged, QString());
+        return {};
+    }
     ArchivePtr a = zipFamily ? newArchiveReader(m_format) : ArchivePtr(archive_read_new());
     if (!a) {
         noteProblem(Problem::CannotOpen, QString::fromLocal8Bit(std::strerror(ENOMEM)));
@@ -132,7 +144,9 @@ bool cUnzip::Directory()
     m_problemDetail.clear();
     if (m_zipFile.isEmpty())
         return false;
-    // Listing a ZIP reads each member's local header, a few dozen bytes; whole blocks of the
+    if (m_format == ArchiveFamily::Zip && listCentralDirectory())
+        return true;
+    // libarchive lists a ZIP by each member's local header, a few dozen bytes; whole blocks of the
     // size that suits unpacking made a 300-page comic read 19 MB just to list its pages.
     ArchivePtr a = openArchive(false, kListingBlockSize);
     if (!a)
@@ -148,6 +162,20 @@ bool cUnzip::Directory()
                     QString::fromLocal8Bit(archive_error_string(a.get())));
         return false;
     }
+    return true;
+}
+
+bool cUnzip::listCentralDirectory()
+{
+    // The directory at the end of the file names every member in one read; libarchive reads
+    // each member's local header, all over the file. Where the directory is not understood
+    // completely, libarchive lists the archive as before.
+    const std::optional<QVector<ZipCentralDirectory::Member>> members =
+        ZipCentralDirectory::readFile(m_zipFile, ZipCentralDirectory::currentLocale());
+    if (!members)
+        return false;
+    for (const ZipCentralDirectory::Member& member : *members)
+        m_entries.append(entryFrom(member.path, member.encrypted));
     return true;
 }
 
@@ -195,8 +223,10 @@ bool cUnzip::Unzip()
          && ((r = readNextHeader(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN);
          ++index) {
         const QString path = memberPath(e);
-        // The list was made by the same reader, so the n-th header is the n-th entry; a name
-        // check guards against a file changed in between.
+        // The list is in libarchive's order (made by it, or from the central directory in the
+        // order of the local headers), so the n-th header is the n-th entry; a name check
+        // guards against a file changed in between, or a local header that names its member
+        // otherwise than the directory.
         const bool listed = index < m_entries.size() && m_entries[index].path == path;
         if (!wanted.isEmpty() && !(listed && wanted[index]))
             continue;

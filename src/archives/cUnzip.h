@@ -102,6 +102,8 @@ private:
     enum class Outcome { Unpacked, Skipped, Failed, Stop };
 
     ArchivePtr openArchive(bool withPasswords, size_t blockSize = kArchiveBlockSize);
+    // Lists a ZIP from its central directory alone; false when that reader gives up.
+    bool listCentralDirectory();
     const Entry* entryAt(int i) const;
     QVector<bool> wantedMembers(int& selectedCount) const;
     Outcome unpackMember(archive* a, archive_entry* e, const QString& path, UnpackTarget& target);

@@ -2,6 +2,7 @@
 
 #include "support/ArchiveFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,36 @@ private:
     }
 };
 
+
+// The bytes the process has read from files so far, as the kernel counts them.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A comic of many pages that do not compress, so that its members lie far apart.
+QList<ZipMember> longComic(int pages, int pageSize)
+{
+    QList<ZipMember> members;
+    quint32 state = 12345;
+    for (int i = 0; i < pages; ++i) {
+        QByteArray data(pageSize, Qt::Uninitialized);
+        for (char& c : data) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        members << fixtures::file(QStringLiteral("page%1.jpg").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), data);
+    }
+    return members;
+}
+
 } // namespace
 
 class tst_ArchiveMemberReader : public QObject {
@@ -89,6 +120,9 @@ private Q_SLOTS:
     void rarArchive();
     void hugeMemberRefusedWithoutReadingIt();
     void encryptedMemberNotRead();
+    void memberFoundWithoutWalkingTheArchive_data();
+    void memberFoundWithoutWalkingTheArchive();
+    void pageReadFromItsPlace();
     void notAnArchive();
     void realSamples_data();
     void realSamples();
@@ -174,6 +208,46 @@ void tst_ArchiveMemberReader::encryptedMemberNotRead()
     const QString path = tmp.filePath("locked.cbz");
     QCOMPARE(fixtures::writeZip(path, {fixtures::file("ComicInfo.xml", "<ComicInfo/>")}, "secret"), QString());
     QCOMPARE(ArchiveMemberReader::readTopLevel(path, "ComicInfo.xml", kCap), QByteArray());
+}
+
+// A ZIP's central directory tells whether a member has the name and where it lies; before,
+// every member's local header up to it was read, a few KiB each, all over the file.
+void tst_ArchiveMemberReader::memberFoundWithoutWalkingTheArchive_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<qint64>("maxSize");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("absent") << QByteArray("Missing.xml") << kCap << QByteArray();
+    QTest::newRow("last member") << QByteArray("ComicInfo.xml") << kCap << QByteArray("<ComicInfo><Series>S</Series></ComicInfo>");
+    QTest::newRow("other letter case") << QByteArray("comicinfo.XML") << kCap << QByteArray("<ComicInfo><Series>S</Series></ComicInfo>");
+    QTest::newRow("over the cap") << QByteArray("ComicInfo.xml") << qint64(10) << QByteArray();
+}
+
+void tst_ArchiveMemberReader::memberFoundWithoutWalkingTheArchive()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(qint64, maxSize);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("long.cbz");
+    QCOMPARE(fixtures::writeZip(path, longComic(500, 16 * 1024) << fixtures::file("ComicInfo.xml", "<ComicInfo><Series>S</Series></ComicInfo>")),
+             QString());
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, QString::fromLatin1(name), maxSize), expected);
+    const qint64 read = bytesReadSoFar() - before;
+    QVERIFY2(read < 256 * 1024, qPrintable(QString::number(read)));
+}
+
+void tst_ArchiveMemberReader::pageReadFromItsPlace()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("long.cbz");
+    const QList<ZipMember> pages = longComic(50, 16 * 1024);
+    QCOMPARE(fixtures::writeZip(path, pages), QString());
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "PAGE0002.JPG", 16 * 1024), pages[2].data);
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "page0049.jpg", 16 * 1024 - 1), QByteArray());
+    QCOMPARE(ArchiveMemberReader::readTopLevel(path, "page0049.jpg", 16 * 1024), pages[49].data);
 }
 
 void tst_ArchiveMemberReader::notAnArchive()
