@@ -2,6 +2,7 @@
 
 #include "archives/ArchiveExtraction.h"
 #include "archives/ArchiveHandle.h"
+#include "archives/SevenZipStartHeader.h"
 #include "common/ComicKind.h"
 #include "common/Error.h"
 #include "common/PageExtensions.h"
@@ -30,6 +31,10 @@ ArchivePtr openListing(const QString& path)
     const ArchiveFamily family = archiveFamilyOfFile(path);
     if (family == ArchiveFamily::None)
         throw Error(EILSEQ, QStringLiteral("Файл не является архивом комикса"));
+    // A 7z whose header lies outside the file, or unpacks to more than any header, is damaged;
+    // libarchive would first ask for as much memory as the damaged lengths say.
+    if (family == ArchiveFamily::SevenZip && !SevenZipStartHeader::fileIsSound(path))
+        throw Error(EILSEQ, QStringLiteral("Архив повреждён"));
     ArchivePtr a = newArchiveReader(family);
     if (!a)
         throw Error(ENOMEM, QStringLiteral("Не хватает памяти"));

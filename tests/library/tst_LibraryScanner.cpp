@@ -83,15 +83,18 @@ void LibraryScannerTest::findsComicsOfEveryKind()
     QFile text(m_folder + QStringLiteral("/readme.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.close();
+    // A 7z whose header's length would have libarchive ask for gigabytes.
+    QVERIFY(QFile::copy(QStringLiteral(STRIVELA_FUZZ_REGRESSIONS "/7z/header_length_asks_6gb.cb7"),
+                        m_folder + QStringLiteral("/damaged.cb7")));
 
     LibraryScanner scanner(m_store);
     QSignalSpy found(&scanner, &LibraryScanner::found);
     const Summary summary = scanOnce(scanner, m_folder);
-    QCOMPARE(summary.comics, 4);
-    QCOMPARE(summary.read, 4);
+    QCOMPARE(summary.comics, 5);
+    QCOMPARE(summary.read, 5);
     QVERIFY(!found.isEmpty());
     LibraryStore store(m_store);
-    QCOMPARE(store.comics().size(), 4);
+    QCOMPARE(store.comics().size(), 5);
     QCOMPARE(entryAt(store, m_folder + QStringLiteral("/plain.cbz")).pages, 3);
     QCOMPARE(entryAt(store, m_folder + QStringLiteral("/plain.cbz")).title(), QStringLiteral("plain.cbz"));
     const ComicEntry saga = entryAt(store, m_folder + QStringLiteral("/deep/er/saga.cbz"));
@@ -103,6 +106,7 @@ void LibraryScannerTest::findsComicsOfEveryKind()
     QVERIFY(pages.key.startsWith(QStringLiteral("folder:")));
     // A damaged comic stays on the shelf with its reason; the scan went on past it.
     QVERIFY(!entryAt(store, m_folder + QStringLiteral("/broken.cbz")).problem.isEmpty());
+    QCOMPARE(entryAt(store, m_folder + QStringLiteral("/damaged.cb7")).problem, QStringLiteral("Архив повреждён"));
 }
 
 void LibraryScannerTest::unchangedFilesAreNotRead()
