@@ -4,6 +4,7 @@
 #include "app/ContinuousSurface.h"
 #include "app/PageCaption.h"
 #include "app/PlaceControls.h"
+#include "app/QuietCheck.h"
 #include "app/RecentFiles.h"
 #include "app/SinglePageSurface.h"
 #include "app/StripProbe.h"
@@ -15,16 +16,6 @@
 
 
 namespace strivela {
-
-namespace {
-
-void checkQuietly(QAction* item, bool checked)
-{
-    const QSignalBlocker block(item);
-    item->setChecked(checked);
-}
-
-} // namespace
 
 ComicController::ComicController(Reader& reader, Controls controls, Window window, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,7 @@
 #include "app/OptionControls.h"
 
 #include "app/CommandBar.h"
+#include "app/QuietCheck.h"
 #include "app/ViewMenu.h"
 
 #include <QAction>
@@ -22,11 +23,6 @@ void selectOrType(QComboBox* box, int index, const QString& text)
         box->setEditText(text);
 }
 
-void checkQuietly(QAction* item, bool checked)
-{
-    const QSignalBlocker block(item);
-    item->setChecked(checked);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/ViewOptionControls.h"
 
 #include "app/CommandBar.h"
+#include "app/QuietCheck.h"
 #include "app/ViewMenu.h"
 #include "view/PageView.h"
 
@@ -9,16 +10,6 @@
 #include <QSignalBlocker>
 
 namespace strivela {
-
-namespace {
-
-void checkQuietly(QAction* item, bool checked)
-{
-    const QSignalBlocker block(item);
-    item->setChecked(checked);
-}
-
-} // namespace
 
 ViewOptionControls::ViewOptionControls(CommandBar& bar, ViewMenu& menu, QComboBox& zoomBox, PageView& view,
                                        QObject* parent)

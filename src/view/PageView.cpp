@@ -172,24 +172,36 @@ void PageView::prefetch(const QString& path)
     forgetAhead();
     m_aheadPath = path;
     const quint64 generation = ++*m_aheadGeneration;
+    // Its header first, off this thread: the size it is drawn at follows from it. A page that
+    // cannot be read ahead is read again when it is shown, which says why.
+    readOffThread<AheadPage>(
+        PageDecoder::Priority::ReadAhead, m_aheadGeneration, generation,
+        [path, crop = cropOn(), source = m_pageSource] {
+            return AheadPage{PageFile::read(path, crop, source), stampOf(path), crop};
+        },
+        [this, generation](const std::optional<AheadPage>& ahead) { aheadRead(generation, ahead); });
+}
+
+template <typename Result>
+void PageView::readOffThread(PageDecoder::Priority priority, const std::shared_ptr<std::atomic<quint64>>& live,
+                             quint64 generation, std::function<Result()> work,
+                             std::function<void(const std::optional<Result>&)> done)
+{
     ++*m_jobsUnderWay;
     QPointer<PageView> self(this);
-    // Its header first, off this thread: the size it is drawn at follows from it.
-    m_decoder.run(PageDecoder::Priority::ReadAhead, [self, path, crop = cropOn(), source = m_pageSource,
-                                                     live = m_aheadGeneration, generation, underWay = m_jobsUnderWay] {
+    m_decoder.run(priority, [self, live, generation, work = std::move(work), done = std::move(done),
+                             underWay = m_jobsUnderWay] {
         bool handedOver = false;
         if (live->load() == generation) {
-            std::optional<AheadPage> ahead;
-            // A page that cannot be read ahead is read again when it is shown, which says why.
-            runCaught([&] { ahead = AheadPage{PageFile::read(path, crop, source), stampOf(path), crop}; },
-                      [](const Error&) {});
-            // Still under way until the view has asked for its drawing.
+            std::optional<Result> result;
+            runCaught([&] { result = work(); }, [](const Error&) {});
+            // Still under way until the view has taken the result.
             runCaught([&] {
                 handedOver = QMetaObject::invokeMethod(
                     self.data(),
-                    [self, generation, ahead, underWay] {
+                    [self, done, result, underWay] {
                         if (self)
-                            self->aheadRead(generation, ahead);
+                            done(result);
                         --*underWay;
                     },
                     Qt::QueuedConnection);
@@ -339,35 +351,17 @@ void PageView::probeCrop(CropProbe probe)
 {
     m_cropProbe = probe;
     const quint64 generation = ++*m_cropGeneration;
-    ++*m_jobsUnderWay;
-    QPointer<PageView> self(this);
     // A decode of a small copy of each page: on the decoder's threads, ahead of any drawing,
     // which waits for the borders it is drawn without.
-    m_decoder.run(PageDecoder::Priority::Shown, [self, pages = std::move(probe.pages), live = m_cropGeneration,
-                                                 generation, underWay = m_jobsUnderWay] {
-        bool handedOver = false;
-        if (live->load() == generation) {
-            std::optional<QVector<QMargins>> crops;
-            runCaught([&] {
-                QVector<QMargins> found;
-                for (const PageFile& page : pages)
-                    found << PageFile::findCrop(page.path, page.size);
-                crops = found;
-            }, [](const Error&) {});
-            runCaught([&] {
-                handedOver = QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, generation, crops, underWay] {
-                        if (self)
-                            self->cropFound(generation, crops);
-                        --*underWay;
-                    },
-                    Qt::QueuedConnection);
-            }, [](const Error&) {});
-        }
-        if (!handedOver)
-            --*underWay;
-    });
+    readOffThread<QVector<QMargins>>(
+        PageDecoder::Priority::Shown, m_cropGeneration, generation,
+        [pages = std::move(probe.pages)] {
+            QVector<QMargins> found;
+            for (const PageFile& page : pages)
+                found << PageFile::findCrop(page.path, page.size);
+            return found;
+        },
+        [this, generation](const std::optional<QVector<QMargins>>& crops) { cropFound(generation, crops); });
 }
 
 void PageView::cropFound(quint64 generation, const std::optional<QVector<QMargins>>& crops)

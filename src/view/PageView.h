@@ -215,6 +215,13 @@ private:
     // The page's (or half's) size and crop, as the view lays it out.
     void placeFile(const PageFile& page, int half, ReadingDirection direction);
     void placeSpread(const PageFile& left, const PageFile& right);
+    // Runs work on the decoder's threads, unless live has moved past generation by the time
+    // its turn comes, and hands what it made (none when it failed) to done on this thread;
+    // the view counts it as under way until then.
+    template <typename Result>
+    void readOffThread(PageDecoder::Priority priority, const std::shared_ptr<std::atomic<quint64>>& live,
+                       quint64 generation, std::function<Result()> work,
+                       std::function<void(const std::optional<Result>&)> done);
     void probeCrop(CropProbe probe);
     void cropFound(quint64 generation, const std::optional<QVector<QMargins>>& crops);
     void dropCropProbe();

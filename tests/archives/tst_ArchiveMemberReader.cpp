@@ -7,6 +7,8 @@
 #include <QTest>
 
 using namespace strivela;
+using fixtures::longComic;
+using fixtures::bytesReadSoFar;
 using fixtures::ZipMember;
 
 namespace {
@@ -81,34 +83,7 @@ private:
 };
 
 
-// The bytes the process has read from files so far, as the kernel counts them.
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
 
-// A comic of many pages that do not compress, so that its members lie far apart.
-QList<ZipMember> longComic(int pages, int pageSize)
-{
-    QList<ZipMember> members;
-    quint32 state = 12345;
-    for (int i = 0; i < pages; ++i) {
-        QByteArray data(pageSize, Qt::Uninitialized);
-        for (char& c : data) {
-            state = state * 1103515245u + 12345u;
-            c = char(state >> 24);
-        }
-        members << fixtures::file(QStringLiteral("page%1.jpg").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), data);
-    }
-    return members;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace strivela;
+using fixtures::crc32Of;
 using fixtures::file;
 
 namespace {
@@ -28,16 +29,6 @@ void putField(QByteArray& bytes, int at, quint64 value)
         bytes[at + i] = char((value >> (8 * i)) & 0xff);
 }
 
-quint32 crc32Of(const QByteArray& data)
-{
-    quint32 crc = 0xffffffffu;
-    for (char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 // A packed header: where 16 bytes of packed data lie and that one LZMA folder unpacks them to
 // the size written as unpackSize (a number of the format, already encoded).

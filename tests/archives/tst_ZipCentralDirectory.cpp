@@ -13,6 +13,9 @@
 #include <langinfo.h>
 
 using namespace strivela;
+using fixtures::longComic;
+using fixtures::bytesReadSoFar;
+using fixtures::crc32Of;
 using fixtures::file;
 using fixtures::ZipMember;
 
@@ -44,16 +47,6 @@ void put(QByteArray& out, quint64 value, int width)
         out.append(char((value >> (8 * i)) & 0xff));
 }
 
-quint32 crc32Of(const QByteArray& data)
-{
-    quint32 crc = 0xffffffffu;
-    for (char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 QByteArray localHeader(const RawMember& m)
 {
@@ -240,34 +233,7 @@ std::optional<QVector<ZipCentralDirectory::Member>> readBytes(const QByteArray& 
 }
 
 
-// The bytes the process has read from files so far, as the kernel counts them.
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
 
-// A comic of many pages that do not compress, so that its members lie far apart.
-QList<ZipMember> longComic(int pages, int pageSize)
-{
-    QList<ZipMember> members;
-    quint32 state = 12345;
-    for (int i = 0; i < pages; ++i) {
-        QByteArray data(pageSize, Qt::Uninitialized);
-        for (char& c : data) {
-            state = state * 1103515245u + 12345u;
-            c = char(state >> 24);
-        }
-        members << fixtures::file(QStringLiteral("page%1.jpg").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), data);
-    }
-    return members;
-}
 
 } // namespace
 

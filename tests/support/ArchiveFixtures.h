@@ -54,6 +54,47 @@ struct EntryFree {
 // encrypted with traditional PKWARE encryption when a password is given. Returns "" or the
 // step that failed: libarchive without a passphrase silently writes a broken encrypted
 // archive, so every step is checked.
+// The ZIP and 7z check sum of data, for archives written by hand.
+inline quint32 crc32Of(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The bytes the process has read from files so far, as the kernel counts them.
+inline qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A comic of many pages that do not compress, so that its members lie far apart.
+inline QList<ZipMember> longComic(int pages, int pageSize)
+{
+    QList<ZipMember> members;
+    quint32 state = 12345;
+    for (int i = 0; i < pages; ++i) {
+        QByteArray data(pageSize, Qt::Uninitialized);
+        for (char& c : data) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        members << file(QStringLiteral("page%1.jpg").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), data);
+    }
+    return members;
+}
+
 inline QString writeArchive(const QString& path, const QList<ZipMember>& members, int format,
                             const QByteArray& password = {})
 {
