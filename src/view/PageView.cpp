@@ -101,7 +101,7 @@ PageView::~PageView()
         return;
     QVector<DecodeKey> keys = std::exchange(m_toForget, {});
     keys << std::exchange(m_aheadKey, {}) << std::exchange(m_shownKey, {}) << std::exchange(m_wantedKey, {})
-         << std::exchange(m_partKey, {}) << std::exchange(m_standInKey, {});
+         << std::exchange(m_partKey, {}) << std::exchange(m_standInKey, {}) << std::exchange(m_aimedKey, {});
     for (const DecodeKey& key : keys) {
         if (!key.file.isEmpty())
             m_decoder.forget(key);
@@ -268,7 +268,7 @@ void PageView::forgetLetGo()
 {
     for (const DecodeKey& key : std::exchange(m_toForget, {})) {
         if (key != m_aheadKey && key != m_shownKey && key != m_wantedKey && key != m_partKey && key != m_standInKey
-            && m_decoderAlive)
+            && key != m_aimedKey && m_decoderAlive)
             m_decoder.forget(key);
     }
 }
@@ -529,8 +529,13 @@ void PageView::resizeHandler()
 {
     m_resizeTimer.stop();
     // The page is laid out once its borders are known.
-    if (!hasPage() || m_waitForScreen || m_cropProbe)
+    if (!hasPage() || m_cropProbe)
         return;
+    if (m_waitForScreen) {
+        if (m_windowPlaced)
+            aimAtSize();
+        return;
+    }
     ResizePicture(Pass::Quick);
     // The wait gathers a burst of resizes into one final drawing; a new page comes alone, so
     // its final drawing starts at once.
@@ -753,6 +758,27 @@ void PageView::RefreshPic(Pass pass)
     m_lastViewHeight = targetHeight;
     m_lastViewWidth = targetWidth;
     m_lastViewFile = m_currentPageFile;
+}
+
+void PageView::drawOnceOnScreen()
+{
+    m_waitForScreen = !m_painted;
+    if (m_waitForScreen)
+        window()->installEventFilter(this);
+}
+
+void PageView::aimAtSize()
+{
+    ResizePicture(Pass::Quick);
+    const QSize device = devicePixels(m_picture->size(), devicePixelRatioF());
+    if (!drawsFromFile(device) || drawingFor(device) == PageDrawing::Parts
+        || chooseDrawMethod(currentZoom(), false, m_options.smoothScaling) != DrawMethod::Smooth)
+        return;
+    const DecodeKey key = lookKey(currentSource(), device, drawingFor(device) == PageDrawing::Scaled);
+    if (key == m_aimedKey)
+        return;
+    forgetKey(std::exchange(m_aimedKey, key));
+    m_decoder.request(m_aimedKey, PageDecoder::Priority::Shown);
 }
 
 bool PageView::drawKept(QSize device)
@@ -1169,9 +1195,12 @@ void PageView::paintEvent(QPaintEvent* event)
         if (m_waitForScreen) {
             m_waitForScreen = false;
             // After this paint: the page is laid out for the size the view has on screen.
+            window()->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
                 forgetLastSize();
                 resizeHandler();
+                // Joined by the drawing asked for now when the size stayed, let go otherwise.
+                forgetKey(std::exchange(m_aimedKey, DecodeKey()));
             });
         }
     }
@@ -1253,6 +1282,13 @@ bool PageView::wheelOverLoupe(const QWheelEvent& wheel)
 
 bool PageView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window system's size for the window, as a window manager gives it on mapping: the
+    // view is laid out for it by the time the window hears of it, and its paint comes later.
+    if (watched == window() && event->type() == QEvent::Resize && event->spontaneous() && m_waitForScreen) {
+        m_windowPlaced = true;
+        if (hasPage() && !m_cropProbe)
+            aimAtSize();
+    }
     if (watched == m_picture && m_loupeFeed->isShown()) {
         if (event->type() == QEvent::MouseMove)
             moveLoupeTo(m_picture->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));

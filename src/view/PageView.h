@@ -92,8 +92,9 @@ public:
     // The viewport's resize handler: a quick pass now and the final pass later.
     void resizeHandler();
     // Pages are drawn only from the view's first time on screen on (until then a page shown
-    // waits): for a window whose size changes as it is mapped.
-    void drawOnceOnScreen() { m_waitForScreen = !m_painted; }
+    // waits): for a window whose size changes as it is mapped. Once the window system has
+    // given the window its size, the page's drawing for it starts without waiting for the paint.
+    void drawOnceOnScreen();
     void forgetLastSize();
     void forgetLastFile();
     // The next page shown opens scrolled to its bottom, as a reader going back through the
@@ -261,6 +262,8 @@ private:
     DecodeKey lookKey(const PageFile& page, QSize size, bool scaled) const;
     bool drawsFromFile(QSize device) const;
     bool drawKept(QSize device);
+    // While the view waits to be on screen: the drawing for the size the window system gave.
+    void aimAtSize();
     void requestDrawing(QSize size);
     // The page drawn without smoothing, at size or, drawn larger than its own, at its own size
     // and stretched as it is painted.
@@ -353,6 +356,10 @@ private:
     // The part of a huge page on screen and its reduced stand-in, as asked of the decoder.
     DecodeKey m_partKey;
     DecodeKey m_standInKey;
+    // Asked for ahead of the first paint, at the size the window system gave the window; the
+    // drawing asked for at the paint joins it when the size stayed.
+    DecodeKey m_aimedKey;
+    bool m_windowPlaced = false;
     std::unique_ptr<LoupeFeed> m_loupeFeed;
     Framer m_framer;
     bool m_framed = false;
