@@ -101,7 +101,7 @@ PageView::~PageView()
         return;
     QVector<DecodeKey> keys = std::exchange(m_toForget, {});
     keys << std::exchange(m_aheadKey, {}) << std::exchange(m_shownKey, {}) << std::exchange(m_wantedKey, {})
-         << std::exchange(m_partKey, {}) << std::exchange(m_standInKey, {}) << std::exchange(m_aimedKey, {});
+         << std::exchange(m_partKey, {}) << std::exchange(m_standInKey, {});
     for (const DecodeKey& key : keys) {
         if (!key.file.isEmpty())
             m_decoder.forget(key);
@@ -268,7 +268,7 @@ void PageView::forgetLetGo()
 {
     for (const DecodeKey& key : std::exchange(m_toForget, {})) {
         if (key != m_aheadKey && key != m_shownKey && key != m_wantedKey && key != m_partKey && key != m_standInKey
-            && key != m_aimedKey && m_decoderAlive)
+            && m_decoderAlive)
             m_decoder.forget(key);
     }
 }
@@ -532,8 +532,10 @@ void PageView::resizeHandler()
     if (!hasPage() || m_cropProbe)
         return;
     if (m_waitForScreen) {
+        // Once the window system gave the window its size, a new page's quick pass asks for its
+        // drawing at that size; the pass after the first paint asks for the same one and joins it.
         if (m_windowPlaced)
-            aimAtSize();
+            ResizePicture(Pass::Quick);
         return;
     }
     ResizePicture(Pass::Quick);
@@ -765,20 +767,6 @@ void PageView::drawOnceOnScreen()
     m_waitForScreen = !m_painted;
     if (m_waitForScreen)
         window()->installEventFilter(this);
-}
-
-void PageView::aimAtSize()
-{
-    ResizePicture(Pass::Quick);
-    const QSize device = devicePixels(m_picture->size(), devicePixelRatioF());
-    if (!drawsFromFile(device) || drawingFor(device) == PageDrawing::Parts
-        || chooseDrawMethod(currentZoom(), false, m_options.smoothScaling) != DrawMethod::Smooth)
-        return;
-    const DecodeKey key = lookKey(currentSource(), device, drawingFor(device) == PageDrawing::Scaled);
-    if (key == m_aimedKey)
-        return;
-    forgetKey(std::exchange(m_aimedKey, key));
-    m_decoder.request(m_aimedKey, PageDecoder::Priority::Shown);
 }
 
 bool PageView::drawKept(QSize device)
@@ -1199,8 +1187,6 @@ void PageView::paintEvent(QPaintEvent* event)
             QTimer::singleShot(0, this, [this] {
                 forgetLastSize();
                 resizeHandler();
-                // Joined by the drawing asked for now when the size stayed, let go otherwise.
-                forgetKey(std::exchange(m_aimedKey, DecodeKey()));
             });
         }
     }
@@ -1287,7 +1273,7 @@ bool PageView::eventFilter(QObject* watched, QEvent* event)
     if (watched == window() && event->type() == QEvent::Resize && event->spontaneous() && m_waitForScreen) {
         m_windowPlaced = true;
         if (hasPage() && !m_cropProbe)
-            aimAtSize();
+            ResizePicture(Pass::Quick);
     }
     if (watched == m_picture && m_loupeFeed->isShown()) {
         if (event->type() == QEvent::MouseMove)

@@ -262,8 +262,6 @@ private:
     DecodeKey lookKey(const PageFile& page, QSize size, bool scaled) const;
     bool drawsFromFile(QSize device) const;
     bool drawKept(QSize device);
-    // While the view waits to be on screen: the drawing for the size the window system gave.
-    void aimAtSize();
     void requestDrawing(QSize size);
     // The page drawn without smoothing, at size or, drawn larger than its own, at its own size
     // and stretched as it is painted.
@@ -356,9 +354,7 @@ private:
     // The part of a huge page on screen and its reduced stand-in, as asked of the decoder.
     DecodeKey m_partKey;
     DecodeKey m_standInKey;
-    // Asked for ahead of the first paint, at the size the window system gave the window; the
-    // drawing asked for at the paint joins it when the size stayed.
-    DecodeKey m_aimedKey;
+    // The window system gave the window its size while the view waits to be on screen.
     bool m_windowPlaced = false;
     std::unique_ptr<LoupeFeed> m_loupeFeed;
     Framer m_framer;

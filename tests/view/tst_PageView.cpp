@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void cropMargins();
     void spreadGetsTheSameCrop();
     void bordersOfAPagePassedOverAreNotApplied();
+    void pageIsDrawnForTheWindowSystemsSizeBeforeTheFirstPaint();
 
 private:
     QString makePage(const QString& name, int w, int h);
@@ -1237,6 +1239,46 @@ void tst_PageView::bordersOfAPagePassedOverAreNotApplied()
     const QSize cropped = m_view->pageSize();
     QVERIFY2(cropped.width() >= 240 && cropped.width() <= 243 && cropped.height() >= 360 && cropped.height() <= 363,
              qPrintable(QString("%1x%2").arg(cropped.width()).arg(cropped.height())));
+}
+
+// A window manager gives the window its size as it maps it, before the first paint: the
+// drawing for that size starts then, and the paint's own pass joins it instead of decoding again.
+void tst_PageView::pageIsDrawnForTheWindowSystemsSizeBeforeTheFirstPaint()
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* view = new PageView(m_decoder, &window);
+    view->setOptions(options());
+    view->setGeometry(0, 0, 300, 200);
+    QSignalSpy drawn(view, &PageView::pageDrawn);
+    QTRY_VERIFY(m_decoder.runningCount() == 0 && m_decoder.queuedCount() == 0);
+    const int decodes = m_decoder.decodesRun();
+    view->drawOnceOnScreen();
+    view->ShowPic(makePage("page.png", 800, 1200));
+    view->forgetLastSize();
+    view->resizeHandler();
+    QCOMPARE(m_decoder.queuedCount() + m_decoder.runningCount(), 0);
+    // The window's layout gives the view its part of the new size before the window itself
+    // hears of it from the window system.
+    window.resize(500, 400);
+    view->setGeometry(0, 0, 500, 400);
+    QCOMPARE(m_decoder.queuedCount() + m_decoder.runningCount(), 0);
+    QResizeEvent placed(QSize(500, 400), QSize(300, 200));
+    QSpontaneKeyEvent::setSpontaneous(&placed);
+    // As the window system delivers it; sendEvent would take it for the program's own.
+    QCoreApplication::instance()->notify(&window, &placed);
+    // Asked for at once, before the view is ever on screen.
+    QCOMPARE(m_decoder.queuedCount() + m_decoder.runningCount(), 1);
+    QVERIFY(drawn.isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!drawn.isEmpty() && !view->isSmoothDrawPending());
+    QTRY_VERIFY(!view->isWorking());
+    QCoreApplication::processEvents();
+    // The paint's own pass joined that drawing.
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(m_decoder.decodesRun(), decodes + 1);
+    QCOMPARE(view->picture()->picture().width(), 500 - 2 - view->scrollBarWidth());
 }
 
 QTEST_MAIN(tst_PageView)
