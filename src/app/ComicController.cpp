@@ -69,7 +69,7 @@ void ComicController::readReadingMenu()
     if (!m_memory.isOpen()) {
         // With no comic open the controls show the options file's settings.
         ReadingSettings global = m_memory.global();
-        global.zoom = m_zoom = zoomInBox();
+        global.zoom = m_zoom = m_window.zoomChoice();
         m_memory.setGlobal(global);
     }
     setReading(reading);
@@ -229,12 +229,6 @@ void ComicController::switchSurfaces()
     m_surface->enter(pageHadFocus);
 }
 
-ZoomChoice ComicController::zoomInBox() const
-{
-    const ZoomChoice zoom = m_window.zoomChoice();
-    return ZoomChoice{zoom.index, zoom.index < 0 ? zoom.text : QString()};
-}
-
 ReadingSettings ComicController::readingSettings() const
 {
     return ReadingSettings{m_reading.spreads, m_reading.shifted, m_reading.mangaOrder, m_reading.continuous, m_zoom};
@@ -252,7 +246,7 @@ void ComicController::noteChange(const Reading& after)
 
 void ComicController::zoomChosen()
 {
-    const ZoomChoice chosen = zoomInBox();
+    const ZoomChoice chosen = m_window.zoomChoice();
     ReadingSettings now = readingSettings();
     now.zoom = chosen;
     m_memory.changed(readingSettings(), now);
@@ -268,7 +262,7 @@ void ComicController::showSettings(const ReadingSettings& settings)
     menu->mnuSpread->setEnabled(!settings.continuous);
     menu->mnuSpreadShift->setEnabled(!settings.continuous);
     menu->mnuSplitSpreads->setEnabled(!settings.continuous);
-    if (settings.zoom != zoomInBox())
+    if (settings.zoom != m_window.zoomChoice())
         m_window.showZoom(settings.zoom);
     m_zoom = settings.zoom;
     m_reading.spreads = settings.spreads;
@@ -462,7 +456,7 @@ void ComicController::ApplyZoom()
 
 void ComicController::updatePageCaption()
 {
-    m_surface->describe(*m_c.caption, m_reader.currentPosition());
+    m_surface->describe();
 }
 
 } // namespace strivela

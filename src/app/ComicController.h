@@ -165,7 +165,6 @@ private:
     void applySettings(const ReadingSettings& settings);
     // The reading menu's changes, as the reader made them, kept for the comic.
     void noteChange(const Reading& after);
-    ZoomChoice zoomInBox() const;
     void probeStrip();
     void onStripFound();
     // The caption, the page box and the panel say where the reader is.

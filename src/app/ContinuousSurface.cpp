@@ -27,7 +27,7 @@ ContinuousSurface::ContinuousSurface(Reader& reader, ContinuousView& view, QWidg
     // The caption's size of the page comes with its header.
     connect(&m_view, &ContinuousView::sizesRead, this, [this] {
         if (m_onScreen && m_reader.currentPage() >= 0)
-            describe(m_caption, m_reader.currentPosition());
+            describe();
     });
 }
 
@@ -87,15 +87,15 @@ bool ContinuousSurface::applyZoom(const Zoom& zoom)
     return m_reader.currentPage() >= 0;
 }
 
-void ContinuousSurface::describe(PageCaption& caption, const ReadingPosition& position) const
+void ContinuousSurface::describe()
 {
-    const int page = position.page;
-    caption.forgetFailure();
+    const int page = m_reader.currentPage();
+    m_caption.forgetFailure();
     if (m_view.isPageBroken(page)) {
-        caption.showFailure(m_view.pageFile(page), m_view.failureOf(page));
+        m_caption.showFailure(m_view.pageFile(page), m_view.failureOf(page));
         return;
     }
-    caption.showPage(m_view.pageFile(page), m_view.pageSourceSize(page));
+    m_caption.showPage(m_view.pageFile(page), m_view.pageSourceSize(page));
 }
 
 QString ContinuousSurface::shownPageFile() const

@@ -44,7 +44,7 @@ public:
     void show(const ReadingPosition& position) override;
     void showAgain() override {}
     bool applyZoom(const Zoom& zoom) override;
-    void describe(PageCaption& caption, const ReadingPosition& position) const override;
+    void describe() override;
     QString shownPageFile() const override;
     void workOnShown(WholePage::Work work) override;
     void clear() override;

@@ -9,8 +9,6 @@
 
 namespace strivela {
 
-class PageCaption;
-
 // Where the open comic's pages are shown: a page or spread at a time, or the pages one
 // under the other. The comic's controller drives whichever the reading asks for through
 // this, and never asks which one it is.
@@ -38,8 +36,8 @@ public:
     virtual void showAgain() = 0;
     // The zoom chosen applies from now on; false when there is no page to follow it.
     virtual bool applyZoom(const Zoom& zoom) = 0;
-    // The caption for what is shown at position.
-    virtual void describe(PageCaption& caption, const ReadingPosition& position) const = 0;
+    // The caption says what is shown at the reader's place.
+    virtual void describe() = 0;
 
     // The file of the page shown (the first of a spread); empty when none.
     virtual QString shownPageFile() const = 0;

@@ -22,7 +22,7 @@ SinglePageSurface::SinglePageSurface(Reader& reader, PageView& view, ThumbnailPa
     connect(&m_view, &PageView::pageDrawn, this, &SinglePageSurface::onPageDrawn);
     connect(&m_view, &PageView::drawingFailed, this, &SinglePageSurface::onDrawingFailed);
     // A spread's size comes once its borders are found.
-    connect(&m_view, &PageView::sourceSizeChanged, this, [this] { describe(m_caption, m_reader.currentPosition()); });
+    connect(&m_view, &PageView::sourceSizeChanged, this, [this] { describe(); });
 }
 
 void SinglePageSurface::enter(bool)
@@ -68,7 +68,7 @@ void SinglePageSurface::show(const ReadingPosition& position)
     if (file == m_view.currentPageFile() && m_view.currentSecondFile().isEmpty() && position.half == m_view.shownHalf()) {
         if (m_caption.hasFailure() && !m_caption.isFailureOf(file)) {
             m_caption.forgetFailure();
-            describe(m_caption, position);
+            describe();
         }
         return;
     }
@@ -161,14 +161,15 @@ bool SinglePageSurface::applyZoom(const Zoom&)
     return m_view.hasPage();
 }
 
-void SinglePageSurface::describe(PageCaption& caption, const ReadingPosition& position) const
+void SinglePageSurface::describe()
 {
+    const ReadingPosition position = m_reader.currentPosition();
     const QSize size = m_view.sourceSize();
     if (position.pageCount > 1 || position.half > 0)
-        caption.showText(positionLabel(position) + QStringLiteral(" (") + QString::number(size.width())
+        m_caption.showText(positionLabel(position) + QStringLiteral(" (") + QString::number(size.width())
                          + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char(')'));
     else
-        caption.showPage(m_view.currentPageFile(), size);
+        m_caption.showPage(m_view.currentPageFile(), size);
 }
 
 QString SinglePageSurface::shownPageFile() const
@@ -192,7 +193,7 @@ void SinglePageSurface::onPageDrawn()
 {
     m_strip.releaseThumbnails();
     if (m_caption.forgetFailureOf(m_view.currentPageFile()))
-        describe(m_caption, m_reader.currentPosition());
+        describe();
     m_reader.resumeUnpacking();
 }
 

@@ -45,6 +45,11 @@ void ViewOptionControls::setZoom(const ZoomChoice& zoom)
     set(options);
 }
 
+ZoomChoice ViewOptionControls::zoom() const
+{
+    return ZoomChoice{m_options.zoomIndex, m_options.zoomIndex < 0 ? m_options.zoomText : QString()};
+}
+
 void ViewOptionControls::takeFromControls()
 {
     m_options.smoothScaling = m_bar.isPressed(Command::SmoothScaling);

@@ -25,7 +25,8 @@ public:
     // The options from now on, shown in the controls without telling their listeners.
     void set(const ViewOptions& options);
     void setZoom(const ZoomChoice& zoom);
-    ZoomChoice zoom() const { return ZoomChoice{m_options.zoomIndex, m_options.zoomText}; }
+    // As a comic keeps it: a text only for a typed value.
+    ZoomChoice zoom() const;
     // The controls were set from the options file: the value follows them.
     void takeFromControls();
     // The zoom the reader chose or typed in the box.
