@@ -125,7 +125,7 @@ void MainWindow::buildComicLife()
     window.message = [this](QMessageBox::Icon icon, const QString& text) { showMessage(icon, text); };
     window.error = [this](int number, const QString& where, const QString& text) { showError(number, where, text); };
     window.zoomAcceptable = [this] { return m_typed->zoomAcceptable(); };
-    window.zoom = [this] { return zoomFromBox(viewOptions().zoomIndex, viewOptions().zoomText); };
+    window.zoom = [this] { return viewOptions().zoom(); };
     window.zoomChoice = [this] { return m_viewOptions->zoom(); };
     window.showZoom = [this](const ZoomChoice& zoom) { m_viewOptions->setZoom(zoom); };
     m_panels = new PanelReading(m_reader, *m_view, m_decoder, [this] { return m_comicLife && m_comicLife->isMangaOrder(); },
@@ -579,12 +579,8 @@ void MainWindow::zoomAround(int percent, QPointF onPage, QPoint inView)
     if (!m_zoomBox->isEnabled())
         return;
     m_view->holdPointAt(onPage, inView);
-    {
-        const QSignalBlocker block(m_zoomBox);
-        m_zoomBox->setCurrentIndex(-1);
-        m_zoomBox->setEditText(QString::number(percent) + QStringLiteral(" %"));
-    }
-    m_viewOptions->takeZoomFromBox();
+    // A typed value, as the box shows it.
+    m_viewOptions->setZoom(ZoomChoice{-1, QString::number(percent) + QStringLiteral(" %")});
     m_comicLife->zoomChosen();
     ApplyZoom();
 }

@@ -112,7 +112,7 @@ Zoom PageView::currentZoom() const
 {
     if (m_framed)
         return Zoom{};
-    return zoomFromBox(m_options.zoomIndex, m_options.zoomText);
+    return m_options.zoom();
 }
 
 int PageView::innerWidth() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/RenderMath.h"
+
 #include <QString>
 
 namespace strivela {
@@ -17,12 +19,7 @@ struct ViewOptions {
     // Uniform white or black borders are trimmed from each page before it is fitted.
     bool cropMargins = false;
 
-    bool operator==(const ViewOptions& o) const
-    {
-        return zoomIndex == o.zoomIndex && zoomText == o.zoomText && smoothScaling == o.smoothScaling
-               && colourCorrection == o.colourCorrection && sharpening == o.sharpening && cropMargins == o.cropMargins;
-    }
-    bool operator!=(const ViewOptions& o) const { return !(*this == o); }
+    Zoom zoom() const { return zoomFromBox(zoomIndex, zoomText); }
 };
 
 } // namespace strivela
